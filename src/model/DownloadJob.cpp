@@ -1,0 +1,162 @@
+#include "DownloadJob.h"
+
+#include <QJsonValue>
+#include <QRegularExpression>
+
+#include "FileName.h"
+#include "FragmentPolicy.h"
+
+namespace burb {
+
+QString uuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+std::optional<QUuid> uuidFromText(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+DownloadJob DownloadJob::create(const QString &url, const VideoInfo &info, const QString &folderPath,
+                                const QString &cookiesBrowser, double createdAt)
+{
+    DownloadJob job;
+    job.id = QUuid::createUuid();
+    job.url = url;
+    job.videoID = info.id;
+    job.title = info.title;
+    job.folderPath = folderPath;
+    job.outputBase = FileName::safeBase(info.title, info.id);
+    job.cookiesBrowser = cookiesBrowser;
+    job.concurrentFragments = FragmentPolicy::count(info.estimatedBytes);
+    job.state = JobState::paused;
+    job.progress = 0.0;
+    job.attempts = 0;
+    job.lastMessage = QStringLiteral("Ожидает загрузки");
+    job.createdAt = createdAt;
+    return job;
+}
+
+QJsonObject DownloadJob::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("id"), uuidText(id)},
+        {QStringLiteral("url"), url},
+        {QStringLiteral("videoID"), videoID},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("folderPath"), folderPath},
+        {QStringLiteral("outputBase"), outputBase},
+        {QStringLiteral("cookiesBrowser"), cookiesBrowser},
+        {QStringLiteral("concurrentFragments"), concurrentFragments},
+        {QStringLiteral("state"), rawValue(state)},
+        {QStringLiteral("progress"), progress},
+        {QStringLiteral("attempts"), attempts},
+        {QStringLiteral("lastMessage"), lastMessage},
+        {QStringLiteral("createdAt"), createdAt},
+    };
+}
+
+namespace {
+
+Error badField(const char *key)
+{
+    return Error::platform(QStringLiteral("Поле задания «%1» отсутствует или неверно.").arg(QLatin1String(key)));
+}
+
+bool isMissing(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
+
+// A JSON number with a whole value that fits a signed 64-bit integer.
+std::optional<qint64> integerValue(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const qint64 a = value.toInteger(0);
+    const qint64 b = value.toInteger(1);
+    if (a != b)
+        return std::nullopt;
+    return a;
+}
+
+} // namespace
+
+Result<DownloadJob> DownloadJob::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return Error::platform(QStringLiteral("Задание должно быть объектом JSON."));
+    const QJsonObject object = value.toObject();
+    DownloadJob job;
+
+    auto readString = [&object](const char *key, QString &out) {
+        const QJsonValue v = object.value(QLatin1String(key));
+        if (!v.isString())
+            return false;
+        out = v.toString();
+        return true;
+    };
+
+    QString idText;
+    if (!readString("id", idText))
+        return badField("id");
+    const auto id = uuidFromText(idText);
+    if (!id)
+        return badField("id");
+    job.id = *id;
+
+    if (!readString("url", job.url))
+        return badField("url");
+    if (!readString("videoID", job.videoID))
+        return badField("videoID");
+    if (!readString("title", job.title))
+        return badField("title");
+    if (!readString("folderPath", job.folderPath))
+        return badField("folderPath");
+    if (!readString("outputBase", job.outputBase))
+        return badField("outputBase");
+
+    const QJsonValue cookies = object.value(QLatin1String("cookiesBrowser"));
+    if (isMissing(cookies))
+        job.cookiesBrowser = QStringLiteral("none");
+    else if (!readString("cookiesBrowser", job.cookiesBrowser))
+        return badField("cookiesBrowser");
+
+    const QJsonValue fragments = object.value(QLatin1String("concurrentFragments"));
+    if (isMissing(fragments)) {
+        job.concurrentFragments = 4;
+    } else {
+        const auto count = integerValue(fragments);
+        if (!count)
+            return badField("concurrentFragments");
+        job.concurrentFragments = *count;
+    }
+
+    QString stateText;
+    if (!readString("state", stateText))
+        return badField("state");
+    const auto state = jobStateFromRaw(stateText);
+    if (!state)
+        return badField("state");
+    job.state = *state;
+
+    const QJsonValue progress = object.value(QLatin1String("progress"));
+    if (!progress.isDouble())
+        return badField("progress");
+    job.progress = progress.toDouble();
+
+    const auto attempts = integerValue(object.value(QLatin1String("attempts")));
+    if (!attempts)
+        return badField("attempts");
+    job.attempts = *attempts;
+
+    if (!readString("lastMessage", job.lastMessage))
+        return badField("lastMessage");
+
+    const QJsonValue createdAt = object.value(QLatin1String("createdAt"));
+    if (!createdAt.isDouble())
+        return badField("createdAt");
+    job.createdAt = createdAt.toDouble();
+    return job;
+}
+
+} // namespace burb

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "DownloadJob.h"
+#include "Result.h"
+
+namespace burb {
+
+// The root record of the state file.
+struct PersistedData {
+    QList<DownloadJob> jobs;
+    QString folder;
+    QString cookiesBrowser;
+
+    QByteArray toJson() const; // compact UTF-8 JSON
+    static Result<PersistedData> fromJson(const QByteArray &bytes);
+
+    bool operator==(const PersistedData &other) const = default;
+};
+
+} // namespace burb

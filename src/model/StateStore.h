@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+#include "PersistedData.h"
+#include "Result.h"
+
+namespace burb::StateStore {
+
+// <first generic data folder>/BurbletMaravel/state.json, computed on every call.
+QUrl storageURL();
+QString storagePath();
+
+// No value when the file cannot be read or decoded; never touches the file.
+std::optional<PersistedData> load(const QString &path = storagePath());
+
+// Writes the whole file atomically and makes the rename durable.
+Result<void> save(const PersistedData &data, const QString &path = storagePath());
+
+// Moves an existing file that failed to load out of the way, so that the next
+// save does not destroy it. Returns the new name.
+Result<QString> keepDamaged(const QString &path, const QDateTime &now);
+
+} // namespace burb::StateStore

@@ -1,0 +1,210 @@
+#include <QtTest>
+
+#include <QJsonDocument>
+
+#include "DownloadJob.h"
+#include "FileName.h"
+#include "FragmentPolicy.h"
+#include "Graphemes.h"
+
+using namespace burb;
+
+class TestDownloadJob : public QObject {
+    Q_OBJECT
+private slots:
+    void fragments_data();
+    void fragments();
+    void safeBase_data();
+    void safeBase();
+    void graphemeCuts();
+    void newJob();
+    void roundTrip();
+    void decodeDefaults();
+    void decodeFailures_data();
+    void decodeFailures();
+    void jobState();
+};
+
+void TestDownloadJob::fragments_data()
+{
+    QTest::addColumn<qint64>("bytes"); // -1: no estimate
+    QTest::addColumn<qint64>("count");
+    const qint64 MiB = 1024 * 1024;
+    QTest::newRow("none") << qint64(-1) << qint64(4);
+    QTest::newRow("zero") << qint64(0) << qint64(4);
+    QTest::newRow("negative") << qint64(-5) << qint64(4);
+    QTest::newRow("one byte") << qint64(1) << qint64(2);
+    QTest::newRow("just under 100 MiB") << 100 * MiB - 1 << qint64(2);
+    QTest::newRow("100 MiB") << 100 * MiB << qint64(4);
+    QTest::newRow("just under 700 MiB") << 700 * MiB - 1 << qint64(4);
+    QTest::newRow("700 MiB") << 700 * MiB << qint64(6);
+    QTest::newRow("just under 2000 MiB") << 2000 * MiB - 1 << qint64(6);
+    QTest::newRow("2000 MiB") << 2000 * MiB << qint64(8);
+    QTest::newRow("3 GB") << qint64(3000000000) << qint64(8);
+}
+
+void TestDownloadJob::fragments()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, count);
+    // -1 stands for "no estimate" only in the first row; other negatives are real values.
+    const std::optional<qint64> estimate = QTest::currentDataTag() == QByteArray("none") ? std::nullopt
+                                                                                         : std::optional(bytes);
+    QCOMPARE(FragmentPolicy::count(estimate), count);
+}
+
+void TestDownloadJob::safeBase_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("slash") << "a/b" << "x1" << "a b [x1]";
+    QTest::newRow("double slash keeps two spaces") << "a//b" << "x1" << "a  b [x1]";
+    QTest::newRow("all twelve") << "a/b:c\\d?e*f\"g<h>i|j\nk\rl\tm" << "x1" << "a b c d e f g h i j k l m [x1]";
+    QTest::newRow("only unsafe and spaces") << " /:* \t" << "x1" << "YouTube video [x1]";
+    QTest::newRow("empty title") << "" << "x1" << "YouTube video [x1]";
+    QTest::newRow("trim unicode spaces") << QString::fromUtf16(u"\u00a0\u2028 Title \u3000\u0085") << "x1"
+                                         << "Title [x1]";
+    QTest::newRow("id filtered") << "t" << "ab.c/d-e_f" << "t [abcd-e_f]";
+    QTest::newRow("accented id empties") << "t" << QString::fromUtf16(u"éàü") << "t []";
+    QTest::newRow("id cut to 30") << "t" << QString(40, QLatin1Char('z')) << "t [" + QString(30, QLatin1Char('z')) + "]";
+    QTest::newRow("cut to 120") << QString(200, QLatin1Char('a')) << "x" << QString(120, QLatin1Char('a')) + " [x]";
+    QTest::newRow("120th is a space") << QString(119, QLatin1Char('a')) + " tail" << "x"
+                                      << QString(119, QLatin1Char('a')) + "  [x]";
+    // Each flag is one user-perceived character made of two code points (four UTF-16 units).
+    QTest::newRow("flags count as one") << QString::fromUtf16(u"🇷🇺").repeated(130) << "x"
+                                        << QString::fromUtf16(u"🇷🇺").repeated(120) + " [x]";
+    QTest::newRow("combining marks kept whole") << QString::fromUtf16(u"e\u0301").repeated(121) << "x"
+                                                << QString::fromUtf16(u"e\u0301").repeated(120) + " [x]";
+}
+
+void TestDownloadJob::safeBase()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, id);
+    QFETCH(QString, expected);
+    QCOMPARE(FileName::safeBase(title, id), expected);
+}
+
+void TestDownloadJob::graphemeCuts()
+{
+    const QString family = QString::fromUtf16(u"👨\u200d👩\u200d👧");
+    const QString text = QStringLiteral("ab") + family + QStringLiteral("cd");
+    QCOMPARE(Graphemes::count(text), 5);
+    QCOMPARE(Graphemes::first(text, 3), QStringLiteral("ab") + family);
+    QCOMPARE(Graphemes::last(text, 3), family + QStringLiteral("cd"));
+    QCOMPARE(Graphemes::last(text, 99), text);
+    QCOMPARE(Graphemes::first(text, 99), text);
+    QCOMPARE(Graphemes::last(text, 0), QString());
+    QCOMPARE(Graphemes::last(QString(), 5), QString());
+}
+
+static VideoInfo sampleInfo()
+{
+    return VideoInfo{"dQw4w9WgXcQ", "Song: live/remix", "Chan", 212.0, std::nullopt, qint64(150) * 1024 * 1024};
+}
+
+void TestDownloadJob::newJob()
+{
+    const DownloadJob job = DownloadJob::create("https://youtu.be/x", sampleInfo(), "/tmp/f", "none", 123.5);
+    QVERIFY(!job.id.isNull());
+    QCOMPARE(job.url, QStringLiteral("https://youtu.be/x"));
+    QCOMPARE(job.videoID, QStringLiteral("dQw4w9WgXcQ"));
+    QCOMPARE(job.title, QStringLiteral("Song: live/remix"));
+    QCOMPARE(job.outputBase, QStringLiteral("Song  live remix [dQw4w9WgXcQ]"));
+    QCOMPARE(job.concurrentFragments, 4);
+    QCOMPARE(job.state, JobState::paused);
+    QCOMPARE(job.progress, 0.0);
+    QCOMPARE(job.attempts, 0);
+    QCOMPARE(job.lastMessage, QStringLiteral("Ожидает загрузки"));
+    QCOMPARE(job.createdAt, 123.5);
+    QVERIFY(DownloadJob::create("u", sampleInfo(), "/f", "none", 0).id != job.id);
+}
+
+void TestDownloadJob::roundTrip()
+{
+    DownloadJob job = DownloadJob::create("https://youtu.be/x", sampleInfo(), "/tmp/ф", "firefox", 0.0);
+    job.createdAt = 787654321.123456789; // needs all of a double's digits
+    job.progress = 0.1 + 0.2;
+    job.state = JobState::retrying;
+    job.attempts = 7;
+    job.lastMessage = QStringLiteral("Сбой 🐸 \"quoted\" \\ /");
+
+    const QJsonObject object = job.toJson();
+    QCOMPARE(object.size(), 13);
+    QCOMPARE(object.value("id").toString(), job.id.toString(QUuid::WithoutBraces).toUpper());
+    QCOMPARE(object.value("state").toString(), QStringLiteral("retrying"));
+
+    // Through text, as the state file stores it.
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const auto back = DownloadJob::fromJson(QJsonDocument::fromJson(text).object());
+    QVERIFY(back.ok());
+    QCOMPARE(back.value(), job);
+    QCOMPARE(back.value().createdAt, job.createdAt);
+}
+
+void TestDownloadJob::decodeDefaults()
+{
+    QJsonObject object = DownloadJob::create("u", sampleInfo(), "/f", "chrome", 1.0).toJson();
+    object.remove("cookiesBrowser");
+    object.remove("concurrentFragments");
+    object.insert("extra", 5);
+    object.insert("id", object.value("id").toString().toLower());
+    auto job = DownloadJob::fromJson(object);
+    QVERIFY(job.ok());
+    QCOMPARE(job.value().cookiesBrowser, QStringLiteral("none"));
+    QCOMPARE(job.value().concurrentFragments, 4);
+
+    object.insert("cookiesBrowser", QJsonValue::Null);
+    object.insert("concurrentFragments", QJsonValue::Null);
+    job = DownloadJob::fromJson(object);
+    QVERIFY(job.ok());
+    QCOMPARE(job.value().cookiesBrowser, QStringLiteral("none"));
+    QCOMPARE(job.value().concurrentFragments, 4);
+}
+
+void TestDownloadJob::decodeFailures_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value"); // undefined: remove the key
+
+    QTest::newRow("unknown state") << "state" << QJsonValue("stopped");
+    QTest::newRow("state in capitals") << "state" << QJsonValue("Paused");
+    QTest::newRow("missing title") << "title" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("null title") << "title" << QJsonValue(QJsonValue::Null);
+    QTest::newRow("malformed id") << "id" << QJsonValue("not-a-uuid");
+    QTest::newRow("braced id") << "id" << QJsonValue("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    QTest::newRow("numeric url") << "url" << QJsonValue(5);
+    QTest::newRow("fractional attempts") << "attempts" << QJsonValue(1.5);
+    QTest::newRow("string attempts") << "attempts" << QJsonValue("1");
+    QTest::newRow("fractional fragments") << "concurrentFragments" << QJsonValue(2.5);
+    QTest::newRow("string cookies") << "cookiesBrowser" << QJsonValue(1);
+    QTest::newRow("string progress") << "progress" << QJsonValue("0.5");
+    QTest::newRow("string date") << "createdAt" << QJsonValue("2024-01-01");
+    QTest::newRow("missing date") << "createdAt" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("missing message") << "lastMessage" << QJsonValue(QJsonValue::Undefined);
+}
+
+void TestDownloadJob::decodeFailures()
+{
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    QJsonObject object = DownloadJob::create("u", sampleInfo(), "/f", "none", 1.0).toJson();
+    if (value.isUndefined())
+        object.remove(key);
+    else
+        object.insert(key, value);
+    QVERIFY(!DownloadJob::fromJson(object).ok());
+}
+
+void TestDownloadJob::jobState()
+{
+    for (JobState s : {JobState::paused, JobState::downloading, JobState::retrying, JobState::finished})
+        QCOMPARE(jobStateFromRaw(rawValue(s)), std::optional(s));
+    QVERIFY(!jobStateFromRaw("PAUSED"));
+    QVERIFY(!jobStateFromRaw(""));
+}
+
+QTEST_GUILESS_MAIN(TestDownloadJob)
+#include "tst_downloadjob.moc"
