@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "Result.h"
+
+namespace burb {
+
+// Runs one child with standard output and error merged, hands every line and
+// finally the exit status to the caller on the main thread, and stops the
+// child with SIGINT, then SIGTERM 4 s later. Dropping the runner does not end
+// its child; the finish still reaches the handler.
+class ProcessRunner {
+public:
+    using LineHandler = std::function<void(const QString &line)>;
+    // `code` is the exit code, or the number of the signal that ended the child.
+    using FinishHandler = std::function<void(int code, bool cancelled)>;
+
+    ProcessRunner();
+    ~ProcessRunner();
+    ProcessRunner(const ProcessRunner &) = delete;
+    ProcessRunner &operator=(const ProcessRunner &) = delete;
+
+    // On failure (missing or non-executable file) neither handler is ever called.
+    Result<void> start(const QString &executable, const QStringList &arguments,
+                       const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish);
+    // Safe at any time; sets the cancelled flag even when nothing runs.
+    void stop();
+
+private:
+    struct Run;
+    std::shared_ptr<Run> m_run;
+    bool m_cancelledWhileIdle = false;
+};
+
+} // namespace burb
