@@ -124,6 +124,7 @@ private:
     void setFolderPath(const QString &folder);
     void setNotice(const QString &notice);
     void setRunningID(const std::optional<QUuid> &id);
+    void announceDerived();
     void croak(qint64 repetitions);
     ToolPaths::Context toolContext() const;
     // Runs `work` as its own main-thread task; dropped once the controller is gone.
@@ -169,6 +170,11 @@ private:
     double m_lastProgressSave;
     // A state file that existed but could not be read; kept aside before the first save.
     bool m_damagedStatePending = false;
+
+    // The derived values as last announced.
+    std::optional<DownloadJob> m_announcedSelectedJob;
+    bool m_announcedBusy = false;
+    bool m_announcedSelectedIsRunning = false;
 };
 
 } // namespace burb

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include "Result.h"
+
+namespace burb {
+
+// Creates a folder with its parents; the error names the reason in Russian.
+Result<void> makeFolder(const QString &path);
+
+} // namespace burb
