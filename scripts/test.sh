@@ -17,12 +17,16 @@ CXX=clang++ CC=clang cmake -S "$here" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Rel
   -DBURB_FUZZ=ON -DBURB_UI=OFF -DBURB_TESTS=OFF >/dev/null
 cmake --build "$fuzz" -j"$jobs"
 for target in "$fuzz"/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+  # Skip build directories such as moc's *_autogen, which are also "executable".
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name="$(basename "$target")"
   corpus="$here/fuzz/corpus/${name#fuzz_}"
+  [ -d "$corpus" ] || { echo "no seed corpus for $name at $corpus"; exit 1; }
   work="$(mktemp -d)"
   echo "fuzzing $name for ${BURB_FUZZ_SECONDS:-5} s"
-  "$target" -max_total_time="${BURB_FUZZ_SECONDS:-5}" -print_final_stats=0 "$work" "$corpus" >"$work.log" 2>&1 \
+  # Crash inputs go next to the log instead of into the current directory.
+  "$target" -max_total_time="${BURB_FUZZ_SECONDS:-5}" -print_final_stats=0 -artifact_prefix="$work.crash-" \
+    "$work" "$corpus" >"$work.log" 2>&1 \
     || { cat "$work.log"; echo "fuzzer $name found a fault"; exit 1; }
   rm -rf "$work" "$work.log"
 done
