@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6
   qt6-qpa-plugins libgl-dev
   ffmpeg yt-dlp
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils imagemagick
   fonts-dejavu-core fonts-noto-color-emoji
   ca-certificates
 )

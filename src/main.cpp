@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "BurbletApp.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    burb::BurbletApp burblet(app);
+    return burblet.run();
+}

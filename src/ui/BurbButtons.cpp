@@ -1,0 +1,132 @@
+#include "BurbButtons.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "BurbTheme.h"
+
+namespace burb {
+
+namespace {
+constexpr int buttonHeight = 35;
+constexpr int symbolSize = 14;
+constexpr int symbolGap = 6;
+constexpr qreal disabledOpacity = 0.4;
+} // namespace
+
+BurbButton::BurbButton(Kind kind, const QString &title, const QString &symbolName, QWidget *parent)
+    : QAbstractButton(parent), m_kind(kind), m_symbol(symbolName)
+{
+    setText(title);
+    setFont(kind == Kind::green ? BurbTheme::font(12, QFont::Bold) : BurbTheme::font(12, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(title);
+}
+
+void BurbButton::setTitle(const QString &title)
+{
+    setText(title);
+    if (!title.isEmpty())
+        setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
+void BurbButton::setToolTipText(const QString &tip)
+{
+    setToolTip(tip);
+    if (text().isEmpty())
+        setAccessibleName(tip);
+}
+
+QSize BurbButton::sizeHint() const
+{
+    const int margin = m_kind == Kind::green ? 15 : 13;
+    int width = 2 * margin;
+    const QFontMetrics fm(font());
+    if (!m_symbol.isEmpty())
+        width += symbolSize;
+    if (!m_symbol.isEmpty() && !text().isEmpty())
+        width += symbolGap;
+    if (!text().isEmpty())
+        width += fm.horizontalAdvance(text());
+    return {width, buttonHeight};
+}
+
+QColor BurbButton::labelColour() const
+{
+    if (m_kind == Kind::green)
+        return BurbTheme::greenButtonText();
+    return isDown() ? BurbTheme::green() : QColor(Qt::white);
+}
+
+qreal BurbButton::drawOpacity() const
+{
+    if (!isEnabled())
+        return disabledOpacity;
+    if (isDown())
+        return m_kind == Kind::green ? 0.75 : 0.72;
+    return 1.0;
+}
+
+void BurbButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(drawOpacity());
+    const QRectF r = QRectF(rect());
+    if (m_kind == Kind::green)
+        BurbTheme::paintPanel(p, r, 9, BurbTheme::green(), Qt::transparent, 0);
+    else
+        BurbTheme::paintPanel(p, r, 9, BurbTheme::inset(), BurbTheme::edge(), 1);
+
+    const QColor colour = labelColour();
+    const QFontMetrics fm(font());
+    int contentWidth = 0;
+    if (!m_symbol.isEmpty())
+        contentWidth += symbolSize;
+    if (!m_symbol.isEmpty() && !text().isEmpty())
+        contentWidth += symbolGap;
+    if (!text().isEmpty())
+        contentWidth += fm.horizontalAdvance(text());
+    qreal x = (width() - contentWidth) / 2.0;
+    if (!m_symbol.isEmpty()) {
+        BurbTheme::drawSymbol(p, m_symbol, colour, QRectF(x, (height() - symbolSize) / 2.0, symbolSize, symbolSize));
+        x += symbolSize + symbolGap;
+    }
+    if (!text().isEmpty()) {
+        p.setFont(font());
+        p.setPen(colour);
+        p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+        p.setOpacity(0.6);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(BurbTheme::green(), 1.5));
+        p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
+    }
+}
+
+BurbSymbolButton::BurbSymbolButton(const QString &symbolName, const QColor &colour, int size, const QString &tip,
+                                   QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbolName), m_colour(colour), m_size(size)
+{
+    setToolTip(tip);
+    setAccessibleName(tip);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void BurbSymbolButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isDown() ? 0.7 : 1.0);
+    BurbTheme::drawSymbol(p, m_symbol, m_colour,
+                          QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size));
+}
+
+} // namespace burb

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+namespace burb {
+
+// The two button looks of the window: the outline style for secondary actions
+// and the green style for the main one. A button may show a symbol, a title,
+// or both; an icon-only button takes its tooltip as its accessible name.
+class BurbButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Kind { outline, green };
+
+    BurbButton(Kind kind, const QString &title, const QString &symbolName = {}, QWidget *parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    QString symbolName() const { return m_symbol; }
+    void setTitle(const QString &title);
+    void setToolTipText(const QString &tip);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The colour the label is drawn in right now (pressed or not).
+    QColor labelColour() const;
+    // The opacity the button is drawn with right now.
+    qreal drawOpacity() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Kind m_kind;
+    QString m_symbol;
+};
+
+// A borderless symbol that is a button (the link field's clear button).
+class BurbSymbolButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    BurbSymbolButton(const QString &symbolName, const QColor &colour, int size, const QString &tip,
+                     QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {m_size + 4, m_size + 4}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_symbol;
+    QColor m_colour;
+    int m_size;
+};
+
+} // namespace burb

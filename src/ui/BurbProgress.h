@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+#include "BurbWidgets.h"
+
+class QLabel;
+
+namespace burb {
+
+class BurbButton;
+class BurbText;
+class BurbViewModel;
+class LiquidGauge;
+
+// The progress card: percentage, gauge, message, the four buttons and the
+// footnote, all for the selected job.
+class BurbProgressCard : public BurbCard {
+    Q_OBJECT
+public:
+    BurbProgressCard(BurbViewModel *model, QWidget *parent = nullptr);
+
+    LiquidGauge *gauge() const { return m_gauge; }
+
+private:
+    void sync();
+
+    BurbViewModel *m_model;
+    QLabel *m_percent;
+    LiquidGauge *m_gauge;
+    BurbText *m_message;
+    BurbButton *m_download;
+    BurbButton *m_continue;
+    BurbButton *m_stop;
+    BurbButton *m_openFolder;
+    QLabel *m_footnote;
+};
+
+// The status bar along the bottom of the window.
+class BurbFooter : public QWidget {
+    Q_OBJECT
+public:
+    BurbFooter(BurbViewModel *model, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void sync();
+
+    BurbViewModel *m_model;
+    BurbDot *m_light;
+    BurbText *m_notice;
+};
+
+} // namespace burb

@@ -1,0 +1,67 @@
+#include "BurbQuackPlayer.h"
+
+#include <QFile>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include "Scheduler.h"
+
+namespace burb {
+
+namespace {
+constexpr double croakSpacing = 0.95;
+constexpr double keepAlive = 1.5;
+
+QUrl soundUrl(const QString &path)
+{
+    if (path.startsWith(QLatin1String(":/")))
+        return QUrl(QStringLiteral("qrc") + path);
+    return QUrl::fromLocalFile(path);
+}
+} // namespace
+
+BurbQuackPlayer::BurbQuackPlayer(Scheduler *scheduler, QString soundPath, QObject *parent)
+    : QObject(parent), m_scheduler(scheduler), m_soundPath(std::move(soundPath))
+{
+}
+
+BurbQuackPlayer::~BurbQuackPlayer()
+{
+    for (const auto &sound : std::as_const(m_active))
+        delete sound.data();
+}
+
+int BurbQuackPlayer::clampRepetitions(qint64 repetitions)
+{
+    if (repetitions < 2)
+        return 1;
+    if (repetitions > 3)
+        return 3;
+    return int(repetitions);
+}
+
+void BurbQuackPlayer::play(qint64 repetitions)
+{
+    if (!QFile::exists(m_soundPath))
+        return;
+    const int count = clampRepetitions(repetitions);
+    for (int m = 0; m < count; ++m)
+        m_scheduler->schedule(m * croakSpacing, this, [this] { croak(); });
+}
+
+void BurbQuackPlayer::croak()
+{
+    auto *sound = new QSoundEffect(this);
+    sound->setSource(soundUrl(m_soundPath));
+    m_active.append(sound);
+    ++m_started;
+    sound->play();
+    QPointer<QSoundEffect> weak(sound);
+    m_scheduler->schedule(keepAlive, this, [this, weak] {
+        m_active.removeAll(weak);
+        if (weak)
+            weak->deleteLater();
+    });
+}
+
+} // namespace burb

@@ -1,0 +1,75 @@
+#include "BurbSingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace burb {
+
+namespace {
+const QByteArray activateMessage = QByteArrayLiteral("activate\n");
+}
+
+BurbSingleInstance::BurbSingleInstance(const QString &lockFolder, const QString &serverName, QObject *parent)
+    : QObject(parent), m_serverName(serverName)
+{
+    QDir().mkpath(lockFolder);
+    m_lock = std::make_unique<QLockFile>(QDir(lockFolder).filePath(QStringLiteral("burblet.lock")));
+    // Only a lock whose owner has died is stale, however old it is.
+    m_lock->setStaleLockTime(0);
+}
+
+BurbSingleInstance::~BurbSingleInstance() = default;
+
+QString BurbSingleInstance::defaultServerName() { return QStringLiteral("burblet-%1").arg(::getuid()); }
+
+bool BurbSingleInstance::acquire()
+{
+    if (!m_lock->tryLock(0)) {
+        // Only another live holder means a second copy; any other failure
+        // (an unwritable folder) must not keep the application from starting.
+        if (m_lock->error() == QLockFile::LockFailedError)
+            return false;
+    }
+    QLocalServer::removeServer(m_serverName);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->readAll().contains(activateMessage.trimmed()))
+                    emit activationRequested();
+                socket->disconnectFromServer();
+            });
+        }
+    });
+    m_server->listen(m_serverName);
+    return true;
+}
+
+bool BurbSingleInstance::handOver(int timeoutMs)
+{
+    // The first copy may still be starting; try until the deadline.
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        QLocalSocket socket;
+        socket.connectToServer(m_serverName);
+        if (socket.waitForConnected(200)) {
+            socket.write(activateMessage);
+            const bool written = socket.waitForBytesWritten(500);
+            socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState)
+                socket.waitForDisconnected(200);
+            return written;
+        }
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+} // namespace burb

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+namespace burb {
+
+// One running copy per user: the first start holds a lock file and listens on
+// a local socket; a later start asks it to come forward and then leaves.
+class BurbSingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // `lockFolder` is created when missing; `serverName` names the socket.
+    BurbSingleInstance(const QString &lockFolder, const QString &serverName, QObject *parent = nullptr);
+    ~BurbSingleInstance() override;
+
+    // True when this is the first copy: it then listens for later starts.
+    bool acquire();
+    // For a later copy: tells the first one to come forward. True when the
+    // message was delivered.
+    bool handOver(int timeoutMs = 2000);
+
+    static QString defaultServerName();
+
+signals:
+    // Another start asked this copy to show its window.
+    void activationRequested();
+
+private:
+    QString m_serverName;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace burb

@@ -1,0 +1,135 @@
+#include "BurbText.h"
+
+#include <QResizeEvent>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace burb {
+
+BurbText::BurbText(const QFont &font, const QColor &colour, int maxLines, Qt::TextElideMode elide, QWidget *parent)
+    : QLabel(parent), m_maxLines(std::max(1, maxLines)), m_elide(elide)
+{
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    setColour(colour);
+    setWordWrap(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(m_maxLines > 1);
+    setSizePolicy(policy);
+}
+
+void BurbText::setFullText(const QString &text)
+{
+    if (text == m_full && !QLabel::text().isNull())
+        return;
+    m_full = text;
+    setAccessibleName(text);
+    if (m_tipIsText)
+        setToolTip(text);
+    updateGeometry();
+    relayout();
+}
+
+void BurbText::setColour(const QColor &colour)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    setPalette(pal);
+}
+
+void BurbText::setSelectable(bool selectable)
+{
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    if (selectable)
+        setCursor(Qt::IBeamCursor);
+}
+
+void BurbText::setTipIsText(bool on)
+{
+    m_tipIsText = on;
+    setToolTip(on ? m_full : QString());
+}
+
+QString BurbText::layoutFor(int width) const { return layoutText(m_full, font(), width, m_maxLines, m_elide); }
+
+QString BurbText::layoutText(const QString &text, const QFont &font, int width, int maxLines, Qt::TextElideMode elide)
+{
+    const QFontMetrics fm(font);
+    width = std::max(1, width);
+    if (maxLines <= 1) {
+        QString single = text;
+        single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return fm.elidedText(single, elide, width);
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last allowed line takes the rest of the text, shortened.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << fm.elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+int BurbText::lineCount(int width) const
+{
+    if (m_full.isEmpty())
+        return 1;
+    return int(layoutFor(width).count(QLatin1Char('\n'))) + 1;
+}
+
+QSize BurbText::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    QString single = m_full;
+    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return {fm.horizontalAdvance(single) + 2 + m.left() + m.right(),
+            (m_maxLines > 1 ? heightForWidth(fm.horizontalAdvance(single) + 2) : fm.height()) + m.top() + m.bottom()};
+}
+
+QSize BurbText::minimumSizeHint() const
+{
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    return {fm.horizontalAdvance(QStringLiteral("W…W")) + m.left() + m.right(), fm.height() + m.top() + m.bottom()};
+}
+
+int BurbText::heightForWidth(int width) const
+{
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    const int lines = lineCount(width - m.left() - m.right());
+    return lines * fm.lineSpacing() - fm.leading() + m.top() + m.bottom();
+}
+
+void BurbText::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    relayout();
+}
+
+void BurbText::relayout()
+{
+    const QString shown = layoutFor(contentsRect().width());
+    if (shown != QLabel::text())
+        QLabel::setText(shown);
+}
+
+} // namespace burb

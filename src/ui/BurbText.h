@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLabel>
+
+namespace burb {
+
+// A label that keeps its whole text and shows as much of it as fits in at
+// most `maxLines` lines, shortened with an ellipsis (recomputed on resize).
+// Its accessible name is always the whole text.
+class BurbText : public QLabel {
+    Q_OBJECT
+public:
+    BurbText(const QFont &font, const QColor &colour, int maxLines = 1, Qt::TextElideMode elide = Qt::ElideRight,
+             QWidget *parent = nullptr);
+
+    void setFullText(const QString &text);
+    const QString &fullText() const { return m_full; }
+    void setColour(const QColor &colour);
+    void setSelectable(bool selectable);
+    // Show the whole text as the tooltip too.
+    void setTipIsText(bool on);
+
+    // The text as laid out for a width, lines joined by '\n'.
+    QString layoutFor(int width) const;
+    // The same for any text and font: wrapped at words (or anywhere when a
+    // word is too long), the last allowed line shortened.
+    static QString layoutText(const QString &text, const QFont &font, int width, int maxLines,
+                              Qt::TextElideMode elide = Qt::ElideRight);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+    int lineCount(int width) const;
+
+    QString m_full;
+    int m_maxLines;
+    Qt::TextElideMode m_elide;
+    bool m_tipIsText = false;
+};
+
+} // namespace burb

@@ -1,0 +1,171 @@
+#include "BurbTheme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace burb::BurbTheme {
+
+namespace {
+QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
+} // namespace
+
+QColor background() { return rgb(0.035, 0.055, 0.048); }
+QColor surface() { return rgb(0.076, 0.11, 0.089); }
+QColor inset() { return rgb(0.035, 0.075, 0.054); }
+QColor edge() { return rgb(0.17, 0.28, 0.18); }
+QColor green() { return rgb(0.43, 0.88, 0.31); }
+QColor soft() { return rgb(0.67, 0.73, 0.68); }
+QColor greenButtonText() { return rgb(0.05, 0.11, 0.06); }
+
+QFont font(qreal size, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(int(std::lround(size)));
+    f.setWeight(weight);
+    return f;
+}
+
+QFont mono(qreal size, QFont::Weight weight)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(int(std::lround(size)));
+    f.setWeight(weight);
+    return f;
+}
+
+namespace {
+QString symbolPath(const QString &name) { return QStringLiteral(":/icons/%1.svg").arg(name); }
+} // namespace
+
+bool hasSymbol(const QString &name) { return QFile::exists(symbolPath(name)); }
+
+QPixmap symbol(const QString &name, const QColor &colour, int size, qreal devicePixelRatio)
+{
+    // Tinting re-renders the SVG, so results are kept; the set of names,
+    // colours and sizes in the window is small.
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name, colour.name(QColor::HexArgb)).arg(size).arg(devicePixelRatio);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+
+    const int pixels = int(std::ceil(size * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(symbolPath(name));
+    if (renderer.isValid()) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p, QRectF(0, 0, pixels, pixels));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), colour);
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
+void drawSymbol(QPainter &painter, const QString &name, const QColor &colour, const QRectF &rect)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int size = int(std::lround(std::min(rect.width(), rect.height())));
+    const QPixmap pm = symbol(name, colour, size, dpr);
+    const QPointF topLeft(rect.center().x() - size / 2.0, rect.center().y() - size / 2.0);
+    painter.drawPixmap(topLeft, pm);
+}
+
+qint64 percent(double progress)
+{
+    if (!std::isfinite(progress))
+        return 0;
+    const double scaled = std::round(progress * 100.0);
+    constexpr double limit = 1e15;
+    return qint64(std::clamp(scaled, -limit, limit));
+}
+
+QString percentText(double progress) { return QString::number(percent(progress)) + QLatin1Char('%'); }
+
+std::optional<QString> durationText(std::optional<double> seconds)
+{
+    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0)
+        return std::nullopt;
+    if (*seconds >= 9.2e18) // does not fit a signed 64-bit count
+        return std::nullopt;
+    const qint64 s = qint64(std::trunc(*seconds));
+    if (s < 3600)
+        return QString::asprintf("%lld:%02lld", s / 60, s % 60);
+    return QString::asprintf("%lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
+}
+
+void paintPanel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &stroke,
+                qreal strokeWidth)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Inset by half the line so the whole outline stays inside the widget.
+    const qreal half = strokeWidth / 2.0;
+    const QRectF r = rect.adjusted(half, half, -half, -half);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(r, radius, radius);
+    if (strokeWidth > 0) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(stroke, strokeWidth));
+        painter.drawRoundedRect(r, radius, radius);
+    }
+    painter.restore();
+}
+
+void apply()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette pal;
+    pal.setColor(QPalette::Window, background());
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::Base, inset());
+    pal.setColor(QPalette::AlternateBase, surface());
+    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::PlaceholderText, soft().darker(135));
+    pal.setColor(QPalette::Button, inset());
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    pal.setColor(QPalette::Highlight, green().darker(150));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::ToolTipBase, surface());
+    pal.setColor(QPalette::ToolTipText, Qt::white);
+    pal.setColor(QPalette::Light, edge());
+    pal.setColor(QPalette::Midlight, edge());
+    pal.setColor(QPalette::Mid, edge());
+    pal.setColor(QPalette::Dark, background());
+    pal.setColor(QPalette::Shadow, Qt::black);
+    pal.setColor(QPalette::Link, green());
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, soft().darker(160));
+    QApplication::setPalette(pal);
+
+    const QString sheet = QStringLiteral(
+        "QToolTip { color: white; background: %1; border: 1px solid %2; padding: 4px 6px; }"
+        "QComboBox { color: white; background: %3; border: 1px solid %2; border-radius: 7px;"
+        "  padding: 3px 8px; min-height: 20px; }"
+        "QComboBox:hover { border-color: %4; }"
+        "QComboBox::drop-down { border: none; width: 20px; }"
+        "QComboBox QAbstractItemView { color: white; background: %1; border: 1px solid %2;"
+        "  selection-background-color: %5; outline: none; }"
+        "QScrollBar:vertical { background: transparent; width: 9px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: %2; border-radius: 2px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                              .arg(surface().name(), edge().name(), inset().name(), green().darker(130).name(),
+                                   edge().name());
+    qApp->setStyleSheet(sheet);
+}
+
+} // namespace burb::BurbTheme

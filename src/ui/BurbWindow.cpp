@@ -1,0 +1,238 @@
+#include "BurbWindow.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPainter>
+
+#include "BurbCards.h"
+#include "BurbJobs.h"
+#include "BurbProgress.h"
+#include "BurbQuackPlayer.h"
+#include "BurbTheme.h"
+#include "BurbViewModel.h"
+#include "BurbWidgets.h"
+#include "KwaBubble.h"
+#include "Scheduler.h"
+
+namespace burb {
+
+namespace {
+constexpr int columnMaxWidth = 1020;
+constexpr int sidePadding = 20;
+
+// The version badge: monospaced green text on an outlined capsule.
+class VersionBadge : public QLabel {
+public:
+    VersionBadge(const QString &text, QWidget *parent) : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(BurbTheme::mono(12, QFont::Medium));
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, BurbTheme::green());
+        setPalette(pal);
+        setContentsMargins(12, 8, 12, 8);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            const qreal r = height() / 2.0;
+            BurbTheme::paintPanel(p, QRectF(rect()), r, BurbTheme::inset());
+        }
+        QLabel::paintEvent(event);
+    }
+};
+} // namespace
+
+BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, QWidget *parent)
+    : BurbWindow(model, scheduler, Options{}, parent)
+{
+}
+
+BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, const Options &options, QWidget *parent)
+    : QWidget(parent), m_model(model), m_scheduler(scheduler), m_options(options),
+      m_network(options.network ? options.network : new QNetworkAccessManager(this)),
+      m_quackPlayer(new BurbQuackPlayer(scheduler, options.soundPath, this))
+{
+    setObjectName(QStringLiteral("burbWindow"));
+    setWindowTitle(QStringLiteral("Burblet"));
+    resize(980, 760);
+    setMinimumSize(860, 710);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *host = new QHBoxLayout;
+    host->setContentsMargins(0, 0, 0, 0);
+    host->setSpacing(0);
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("contentColumn"));
+    m_column->setMaximumWidth(columnMaxWidth + 2 * sidePadding);
+    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    host->addStretch(0);
+    host->addWidget(m_column, 1);
+    host->addStretch(0);
+    outer->addLayout(host, 1);
+
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(sidePadding, 16, sidePadding, 12);
+    column->setSpacing(12);
+    m_header = buildHeader();
+    column->addWidget(m_header);
+    m_urlCard = new BurbUrlCard(model, m_column);
+    column->addWidget(m_urlCard);
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(12);
+    m_videoCard = new BurbVideoCard(model, m_network, m_column);
+    m_folderCard = new BurbFolderCard(model, m_column);
+    pair->addWidget(m_videoCard, 1, Qt::AlignTop);
+    pair->addWidget(m_folderCard, 1, Qt::AlignTop);
+    column->addLayout(pair);
+    m_progressCard = new BurbProgressCard(model, m_column);
+    column->addWidget(m_progressCard);
+    m_strip = new BurbJobsStrip(model, m_column);
+    column->addWidget(m_strip);
+    column->addStretch(1);
+
+    m_footer = new BurbFooter(model, this);
+    outer->addWidget(m_footer);
+
+    m_bubble = new KwaBubble(this);
+    m_bubble->setObjectName(QStringLiteral("kwaBubble"));
+    m_column->installEventFilter(this);
+    m_header->installEventFilter(this);
+
+    m_sheet = new BurbJobsSheet(model, this);
+    connect(m_strip, &BurbJobsStrip::showJobsRequested, this, [this] { setShowingJobs(true); });
+    connect(m_sheet, &BurbJobsSheet::closeRequested, this, [this] { setShowingJobs(false); });
+
+    connect(model, &BurbViewModel::kwaPulseChanged, this, &BurbWindow::displayKwa);
+}
+
+BurbWindow::~BurbWindow() = default;
+
+QString BurbWindow::versionBadgeText()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("v1.0.1 · macOS");
+#else
+    return QStringLiteral("v1.0.1 · Linux");
+#endif
+}
+
+QWidget *BurbWindow::buildHeader()
+{
+    auto *header = new QWidget(m_column);
+    header->setObjectName(QStringLiteral("header"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(17);
+
+    m_iconView = new BurbIconView(m_options.iconPath, header);
+    m_iconView->setObjectName(QStringLiteral("burbIcon"));
+    m_iconView->setAccessibleName(QStringLiteral("Лягушка Burblet"));
+    row->addWidget(m_iconView);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(5);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(10);
+    auto *name = makeLabel(QStringLiteral("Burblet"), BurbTheme::font(27, QFont::Bold), Qt::white, header);
+    name->setObjectName(QStringLiteral("productTitle"));
+    QFont maravelFont = BurbTheme::font(10, QFont::ExtraBold);
+    maravelFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    auto *maravel = makeLabel(QStringLiteral("MARAVEL"), maravelFont, BurbTheme::green(), header);
+    // Bottom-aligned labels share a baseline once the smaller one is lifted
+    // by the difference of the descents.
+    maravel->setContentsMargins(0, 0, 0, QFontMetrics(name->font()).descent() - QFontMetrics(maravelFont).descent());
+    nameRow->addWidget(name, 0, Qt::AlignBottom);
+    nameRow->addWidget(maravel, 0, Qt::AlignBottom);
+    nameRow->addStretch(1);
+    titles->addLayout(nameRow);
+    auto *tagline = makeLabel(QStringLiteral("Максимальное качество. Неубиваемая дозагрузка. И пузырьки."),
+                              BurbTheme::font(13), BurbTheme::soft(), header);
+    tagline->setObjectName(QStringLiteral("tagline"));
+    titles->addWidget(tagline);
+    row->addLayout(titles);
+
+    row->addItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto *badge = new VersionBadge(versionBadgeText(), header);
+    badge->setObjectName(QStringLiteral("versionBadge"));
+    row->addWidget(badge);
+    return header;
+}
+
+void BurbWindow::setShowingJobs(bool showing)
+{
+    if (showing == m_showingJobs)
+        return;
+    m_showingJobs = showing;
+    if (showing)
+        m_sheet->open();
+    else
+        m_sheet->hide();
+}
+
+bool BurbWindow::kwaVisible() const { return m_bubble->shown(); }
+
+void BurbWindow::displayKwa()
+{
+    const qint64 generation = ++m_kwaGeneration;
+    const qint64 repetitions = m_model->kwaRepetitions();
+    m_quackPlayer->play(repetitions);
+    placeBubble();
+    m_bubble->setShown(true);
+    const double stay = repetitions == 3 ? 3.1 : 1.5;
+    m_scheduler->schedule(stay, this, [this, generation] {
+        // A newer croak owns the bubble and hides it itself.
+        if (m_kwaGeneration == generation)
+            m_bubble->setShown(false);
+    });
+}
+
+void BurbWindow::placeBubble()
+{
+    // Capsule's top-trailing corner: 5 right of and 9 above the icon's.
+    const QPoint iconTopRight = m_iconView->mapTo(this, QPoint(m_iconView->width(), 0));
+    const QRect capsule = m_bubble->capsuleRect();
+    m_bubble->move(iconTopRight + QPoint(5, -9) - QPoint(capsule.right() + 1, capsule.top()));
+    m_bubble->raise();
+}
+
+bool BurbWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_column || watched == m_header) && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeBubble();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BurbWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeBubble();
+    if (!m_begun) {
+        m_begun = true;
+        m_model->begin();
+    }
+}
+
+void BurbWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+void BurbWindow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), BurbTheme::background());
+}
+
+} // namespace burb

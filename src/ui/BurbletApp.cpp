@@ -1,0 +1,131 @@
+#include "BurbletApp.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSocketNotifier>
+#include <QUrl>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "BurbSingleInstance.h"
+#include "BurbTheme.h"
+#include "BurbViewModel.h"
+#include "BurbWindow.h"
+#include "Scheduler.h"
+
+namespace burb {
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int number)
+{
+    const char byte = char(number);
+    // Only async-signal-safe work here: the event loop does the rest.
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+std::optional<QString> pickFolder(QWidget *parent, const QString &start)
+{
+    QFileDialog dialog(parent, QStringLiteral("Выбрать"), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Выбрать"));
+    dialog.setDirectory(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+} // namespace
+
+BurbletApp::BurbletApp(QApplication &app) : m_app(app) {}
+
+BurbletApp::~BurbletApp()
+{
+    // The window observes the controller, so it goes first.
+    m_window.reset();
+    m_model.reset();
+}
+
+int BurbletApp::run()
+{
+    m_app.setApplicationName(QStringLiteral("Burblet"));
+    m_app.setOrganizationName(QStringLiteral("BurbletMaravel"));
+    m_app.setDesktopFileName(QStringLiteral("burblet"));
+
+    m_scheduler = std::make_unique<RealScheduler>();
+    BurbDependencies deps = BurbDependencies::system(m_scheduler.get());
+
+    auto *guard = new BurbSingleInstance(QFileInfo(deps.statePath).absolutePath(),
+                                         BurbSingleInstance::defaultServerName(), this);
+    if (!guard->acquire()) {
+        guard->handOver();
+        return 0;
+    }
+
+    installSignalPipe();
+    BurbTheme::apply();
+    m_app.setWindowIcon(QIcon(QStringLiteral(":/BurbIcon.png")));
+
+    deps.chooseFolder = [this](const QString &start) { return pickFolder(m_window.get(), start); };
+    deps.openFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    m_model = std::make_unique<BurbViewModel>(std::move(deps));
+    m_window = std::make_unique<BurbWindow>(m_model.get(), m_scheduler.get());
+
+    connect(guard, &BurbSingleInstance::activationRequested, this, [this] {
+        if (m_window->isMinimized())
+            m_window->showNormal();
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    });
+    connect(m_window.get(), &BurbWindow::closed, this, [this] {
+        shutdownOnce();
+        m_app.quit();
+    });
+    connect(&m_app, &QCoreApplication::aboutToQuit, this, &BurbletApp::shutdownOnce);
+
+    m_window->show();
+    const int status = m_app.exec();
+    shutdownOnce();
+    return status;
+}
+
+void BurbletApp::shutdownOnce()
+{
+    if (m_shutDown || !m_model)
+        return;
+    m_shutDown = true;
+    m_model->shutdown();
+}
+
+bool BurbletApp::installSignalPipe()
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    m_signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &BurbletApp::signalArrived);
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(number, &action, nullptr);
+    return true;
+}
+
+void BurbletApp::signalArrived()
+{
+    char buffer[16];
+    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    shutdownOnce();
+    m_app.quit();
+}
+
+} // namespace burb

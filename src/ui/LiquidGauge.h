@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QPointF>
+#include <QWidget>
+
+#include <functional>
+
+namespace burb {
+
+// The progress gauge: a rounded container filled from the left like a liquid
+// with a rippling edge, and 17 bubbles drifting right across the whole gauge.
+// Redrawn every 50 ms while it is visible.
+class LiquidGauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit LiquidGauge(QWidget *parent = nullptr);
+
+    double progress() const { return m_progress; }
+    void setProgress(double progress);
+
+    // Seconds used as the animation's time; the wall clock unless replaced.
+    void setClock(std::function<double()> clock);
+
+    // Where the liquid ends for a width, progress clamped to 0…1.
+    static double liquidWidth(double progress, double width);
+    // Centre and radius of bubble k (0…16) at time t in a w × h gauge.
+    struct Bubble {
+        QPointF centre;
+        double radius;
+    };
+    static Bubble bubble(int k, double w, double h, double t);
+    static constexpr int bubbleCount = 17;
+
+    QSize sizeHint() const override { return {300, 43}; }
+    bool isAnimating() const { return m_timer.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    double m_progress = 0.0;
+    std::function<double()> m_clock;
+    QBasicTimer m_timer;
+};
+
+} // namespace burb
