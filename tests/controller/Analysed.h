@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtTest>
+
+#include "FakeTools.h"
+
+// Brings the controller to "video found" for `text`, with the fake yt-dlp's
+// next run printing the given video. False when no video arrived in time.
+inline bool analyse(burbtest::ControllerRig &rig, const QString &text, const QString &json)
+{
+    rig.tools.setScenario(rig.tools.calls() + 1, "echo '" + json + "'");
+    rig.vm().setUrl(text);
+    rig.vm().scheduleAnalysis();
+    rig.scheduler.advance(0.65);
+    QElapsedTimer waited;
+    waited.start();
+    while (!rig.vm().video() && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    return rig.vm().video().has_value();
+}

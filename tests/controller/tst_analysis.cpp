@@ -1,0 +1,261 @@
+#include <QtTest>
+
+#include "FakeTools.h"
+
+using namespace burb;
+using namespace burbtest;
+
+namespace {
+
+const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=frog1");
+
+void type(BurbViewModel &vm, const QString &text)
+{
+    vm.setUrl(text);
+    vm.scheduleAnalysis();
+}
+
+} // namespace
+
+class TestAnalysis : public QObject {
+    Q_OBJECT
+private slots:
+    void messagesBeforeRunning_data();
+    void messagesBeforeRunning();
+    void typingRunsOnceAfterPause();
+    void argumentsAndCookies_data();
+    void argumentsAndCookies();
+    void outcomes_data();
+    void outcomes();
+    void missingYtDlp();
+    void failedStart();
+    void newerRequestWins();
+    void clearingStopsRunning();
+    void cookiesChangeReanalyses();
+};
+
+void TestAnalysis::messagesBeforeRunning_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("scheduled");
+    QTest::newRow("empty") << "   " << "Вставь ссылку на YouTube — сведения появятся автоматически." << false;
+    QTest::newRow("not a video") << "https://youtube.com/@frogs" << "Ожидаю правильную ссылку на отдельное видео YouTube…"
+                                 << false;
+    QTest::newRow("valid") << " " + videoLink + "\n" << "Подготовка анализа…" << true;
+}
+
+void TestAnalysis::messagesBeforeRunning()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(bool, scheduled);
+    ControllerRig rig;
+    rig.tools.installAll();
+    BurbViewModel &vm = rig.make();
+    type(vm, text);
+    QCOMPARE(vm.analysisMessage(), message);
+    QVERIFY(!vm.analyzing());
+    QVERIFY(!vm.video());
+    QCOMPARE(rig.scheduler.requestedDelays(), scheduled ? QList<double>{0.65} : QList<double>{});
+}
+
+void TestAnalysis::typingRunsOnceAfterPause()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario("echo '" + videoJson("frog1") + "'");
+    BurbViewModel &vm = rig.make();
+    for (int i = 1; i <= videoLink.size(); ++i) {
+        type(vm, videoLink.left(i));
+        rig.scheduler.advance(0.2);
+    }
+    QCOMPARE(rig.tools.calls(), 0);
+    rig.scheduler.advance(0.44);
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Подготовка анализа…"));
+    rig.scheduler.advance(0.01);
+    QVERIFY(vm.analyzing());
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Читаю сведения о ролике…"));
+    QTRY_VERIFY(vm.video().has_value());
+    QCOMPARE(rig.tools.calls(), 1);
+    QCOMPARE(vm.video()->id, QStringLiteral("frog1"));
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Ролик найден — можно скачивать"));
+    QVERIFY(!vm.analyzing());
+    QVERIFY(!QFileInfo::exists(rig.statePath())); // an analysis saves nothing
+    QCOMPARE(vm.kwaPulse(), 0);
+}
+
+void TestAnalysis::argumentsAndCookies_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::newRow("none") << "none";
+    QTest::newRow("chrome") << "chrome";
+}
+
+void TestAnalysis::argumentsAndCookies()
+{
+    QFETCH(QString, browser);
+    ControllerRig rig;
+    rig.tools.installAll();
+    BurbViewModel &vm = rig.make();
+    vm.setCookiesBrowser(browser);
+    type(vm, "\t " + videoLink + " \n");
+    rig.scheduler.advance(0.65);
+    QTRY_COMPARE(rig.tools.calls(), 1);
+    QTRY_VERIFY(!vm.analyzing());
+
+    QStringList expected{"--ignore-config", "--no-playlist", "--dump-single-json", "--skip-download",
+                         "--no-warnings", "--format", "bv*+ba/b",
+                         "--js-runtimes", "deno:" + rig.tools.binDir() + "/deno",
+                         "--remote-components", "ejs:github",
+                         "--ffmpeg-location", rig.tools.binDir()};
+    if (browser != "none")
+        expected << "--cookies-from-browser" << browser;
+    expected << "--" << videoLink;
+    QCOMPARE(rig.tools.arguments(1), expected);
+}
+
+void TestAnalysis::outcomes_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("found");
+
+    const QString longError = "ERROR: " + QString(250, QLatin1Char('x')) + "END";
+    QTest::newRow("warning before json") << "echo 'WARNING: slow'\necho '" + videoJson("a") + "'"
+                                         << "Ролик найден — можно скачивать" << true;
+    QTest::newRow("json split over lines") << "echo '{\"id\":'\necho '\"a\"}'" << "Ролик найден — можно скачивать" << true;
+    QTest::newRow("error then null") << "echo 'ERROR: [youtube] frog1: Video unavailable' >&2\necho null\nexit 1"
+                                     << "Анализ не удался: ERROR: [youtube] frog1: Video unavailable" << false;
+    QTest::newRow("long error keeps tail") << "echo '" + longError + "'\nexit 1"
+                                           << "Анализ не удался: " + longError.right(200) << false;
+    QTest::newRow("silent success") << "exit 0"
+                                    << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube." << false;
+    QTest::newRow("json without id, plain line") << "echo 'note'\necho '{\"title\":\"x\"}'"
+                                                 << "Анализ не удался: note" << false;
+    QTest::newRow("json without id, nothing else") << "echo '{\"title\":\"x\"}'"
+                                                   << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
+                                                   << false;
+    QTest::newRow("good json but failure status") << "echo 'ERROR: late'\necho '" + videoJson("a") + "'\nexit 1"
+                                                  << "Анализ не удался: ERROR: late" << false;
+    QTest::newRow("killed by a signal") << "kill -9 $$" << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
+                                        << false;
+}
+
+void TestAnalysis::outcomes()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, message);
+    QFETCH(bool, found);
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario(scenario);
+    BurbViewModel &vm = rig.make();
+    type(vm, videoLink);
+    rig.scheduler.advance(0.65);
+    QVERIFY(vm.analyzing());
+    QTRY_VERIFY(!vm.analyzing());
+    QCOMPARE(vm.analysisMessage(), message);
+    QCOMPARE(vm.video().has_value(), found);
+}
+
+void TestAnalysis::missingYtDlp()
+{
+    ControllerRig rig;
+    rig.tools.install("ffmpeg");
+    BurbViewModel &vm = rig.make();
+    type(vm, videoLink);
+    rig.scheduler.advance(0.65);
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Не найден yt-dlp. Проверь установку инструментов в README."));
+    QVERIFY(!vm.analyzing());
+}
+
+void TestAnalysis::failedStart()
+{
+    ControllerRig rig;
+    rig.tools.install("yt-dlp", "#!/nonexistent/interpreter\n");
+    BurbViewModel &vm = rig.make();
+    type(vm, videoLink);
+    rig.scheduler.advance(0.65);
+    QVERIFY(!vm.analyzing());
+    QVERIFY2(vm.analysisMessage().startsWith(QStringLiteral("Не удалось запустить yt-dlp: ")),
+             qPrintable(vm.analysisMessage()));
+    QVERIFY(vm.analysisMessage().size() > QStringLiteral("Не удалось запустить yt-dlp: ").size());
+}
+
+void TestAnalysis::newerRequestWins()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    // The first run answers only when interrupted, with a different video.
+    rig.tools.setScenario(1, "trap 'echo \"" + videoJson("old").replace("\"", "\\\"") + "\"; exit 0' INT\n"
+                             "echo 'ERROR: old line'\nwhile :; do sleep 0.05; done");
+    rig.tools.setScenario(2, "sleep 0.3\necho '" + videoJson("new") + "'");
+    BurbViewModel &vm = rig.make();
+    type(vm, videoLink);
+    rig.scheduler.advance(0.65);
+    QVERIFY(vm.analyzing());
+    QTest::qWait(300);
+
+    QSignalSpy analyzing(&vm, &BurbViewModel::analyzingChanged);
+    type(vm, "https://youtu.be/new");
+    QVERIFY(!vm.analyzing());
+    QCOMPARE(analyzing.size(), 1);
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Подготовка анализа…"));
+    QTest::qWait(400); // the old child's late output and exit arrive now
+    QVERIFY(!vm.analyzing());
+    QVERIFY(!vm.video());
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Подготовка анализа…"));
+
+    rig.scheduler.advance(0.65);
+    QVERIFY(vm.analyzing());
+    QTRY_VERIFY(vm.video().has_value());
+    QCOMPARE(vm.video()->id, QStringLiteral("new"));
+    QCOMPARE(rig.tools.arguments(2).last(), QStringLiteral("https://youtu.be/new"));
+}
+
+void TestAnalysis::clearingStopsRunning()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario("trap 'exit 1' INT\nwhile :; do sleep 0.05; done");
+    BurbViewModel &vm = rig.make();
+    type(vm, videoLink);
+    rig.scheduler.advance(0.65);
+    QVERIFY(vm.analyzing());
+    type(vm, "");
+    QVERIFY(!vm.analyzing());
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+    // The child really ends (it loops until interrupted).
+    QTRY_VERIFY(QProcess::execute("pgrep", {"-f", rig.tools.binDir() + "/yt-dlp"}) == 1);
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+}
+
+void TestAnalysis::cookiesChangeReanalyses()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario("echo '" + videoJson("frog1") + "'");
+    BurbViewModel &vm = rig.make();
+
+    vm.setUrl("not a videoLink");
+    vm.setCookiesBrowser("firefox");
+    QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("firefox"));
+    QVERIFY(rig.scheduler.requestedDelays().isEmpty());
+
+    type(vm, videoLink);
+    rig.scheduler.advance(0.65);
+    QTRY_VERIFY(vm.video().has_value());
+    vm.setCookiesBrowser("chrome");
+    QVERIFY(!vm.video());
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Подготовка анализа…"));
+    rig.scheduler.advance(0.65);
+    QTRY_VERIFY(vm.video().has_value());
+    const QStringList args = rig.tools.arguments(2);
+    QCOMPARE(args.at(args.size() - 4), QStringLiteral("--cookies-from-browser"));
+    QCOMPARE(args.at(args.size() - 3), QStringLiteral("chrome"));
+    QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("chrome"));
+}
+
+QTEST_GUILESS_MAIN(TestAnalysis)
+#include "tst_analysis.moc"

@@ -1,0 +1,231 @@
+#include <QtTest>
+
+#include "Analysed.h"
+
+using namespace burb;
+using namespace burbtest;
+
+namespace {
+
+const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=frog1");
+const QString loop = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0.05; done");
+
+QString failureText(int code, int pause)
+{
+    return QStringLiteral("Сбой (код %1). Новая попытка через %2 с. Попыток без ограничений.").arg(code).arg(pause);
+}
+
+} // namespace
+
+class TestCompletion : public QObject {
+    Q_OBJECT
+private slots:
+    void retriesWithGrowingPause();
+    void stopWhileRunning_data();
+    void stopWhileRunning();
+    void stopDuringPause();
+    void stopWithNothingRunning();
+    void resumeDuringPauseIsRefused();
+    void completion();
+    void removeAndSelection();
+    void revealFolder();
+};
+
+void TestCompletion::retriesWithGrowingPause()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    BurbViewModel &vm = rig.make();
+    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    rig.tools.setScenario("echo 'ERROR: unable to download video data: HTTP Error 403'\nexit 1");
+    rig.tools.setScenario(3, "exit 2");
+    const int delaysBefore = int(rig.scheduler.requestedDelays().size());
+
+    vm.startNewOrResume();
+    const QList<int> pauses{5, 10, 20, 40, 80, 90, 90};
+    for (int i = 0; i < pauses.size(); ++i) {
+        const int attempt = i + 1;
+        const int code = attempt == 2 ? 2 : 1;
+        QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+        const DownloadJob job = vm.jobs().first();
+        QCOMPARE(job.attempts, attempt);
+        QCOMPARE(job.lastMessage, failureText(code, pauses.at(i)));
+        QCOMPARE(vm.notice(), QStringLiteral("Жду восстановления соединения…"));
+        QCOMPARE(rig.saved()->jobs.first().state, JobState::retrying);
+        QVERIFY(vm.isBusy());
+        QVERIFY(vm.selectedIsRunning());
+        QCOMPARE(rig.scheduler.requestedDelays().last(), double(pauses.at(i)));
+
+        rig.scheduler.advance(pauses.at(i) - 0.5);
+        QTest::qWait(50);
+        QCOMPARE(vm.jobs().first().state, JobState::retrying); // not yet
+        rig.scheduler.advance(0.5);
+        QTRY_COMPARE(vm.jobs().first().attempts, attempt + 1);
+    }
+    QCOMPARE(rig.scheduler.requestedDelays().mid(delaysBefore),
+             (QList<double>{5, 10, 20, 40, 80, 90, 90}));
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
+}
+
+void TestCompletion::stopWhileRunning_data()
+{
+    QTest::addColumn<QString>("onInterrupt");
+    QTest::newRow("exits 1") << "exit 1";
+    QTest::newRow("exits 0") << "exit 0"; // a stop wins over any status
+    QTest::newRow("ignores the interrupt") << ":";
+}
+
+void TestCompletion::stopWhileRunning()
+{
+    QFETCH(QString, onInterrupt);
+    ControllerRig rig;
+    rig.tools.installAll();
+    BurbViewModel &vm = rig.make();
+    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    rig.tools.setScenario("trap '" + onInterrupt + "' INT\necho '[download]  12.0% of 1.00MiB'\nwhile :; do sleep 0.05; done");
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.jobs().first().progress, 0.12);
+
+    vm.stopDownload();
+    QCOMPARE(vm.notice(), QStringLiteral("Останавливаю без удаления частичных файлов…"));
+    QVERIFY(vm.isBusy()); // until the child has exited
+    QCOMPARE(vm.jobs().first().state, JobState::downloading);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);
+    const DownloadJob job = vm.jobs().first();
+    QCOMPARE(job.state, JobState::paused);
+    QCOMPARE(job.lastMessage, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+    QCOMPARE(job.progress, 0.12);
+    QCOMPARE(vm.notice(), QStringLiteral("Загрузка остановлена — можно продолжить"));
+    QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
+    QCOMPARE(rig.scheduler.pendingCount(), 0); // no retry
+}
+
+void TestCompletion::stopDuringPause()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    BurbViewModel &vm = rig.make();
+    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    rig.tools.setScenario("exit 1");
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+    const int calls = rig.tools.calls();
+
+    vm.stopDownload();
+    QVERIFY(!vm.isBusy());
+    QCOMPARE(vm.jobs().first().state, JobState::paused);
+    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Остановлено. Можно продолжить."));
+    QCOMPARE(vm.notice(), QStringLiteral("Загрузка приостановлена"));
+    QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
+    rig.scheduler.advance(200);
+    QTest::qWait(100);
+    QCOMPARE(rig.tools.calls(), calls); // the retry never fires
+}
+
+void TestCompletion::stopWithNothingRunning()
+{
+    ControllerRig rig;
+    BurbViewModel &vm = rig.make();
+    QSignalSpy notice(&vm, &BurbViewModel::noticeChanged);
+    vm.stopDownload();
+    QVERIFY(notice.isEmpty());
+    QVERIFY(!QFileInfo::exists(rig.statePath()));
+}
+
+void TestCompletion::resumeDuringPauseIsRefused()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    BurbViewModel &vm = rig.make();
+    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    rig.tools.setScenario("exit 1");
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+    // While waiting, the continue button of the same job is refused like any
+    // other start: the job is still the running one.
+    vm.resumeSelected();
+    QCOMPARE(vm.notice(), QStringLiteral("Сначала останови текущую загрузку"));
+    QCOMPARE(vm.jobs().first().state, JobState::retrying);
+}
+
+void TestCompletion::completion()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    BurbViewModel &vm = rig.make();
+    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    rig.tools.setScenario("echo '[download]  99.5% of 1.00MiB'\necho '[Merger] Merging formats into \"x.mkv\"'\nexit 0");
+    QSignalSpy pulse(&vm, &BurbViewModel::kwaPulseChanged);
+    vm.startNewOrResume();
+    QCOMPARE(vm.kwaPulse(), 1);
+    QTRY_VERIFY(!vm.isBusy());
+    const DownloadJob job = vm.jobs().first();
+    QCOMPARE(job.state, JobState::finished);
+    QCOMPARE(job.progress, 1.0);
+    QCOMPARE(job.lastMessage, QStringLiteral("Готово! Видео сохранено в папке."));
+    QCOMPARE(vm.notice(), QStringLiteral("Загрузка завершена ✓"));
+    QCOMPARE(vm.kwaRepetitions(), 3);
+    QCOMPARE(vm.kwaPulse(), 2);
+    QCOMPARE(pulse.size(), 2);
+    QCOMPARE(rig.saved()->jobs.first().state, JobState::finished);
+
+    // A finished job is not started again.
+    const int calls = rig.tools.calls();
+    vm.resume(job.id);
+    QCOMPARE(rig.tools.calls(), calls);
+    QCOMPARE(vm.jobs().first().state, JobState::finished);
+}
+
+void TestCompletion::removeAndSelection()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    const QString folder = rig.tempPath() + "/out";
+    QList<DownloadJob> jobs;
+    for (const char *id : {"a", "b", "c"})
+        jobs.append(DownloadJob::create(QStringLiteral("https://youtu.be/") + id, VideoInfo{id, id, "U", {}, {}, {}}, folder, "none", 1));
+    rig.save({jobs, folder, "none"});
+    QDir().mkpath(folder);
+    QFile partial(folder + "/a [a].mkv.part");
+    QVERIFY(partial.open(QIODevice::WriteOnly));
+    partial.close();
+
+    BurbViewModel &vm = rig.make();
+    rig.tools.setScenario(loop);
+    vm.resume(jobs.at(0).id); // a runs
+    QCOMPARE(vm.selectedJobID(), std::optional(jobs.at(0).id));
+    vm.removeSelected(); // the running job stays
+    QCOMPARE(vm.jobs().size(), 3);
+
+    vm.setSelectedJobID(jobs.at(2).id);
+    vm.removeSelected();
+    QCOMPARE(vm.jobs().size(), 2);
+    QCOMPARE(vm.selectedJobID(), std::optional(jobs.at(1).id)); // the last remaining
+    QCOMPARE(rig.saved()->jobs.size(), 2);
+    vm.removeSelected();
+    QCOMPARE(vm.selectedJobID(), std::optional(jobs.at(0).id));
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
+    vm.removeSelected();
+    QVERIFY(vm.jobs().isEmpty());
+    QVERIFY(!vm.selectedJobID());
+    QVERIFY(rig.saved()->jobs.isEmpty());
+    QVERIFY(partial.exists()); // files on disk stay
+}
+
+void TestCompletion::revealFolder()
+{
+    ControllerRig rig;
+    const DownloadJob job = DownloadJob::create("https://youtu.be/a", VideoInfo{"a", "a", "U", {}, {}, {}},
+                                                "/jobs/folder", "none", 1);
+    rig.save({{job}, "/chosen", "none"});
+    BurbViewModel &vm = rig.make();
+    vm.revealFolder();
+    vm.setSelectedJobID(std::nullopt);
+    vm.revealFolder();
+    QCOMPARE(rig.openedFolders, (QStringList{"/jobs/folder", "/chosen"}));
+}
+
+QTEST_GUILESS_MAIN(TestCompletion)
+#include "tst_completion.moc"

@@ -1,0 +1,265 @@
+#include <QtTest>
+
+#include "FakeTools.h"
+#include "StateStore.h"
+
+using namespace burb;
+using namespace burbtest;
+
+namespace {
+
+const char *loopUntilStopped = "trap 'exit 1' INT TERM\necho '[download]  10.0% of 1.00MiB'\nwhile :; do sleep 0.05; done";
+
+DownloadJob makeJob(const QString &videoID, JobState state, const QString &folder, double createdAt)
+{
+    DownloadJob job = DownloadJob::create("https://youtu.be/" + videoID,
+                                          VideoInfo{videoID, "T " + videoID, "U", std::nullopt, std::nullopt, std::nullopt},
+                                          folder, "none", createdAt);
+    job.state = state;
+    return job;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStart();
+    void lastJobFinished();
+    void oneDownloading();
+    void twoActive();
+    void damagedFileKeptAtFirstSave();
+    void shutdownKeepsActiveJob();
+    void saveFailureShowsNotice();
+    void derivedValuesAnnounced();
+    void folderAndCookiesPersist();
+};
+
+void TestStartup::firstStart()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    BurbViewModel &vm = rig.make();
+    QVERIFY(vm.jobs().isEmpty());
+    QVERIFY(!vm.selectedJobID());
+    QCOMPARE(vm.folderPath(), rig.defaultFolder());
+    QCOMPARE(vm.cookiesBrowser(), QStringLiteral("none"));
+    QCOMPARE(vm.notice(), QStringLiteral("Готов к работе"));
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+    QCOMPARE(vm.kwaPulse(), 0);
+    QCOMPARE(vm.kwaRepetitions(), 1);
+    vm.begin();
+    QCOMPARE(rig.tools.calls(), 0);
+    QVERIFY(!vm.isBusy());
+    QVERIFY(!QFileInfo::exists(rig.statePath()));
+}
+
+void TestStartup::lastJobFinished()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    const QString folder = rig.tempPath() + "/out";
+    const DownloadJob a = makeJob("a", JobState::paused, folder, 1);
+    const DownloadJob b = makeJob("b", JobState::finished, folder, 2);
+    rig.save({{a, b}, "/chosen", "chrome"});
+    BurbViewModel &vm = rig.make();
+    QCOMPARE(vm.selectedJobID(), std::optional(b.id));
+    QCOMPARE(vm.folderPath(), QStringLiteral("/chosen"));
+    QCOMPARE(vm.cookiesBrowser(), QStringLiteral("chrome"));
+    QCOMPARE(vm.notice(), QStringLiteral("Готов к работе"));
+    vm.begin();
+    QCOMPARE(rig.tools.calls(), 0);
+}
+
+void TestStartup::oneDownloading()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario(loopUntilStopped);
+    const QString folder = rig.tempPath() + "/out";
+    DownloadJob a = makeJob("a", JobState::downloading, folder, 1);
+    a.attempts = 2;
+    const DownloadJob b = makeJob("b", JobState::paused, folder, 2);
+    rig.save({{a, b}, folder, "none"});
+    BurbViewModel &vm = rig.make();
+
+    QCOMPARE(vm.jobs().at(0).state, JobState::paused);
+    QCOMPARE(vm.jobs().at(0).lastMessage, QStringLiteral("Сессия прервалась — можно продолжить"));
+    QCOMPARE(vm.selectedJobID(), std::optional(a.id));
+    QCOMPARE(vm.notice(), QStringLiteral("Найдено прерванное скачивание"));
+    // The marking waits for the next save.
+    QCOMPARE(rig.saved()->jobs.at(0).state, JobState::downloading);
+
+    vm.begin();
+    QTRY_COMPARE(rig.tools.calls(), 1);
+    QCOMPARE(vm.jobs().at(0).state, JobState::downloading);
+    QCOMPARE(vm.jobs().at(0).attempts, 3);
+    QVERIFY(vm.selectedIsRunning());
+    QCOMPARE(vm.kwaPulse(), 1);
+    QCOMPARE(rig.tools.arguments(1).last(), a.url);
+
+    vm.begin(); // acts only once
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
+    QCOMPARE(rig.tools.calls(), 1);
+}
+
+void TestStartup::twoActive()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario(loopUntilStopped);
+    const QString folder = rig.tempPath() + "/out";
+    const DownloadJob a = makeJob("a", JobState::downloading, folder, 1);
+    const DownloadJob b = makeJob("b", JobState::finished, folder, 2);
+    const DownloadJob c = makeJob("c", JobState::retrying, folder, 3);
+    const DownloadJob d = makeJob("d", JobState::paused, folder, 4);
+    rig.save({{a, b, c, d}, folder, "none"});
+    BurbViewModel &vm = rig.make();
+    QCOMPARE(vm.jobs().at(0).state, JobState::paused);
+    QCOMPARE(vm.jobs().at(2).state, JobState::paused);
+    QCOMPARE(vm.jobs().at(2).lastMessage, QStringLiteral("Сессия прервалась — можно продолжить"));
+    QCOMPARE(vm.jobs().at(3).lastMessage, QStringLiteral("Ожидает загрузки"));
+    QCOMPARE(vm.selectedJobID(), std::optional(c.id));
+
+    vm.begin();
+    QTRY_COMPARE(rig.tools.calls(), 1);
+    QCOMPARE(rig.tools.arguments(1).last(), c.url);
+    QCOMPARE(vm.jobs().at(0).state, JobState::paused);
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
+}
+
+void TestStartup::damagedFileKeptAtFirstSave()
+{
+    ControllerRig rig;
+    QDir().mkpath(QFileInfo(rig.statePath()).absolutePath());
+    QFile file(rig.statePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray damaged = R"({"jobs":[{"id":"broken"}],"folder":"/kept"})";
+    file.write(damaged);
+    file.close();
+
+    BurbViewModel &vm = rig.make();
+    QVERIFY(vm.jobs().isEmpty());
+    QCOMPARE(vm.folderPath(), rig.defaultFolder());
+    QCOMPARE(vm.notice(), QStringLiteral("Готов к работе"));
+    vm.begin();
+
+    vm.setCookiesBrowser("firefox"); // the first save
+    const QDir folder(QFileInfo(rig.statePath()).absolutePath());
+    const QStringList kept = folder.entryList({"state.json.damaged-*"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile keptFile(folder.filePath(kept.first()));
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), damaged);
+    QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("firefox"));
+
+    vm.setCookiesBrowser("chrome"); // later saves keep nothing more
+    QCOMPARE(folder.entryList({"state.json.damaged-*"}, QDir::Files).size(), 1);
+}
+
+void TestStartup::shutdownKeepsActiveJob()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario(loopUntilStopped);
+    const QString folder = rig.tempPath() + "/out";
+    const DownloadJob a = makeJob("a", JobState::downloading, folder, 1);
+    rig.save({{a}, folder, "none"});
+    {
+        BurbViewModel &vm = rig.make();
+        vm.begin();
+        QTRY_COMPARE(rig.tools.calls(), 1);
+        QTRY_COMPARE(vm.jobs().at(0).lastMessage, QStringLiteral("[download]  10.0% of 1.00MiB"));
+        vm.shutdown();
+        QCOMPARE(rig.saved()->jobs.at(0).state, JobState::downloading);
+        // The child's exit arrives and changes nothing.
+        QTest::qWait(600);
+        QCOMPARE(vm.jobs().at(0).state, JobState::downloading);
+        QVERIFY(vm.isBusy());
+        QCOMPARE(rig.saved()->jobs.at(0).state, JobState::downloading);
+    }
+    BurbViewModel &next = rig.make();
+    QCOMPARE(next.notice(), QStringLiteral("Найдено прерванное скачивание"));
+    next.begin();
+    QTRY_COMPARE(rig.tools.calls(), 2);
+    next.stopDownload();
+    QTRY_VERIFY(!next.isBusy());
+}
+
+void TestStartup::saveFailureShowsNotice()
+{
+    ControllerRig rig;
+    // A file where the state folder should be: saving cannot create the folder.
+    QFile blocker(QFileInfo(rig.statePath()).absolutePath());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    BurbViewModel &vm = rig.make();
+    vm.setCookiesBrowser("safari");
+    QVERIFY2(vm.notice().startsWith(QStringLiteral("Не удаётся сохранить состояние: ")), qPrintable(vm.notice()));
+    QVERIFY(vm.notice().size() > QStringLiteral("Не удаётся сохранить состояние: ").size());
+    QCOMPARE(vm.cookiesBrowser(), QStringLiteral("safari"));
+}
+
+void TestStartup::derivedValuesAnnounced()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario(loopUntilStopped);
+    const QString folder = rig.tempPath() + "/out";
+    const DownloadJob a = makeJob("a", JobState::paused, folder, 1);
+    const DownloadJob b = makeJob("b", JobState::paused, folder, 2);
+    rig.save({{a, b}, folder, "none"});
+    BurbViewModel &vm = rig.make();
+    QSignalSpy busy(&vm, &BurbViewModel::isBusyChanged);
+    QSignalSpy selectedRunning(&vm, &BurbViewModel::selectedIsRunningChanged);
+    QSignalSpy selected(&vm, &BurbViewModel::selectedJobChanged);
+    QSignalSpy oneJob(&vm, &BurbViewModel::jobChanged);
+
+    vm.resume(a.id);
+    QVERIFY(vm.isBusy());
+    QVERIFY(vm.selectedIsRunning());
+    QCOMPARE(busy.size(), 1);
+    QCOMPARE(selectedRunning.size(), 1);
+    QVERIFY(selected.size() >= 1);
+    QVERIFY(!oneJob.isEmpty());
+    QCOMPARE(oneJob.last().at(0).value<QUuid>(), a.id);
+
+    vm.setSelectedJobID(b.id);
+    QVERIFY(vm.isBusy());
+    QVERIFY(!vm.selectedIsRunning());
+    QCOMPARE(selectedRunning.size(), 2);
+    QCOMPARE(vm.selectedJob()->id, b.id);
+
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
+    QCOMPARE(busy.size(), 2);
+}
+
+void TestStartup::folderAndCookiesPersist()
+{
+    ControllerRig rig;
+    BurbViewModel &vm = rig.make();
+    rig.pickedFolder = std::nullopt;
+    vm.chooseFolder();
+    QCOMPARE(rig.pickerStartFolders, QStringList{rig.defaultFolder()});
+    QCOMPARE(vm.folderPath(), rig.defaultFolder());
+    QVERIFY(!QFileInfo::exists(rig.statePath())); // a cancelled picker saves nothing
+
+    rig.pickedFolder = QStringLiteral("/media/frogs");
+    vm.chooseFolder();
+    QCOMPARE(vm.folderPath(), QStringLiteral("/media/frogs"));
+    QVERIFY(!QFileInfo::exists("/media/frogs")); // neither tested nor created
+    vm.setCookiesBrowser("firefox");
+    rig.destroy();
+    BurbViewModel &again = rig.make();
+    QCOMPARE(again.folderPath(), QStringLiteral("/media/frogs"));
+    QCOMPARE(again.cookiesBrowser(), QStringLiteral("firefox"));
+
+    again.revealFolder();
+    QCOMPARE(rig.openedFolders, QStringList{"/media/frogs"});
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"

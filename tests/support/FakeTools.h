@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+#include "BurbViewModel.h"
+#include "ManualScheduler.h"
+#include "PersistedData.h"
+
+namespace burbtest {
+
+// A temporary home whose ~/.local/bin holds scripted stand-ins for yt-dlp,
+// ffmpeg and deno. Nothing else is searched, so the real tools never answer.
+// Each yt-dlp run records its arguments and runs scenario-<n>.sh if present,
+// else scenario.sh (sourced by /bin/sh, so it can print, trap and exit).
+class FakeTools {
+public:
+    FakeTools();
+
+    QString home() const { return m_dir.path(); }
+    QString binDir() const { return m_dir.path() + QStringLiteral("/.local/bin"); }
+
+    void install(const QString &name, const QString &body = QStringLiteral("exit 0"));
+    void remove(const QString &name);
+    void installAll() { install(QStringLiteral("yt-dlp"), ytdlpScript()); install(QStringLiteral("ffmpeg")); install(QStringLiteral("deno")); }
+
+    // What the fake yt-dlp does: for every run, or only for run `n` (1-based).
+    void setScenario(const QString &shell);
+    void setScenario(int n, const QString &shell);
+
+    int calls() const;
+    QStringList arguments(int n) const;
+
+    burb::ToolPaths::Context context() const;
+
+    static QString ytdlpScript();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A controller wired to fakes: manual clock, temporary state file and folders.
+class ControllerRig {
+public:
+    ControllerRig();
+
+    QString statePath() const { return m_state.path() + QStringLiteral("/BurbletMaravel/state.json"); }
+    QString defaultFolder() const { return m_state.path() + QStringLiteral("/Downloads"); }
+    QString tempPath() const { return m_state.path(); }
+
+    burb::BurbDependencies dependencies();
+    burb::BurbViewModel &make();   // creates (or re-creates) the controller
+    burb::BurbViewModel &vm() { return *m_vm; }
+    void destroy() { m_vm.reset(); }
+
+    // The file as saved now.
+    std::optional<burb::PersistedData> saved() const;
+    void save(const burb::PersistedData &data) const;
+
+    ManualScheduler scheduler;
+    FakeTools tools;
+    std::optional<QString> pickedFolder;   // what the folder picker answers
+    QStringList openedFolders;
+    QStringList pickerStartFolders;
+
+private:
+    QTemporaryDir m_state;
+    std::unique_ptr<burb::BurbViewModel> m_vm;
+};
+
+// A JSON document as the fake yt-dlp's analysis prints it.
+QString videoJson(const QString &id, const QString &title = QStringLiteral("Лягушки"), qint64 bytes = 1000);
+
+} // namespace burbtest
