@@ -33,7 +33,7 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     m_message->setObjectName(QStringLiteral("jobMessage"));
     m_message->setSelectable(true);
     // A fixed box, so a long message never moves the rows below.
-    m_message->setFixedHeight(30);
+    m_message->setBoxHeight(30);
     m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     stack()->addWidget(m_message);
 

@@ -15,9 +15,10 @@ BurbText::BurbText(const QFont &font, const QColor &colour, int maxLines, Qt::Te
     setColour(colour);
     setWordWrap(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(m_maxLines > 1);
-    setSizePolicy(policy);
+    // QLabel resets height-for-width on every text change, so a wrapping
+    // label sets its own fixed height from the lines it shows instead.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(heightFor(1));
 }
 
 void BurbText::setFullText(const QString &text)
@@ -87,11 +88,17 @@ QString BurbText::layoutText(const QString &text, const QFont &font, int width, 
     return lines.join(QLatin1Char('\n'));
 }
 
-int BurbText::lineCount(int width) const
+void BurbText::setBoxHeight(int height)
 {
-    if (m_full.isEmpty())
-        return 1;
-    return int(layoutFor(width).count(QLatin1Char('\n'))) + 1;
+    m_boxFixed = true;
+    setFixedHeight(height);
+}
+
+int BurbText::heightFor(int lines) const
+{
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    return lines * fm.lineSpacing() - fm.leading() + m.top() + m.bottom();
 }
 
 QSize BurbText::sizeHint() const
@@ -100,23 +107,14 @@ QSize BurbText::sizeHint() const
     const QMargins m = contentsMargins();
     QString single = m_full;
     single.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return {fm.horizontalAdvance(single) + 2 + m.left() + m.right(),
-            (m_maxLines > 1 ? heightForWidth(fm.horizontalAdvance(single) + 2) : fm.height()) + m.top() + m.bottom()};
+    return {fm.horizontalAdvance(single) + 2 + m.left() + m.right(), height()};
 }
 
 QSize BurbText::minimumSizeHint() const
 {
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
-    return {fm.horizontalAdvance(QStringLiteral("W…W")) + m.left() + m.right(), fm.height() + m.top() + m.bottom()};
-}
-
-int BurbText::heightForWidth(int width) const
-{
-    const QFontMetrics fm(font());
-    const QMargins m = contentsMargins();
-    const int lines = lineCount(width - m.left() - m.right());
-    return lines * fm.lineSpacing() - fm.leading() + m.top() + m.bottom();
+    return {fm.horizontalAdvance(QStringLiteral("W…W")) + m.left() + m.right(), height()};
 }
 
 void BurbText::resizeEvent(QResizeEvent *event)
@@ -130,6 +128,11 @@ void BurbText::relayout()
     const QString shown = layoutFor(contentsRect().width());
     if (shown != QLabel::text())
         QLabel::setText(shown);
+    if (m_maxLines > 1 && !m_boxFixed) {
+        const int wanted = heightFor(int(shown.count(QLatin1Char('\n'))) + 1);
+        if (wanted != height())
+            setFixedHeight(wanted);
+    }
 }
 
 } // namespace burb

@@ -27,22 +27,24 @@ public:
     static QString layoutText(const QString &text, const QFont &font, int width, int maxLines,
                               Qt::TextElideMode elide = Qt::ElideRight);
 
+    // A fixed box of this height instead of one that fits the lines shown.
+    void setBoxHeight(int height);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return m_maxLines > 1; }
-    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void relayout();
-    int lineCount(int width) const;
+    int heightFor(int lines) const;
 
     QString m_full;
     int m_maxLines;
     Qt::TextElideMode m_elide;
     bool m_tipIsText = false;
+    bool m_boxFixed = false;
 };
 
 } // namespace burb
