@@ -7,7 +7,9 @@
 // download by printing the lines of download.txt, then waiting while the
 // file "hold" exists, then exiting with the status in exitcode (0 if none).
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -144,6 +146,19 @@ private:
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 };
+
+// Waits on the event loop, also after a failed check (unlike QTRY_*).
+inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 // The colour of a pixel of a widget as drawn right now.
 inline QColor pixelOf(QWidget *widget, QPoint at)

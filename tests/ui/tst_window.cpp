@@ -1,0 +1,445 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "BurbButtons.h"
+#include "BurbCards.h"
+#include "BurbJobs.h"
+#include "BurbProgress.h"
+#include "BurbText.h"
+#include "BurbTheme.h"
+#include "BurbWidgets.h"
+#include "BurbWindow.h"
+#include "LiquidGauge.h"
+#include "UiFixture.h"
+
+using namespace burb;
+using burbtest::UiWorld;
+
+namespace {
+const QString noLinkText = QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически.");
+
+template <typename T>
+T *child(QWidget *window, const char *name)
+{
+    T *found = window->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no child named %s", name);
+    return found;
+}
+
+QString shownText(QWidget *window, const char *name)
+{
+    if (auto *text = window->findChild<BurbText *>(QString::fromLatin1(name)))
+        return text->fullText();
+    if (auto *label = window->findChild<QLabel *>(QString::fromLatin1(name)))
+        return label->text();
+    return QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+}
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+    struct Setup {
+        UiWorld world;
+        std::unique_ptr<BurbViewModel> model;
+        std::unique_ptr<BurbWindow> window;
+
+        void open(const BurbWindow::Options &options = {}, bool show = true)
+        {
+            model = world.makeModel();
+            window = std::make_unique<BurbWindow>(model.get(), &world.scheduler, options);
+            if (show) {
+                window->show();
+                QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            }
+        }
+        ~Setup()
+        {
+            // Let a stand-in download end before the controller goes.
+            world.release();
+            if (model && model->isBusy()) {
+                model->stopDownload();
+                burbtest::waitFor([this] { return !model->isBusy() || model->selectedJob()->state == JobState::retrying; });
+            }
+            window.reset();
+            model.reset();
+        }
+        QAbstractButton *button(const char *name) { return child<QAbstractButton>(window.get(), name); }
+        void startDownload()
+        {
+            UiWorld::analyse(*model, world.scheduler);
+            QVERIFY(model->video().has_value());
+            QTest::mouseClick(button("downloadButton"), Qt::LeftButton);
+            QVERIFY(model->isBusy());
+        }
+    };
+
+private slots:
+    void initTestCase() { BurbTheme::apply(); }
+
+    void sizesAndTitle()
+    {
+        Setup s;
+        s.open();
+        QCOMPARE(s.window->size(), QSize(980, 760));
+        QCOMPARE(s.window->minimumSize(), QSize(860, 710));
+        QCOMPARE(s.window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QCOMPARE(s.window->windowTitle(), QStringLiteral("Burblet"));
+        QCOMPARE(shownText(s.window.get(), "versionBadge"), QStringLiteral("v1.0.1 · Linux"));
+        QCOMPARE(shownText(s.window.get(), "productName"), QStringLiteral("Burblet Maravel • 1.0.2"));
+    }
+
+    void columnStaysCentredAndFooterSpans()
+    {
+        Setup s;
+        s.open();
+        QWidget *column = s.window->contentColumn();
+        auto *footer = child<QWidget>(s.window.get(), "footer");
+        QTRY_COMPARE(column->width(), 980);
+        s.window->resize(1400, 800);
+        QTRY_COMPARE(column->width(), 1060);
+        QCOMPARE(column->x(), (1400 - 1060) / 2);
+        QCOMPARE(footer->width(), 1400);
+        QCOMPARE(footer->height(), 37);
+        QCOMPARE(footer->y() + footer->height(), 800);
+        // The window's background, not a card, fills the sides.
+        QVERIFY(burbtest::near(burbtest::pixelOf(s.window.get(), QPoint(60, 400)), BurbTheme::background(), 2));
+        // The content keeps to the top: the header starts 16 below the edge.
+        QCOMPARE(child<QWidget>(s.window.get(), "header")->mapTo(s.window.get(), QPoint(0, 0)).y(), 16);
+    }
+
+    void missingIconShowsTheEmojiTile()
+    {
+        Setup s;
+        BurbWindow::Options options;
+        options.iconPath = s.world.root.filePath(QStringLiteral("no-such-icon.png"));
+        s.open(options);
+        BurbIconView *icon = s.window->iconView();
+        QVERIFY(icon->usesFallback());
+        const QImage image = icon->grab().toImage();
+        QVERIFY(burbtest::near(image.pixelColor(4, 32), BurbTheme::inset(), 3));
+        QVERIFY(!burbtest::near(image.pixelColor(32, 32), BurbTheme::inset(), 20)); // the frog
+        QCOMPARE(icon->accessibleName(), QStringLiteral("Лягушка Burblet"));
+    }
+
+    void shippedIconIsUsed()
+    {
+        Setup s;
+        s.open();
+        QVERIFY(!s.window->iconView()->usesFallback());
+        QVERIFY(!burbtest::near(s.window->iconView()->grab().toImage().pixelColor(4, 32), BurbTheme::inset(), 3));
+    }
+
+    void interruptedDownloadContinuesWhenShown()
+    {
+        Setup s;
+        s.world.saveJobs({s.world.job(QStringLiteral("Прерванное"), JobState::downloading, 0.3)});
+        s.world.hold();
+        s.open({}, false);
+        QVERIFY(!s.model->isBusy());
+        s.window->show();
+        QVERIFY(s.model->isBusy());
+        QCOMPARE(s.model->selectedJob()->state, JobState::downloading);
+        // Showing it again does not start anything new.
+        s.window->hide();
+        s.window->show();
+        QCOMPARE(s.model->selectedJob()->attempts, 1);
+    }
+
+    void typingSchedulesTheAnalysis()
+    {
+        Setup s;
+        s.model = s.world.makeModel();
+        s.model->setUrl(QStringLiteral("https://youtu.be/"));
+        s.window = std::make_unique<BurbWindow>(s.model.get(), &s.world.scheduler);
+        s.window->show();
+        auto *field = child<QLineEdit>(s.window.get(), "urlField");
+        QCOMPARE(field->text(), QStringLiteral("https://youtu.be/"));
+        // The value present at the start is not a change.
+        QVERIFY(s.world.scheduler.requestedDelays().isEmpty());
+        QCOMPARE(s.model->analysisMessage(), noLinkText);
+
+        field->setFocus();
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_X);
+        QCOMPARE(s.model->url(), QStringLiteral("https://youtu.be/x"));
+        QCOMPARE(s.world.scheduler.requestedDelays(), QList<double>{0.65});
+        QCOMPARE(shownText(s.window.get(), "analysisMessage"), QStringLiteral("Подготовка анализа…"));
+    }
+
+    void clearButton()
+    {
+        Setup s;
+        s.open();
+        auto *field = child<QLineEdit>(s.window.get(), "urlField");
+        QAbstractButton *clear = s.button("clearButton");
+        QCOMPARE(clear->accessibleName(), QStringLiteral("Очистить"));
+        QVERIFY(!clear->isVisible());
+
+        QTest::keyClicks(field, QStringLiteral("q"));
+        QVERIFY(clear->isVisible());
+        QCOMPARE(shownText(s.window.get(), "analysisMessage"), QStringLiteral("Ожидаю правильную ссылку на отдельное видео YouTube…"));
+
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(s.model->url(), QString());
+        QVERIFY(!clear->isVisible());
+        QCOMPARE(shownText(s.window.get(), "analysisMessage"), noLinkText);
+
+        // Spaces are text: the button shows while the analysis sees no link.
+        QTest::keyClicks(field, QStringLiteral("   "));
+        QVERIFY(clear->isVisible());
+        QCOMPARE(shownText(s.window.get(), "analysisMessage"), noLinkText);
+    }
+
+    void clearingStopsAFoundVideo()
+    {
+        Setup s;
+        s.world.setVideo(UiWorld::videoJson());
+        s.open();
+        UiWorld::analyse(*s.model, s.world.scheduler);
+        QCOMPARE(shownText(s.window.get(), "analysisMessage"), QStringLiteral("Ролик найден — можно скачивать"));
+        QCOMPARE(child<BurbSymbol>(s.window.get(), "statusSymbol")->symbolName(), QStringLiteral("checkmark.circle.fill"));
+        QVERIFY(s.button("downloadButton")->isEnabled());
+        QTest::mouseClick(s.button("clearButton"), Qt::LeftButton);
+        QVERIFY(!s.model->video());
+        QVERIFY(!s.button("downloadButton")->isEnabled());
+        QCOMPARE(child<BurbSymbol>(s.window.get(), "statusSymbol")->symbolName(), QStringLiteral("info.circle"));
+        QCOMPARE(shownText(s.window.get(), "videoTitle"), QStringLiteral("Здесь появится название видео"));
+    }
+
+    void buttonStates_data()
+    {
+        QTest::addColumn<QString>("jobState"); // saved job: "", "paused", "finished"
+        QTest::addColumn<bool>("withVideo");
+        QTest::addColumn<int>("exitCode");     // -1: no download started; else the attempt's status, held
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("resume");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("stripState");
+        QTest::newRow("nothing") << "" << false << -1 << false << false << false << "";
+        QTest::newRow("video, no job") << "" << true << -1 << true << false << false << "";
+        QTest::newRow("finished job, video") << "finished" << true << -1 << true << false << false << "Готово";
+        QTest::newRow("paused job, no video") << "paused" << false << -1 << false << true << false << "Пауза";
+        QTest::newRow("paused job, video") << "paused" << true << -1 << true << true << false << "Пауза";
+        QTest::newRow("downloading") << "" << true << 0 << false << false << true << "Загрузка";
+        QTest::newRow("waiting for a retry") << "" << true << 1 << false << false << true << "Повтор";
+    }
+    void buttonStates()
+    {
+        QFETCH(QString, jobState);
+        QFETCH(bool, withVideo);
+        QFETCH(int, exitCode);
+        QFETCH(bool, download);
+        QFETCH(bool, resume);
+        QFETCH(bool, stop);
+        QFETCH(QString, stripState);
+
+        Setup s;
+        if (jobState == QLatin1String("paused"))
+            s.world.saveJobs({s.world.job(QStringLiteral("Старое"), JobState::paused, 0.2)});
+        else if (jobState == QLatin1String("finished"))
+            s.world.saveJobs({s.world.job(QStringLiteral("Старое"), JobState::finished, 1.0)});
+        s.world.setVideo(UiWorld::videoJson());
+        s.open();
+        if (withVideo)
+            UiWorld::analyse(*s.model, s.world.scheduler);
+        if (exitCode >= 0) {
+            s.world.writeFile(QStringLiteral("exitcode"), QByteArray::number(exitCode));
+            if (exitCode == 0) {
+                s.world.hold();
+                s.startDownload();
+            } else {
+                s.startDownload();
+                QTRY_COMPARE_WITH_TIMEOUT(s.model->selectedJob()->state, JobState::retrying, 10000);
+            }
+        }
+
+        QCOMPARE(s.button("downloadButton")->isEnabled(), download);
+        QCOMPARE(s.button("continueButton")->isEnabled(), resume);
+        QCOMPARE(s.button("stopButton")->isEnabled(), stop);
+        QVERIFY(s.button("openFolderButton")->isEnabled());
+        QCOMPARE(s.button("openFolderButton")->accessibleName(), QStringLiteral("Открыть папку"));
+        QCOMPARE(child<BurbDot>(s.window.get(), "busyLight")->colour(), stop ? BurbTheme::green() : BurbTheme::soft());
+        if (stripState.isEmpty()) {
+            QVERIFY(child<QLabel>(s.window.get(), "stripEmpty")->isVisible());
+        } else {
+            QCOMPARE(shownText(s.window.get(), "stripState"), stripState);
+            QVERIFY(child<QLabel>(s.window.get(), "stripState")->isVisible());
+        }
+
+        // The open-folder button always works: the selected job's folder, or the default one.
+        QTest::mouseClick(s.button("openFolderButton"), Qt::LeftButton);
+        QCOMPARE(s.world.openedFolders, QStringList{s.world.folder()});
+    }
+
+    void stopFromTheWindow()
+    {
+        Setup s;
+        s.world.setVideo(UiWorld::videoJson());
+        s.world.hold();
+        s.open();
+        s.startDownload();
+        QTest::mouseClick(s.button("stopButton"), Qt::LeftButton);
+        QCOMPARE(shownText(s.window.get(), "notice"), QStringLiteral("Останавливаю без удаления частичных файлов…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.model->isBusy(), 10000);
+        QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Остановлено. Частичные файлы сохранены."));
+        QVERIFY(s.button("continueButton")->isEnabled());
+        QVERIFY(s.button("downloadButton")->isEnabled());
+        QVERIFY(!s.button("stopButton")->isEnabled());
+    }
+
+    void progressFollowsTheDownload()
+    {
+        Setup s;
+        s.world.setVideo(UiWorld::videoJson());
+        s.world.writeFile(QStringLiteral("download.txt"),
+                          "[download]  45.5% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)\n");
+        s.world.hold();
+        s.open();
+        s.startDownload();
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(s.window.get(), "percentLabel"), QStringLiteral("46%"), 10000);
+        QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.455);
+        QVERIFY(shownText(s.window.get(), "jobMessage").startsWith(QStringLiteral("[download]  45.5%")));
+        s.world.release();
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(s.window.get(), "percentLabel"), QStringLiteral("100%"), 10000);
+        QCOMPARE(shownText(s.window.get(), "notice"), QStringLiteral("Загрузка завершена ✓"));
+    }
+
+    void percentages_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.004") << 0.004 << "0%";
+        QTest::newRow("0.005") << 0.005 << "1%";
+        QTest::newRow("0.455") << 0.455 << "46%";
+        QTest::newRow("0.125") << 0.125 << "13%";
+        QTest::newRow("1.0") << 1.0 << "100%";
+    }
+    void percentages()
+    {
+        QFETCH(double, progress);
+        QFETCH(QString, text);
+        Setup s;
+        s.world.saveJobs({s.world.job(QStringLiteral("Один"), JobState::paused, progress)});
+        s.open();
+        QCOMPARE(shownText(s.window.get(), "percentLabel"), text);
+        QCOMPARE(s.window->progressCard()->gauge()->progress(), progress);
+        QCOMPARE(s.window->progressCard()->gauge()->accessibleName(),
+                 QStringLiteral("Загружено %1 процентов").arg(text.chopped(1)));
+        BurbJobsModel *rows = s.window->jobsSheet()->jobsModel();
+        QCOMPARE(rows->index(0).data(BurbJobsModel::PercentRole).toString(), text);
+    }
+
+    void nothingSelected()
+    {
+        Setup s;
+        s.open();
+        QCOMPARE(shownText(s.window.get(), "percentLabel"), QStringLiteral("0%"));
+        QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.0);
+        QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Пока ничего не скачивается"));
+        QCOMPARE(shownText(s.window.get(), "footnote"),
+                 QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • 4 потока(ов) фрагментов · авто"));
+        QCOMPARE(shownText(s.window.get(), "videoTitle"), QStringLiteral("Здесь появится название видео"));
+        QCOMPARE(shownText(s.window.get(), "videoChannel"), QStringLiteral("YouTube"));
+        QVERIFY(!child<QWidget>(s.window.get(), "videoLength")->isVisible());
+        QCOMPARE(shownText(s.window.get(), "stripEmpty"), QStringLiteral("Заданий пока нет"));
+        QCOMPARE(child<BurbButton>(s.window.get(), "allJobsButton")->text(), QStringLiteral("Все задания (0)…"));
+        QCOMPARE(shownText(s.window.get(), "notice"), QStringLiteral("Готов к работе"));
+    }
+
+    void jobMessageStaysInItsBox()
+    {
+        Setup s;
+        const QString longMessage = QStringLiteral("ERROR: ") + QString(QStringLiteral("очень длинное сообщение ")).repeated(20);
+        s.world.saveJobs({s.world.job(QStringLiteral("Один"), JobState::paused, 0.1, longMessage)});
+        s.open();
+        auto *message = child<BurbText>(s.window.get(), "jobMessage");
+        QCOMPARE(message->height(), 30);
+        QCOMPARE(message->fullText(), longMessage);
+        QCOMPARE(message->text().count(QLatin1Char('\n')), 1); // two lines
+        QVERIFY(message->text().endsWith(QStringLiteral("…")));
+        QCOMPARE(message->accessibleName(), longMessage);
+        QCOMPARE(message->textInteractionFlags(), Qt::TextSelectableByMouse);
+    }
+
+    void lengths_data()
+    {
+        QTest::addColumn<QJsonValue>("duration");
+        QTest::addColumn<QString>("text"); // empty: no line
+        QTest::newRow("59.9 s") << QJsonValue(59.9) << "0:59";
+        QTest::newRow("3600 s") << QJsonValue(3600) << "1:00:00";
+        QTest::newRow("3723 s") << QJsonValue(3723) << "1:02:03";
+        QTest::newRow("zero") << QJsonValue(0) << "";
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Null) << "";
+    }
+    void lengths()
+    {
+        QFETCH(QJsonValue, duration);
+        QFETCH(QString, text);
+        Setup s;
+        QJsonObject json = UiWorld::videoJson();
+        json.insert(QStringLiteral("duration"), duration);
+        s.world.setVideo(json);
+        s.open();
+        UiWorld::analyse(*s.model, s.world.scheduler);
+        QVERIFY(s.model->video().has_value());
+        auto *length = child<BurbText>(s.window.get(), "videoLength");
+        QCOMPARE(length->isVisible(), !text.isEmpty());
+        if (!text.isEmpty())
+            QCOMPARE(length->fullText(), text);
+        auto *title = child<BurbText>(s.window.get(), "videoTitle");
+        QCOMPARE(title->fullText(), QStringLiteral("Лягушки поют"));
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(shownText(s.window.get(), "videoChannel"), QStringLiteral("Пруд"));
+    }
+
+    void longTextsAreShortenedInTheMiddle()
+    {
+        Setup s;
+        const QString title = QStringLiteral("Начало ") + QString(QStringLiteral("середина ")).repeated(40) + QStringLiteral("конец");
+        s.world.setVideo(UiWorld::videoJson(QStringLiteral("dQw4w9WgXcQ"), title));
+        s.world.hold();
+        s.open();
+        s.startDownload();
+        // The footer's notice and the strip's title keep both ends.
+        for (const char *name : {"notice", "stripTitle"}) {
+            auto *label = child<BurbText>(s.window.get(), name);
+            // Once the layout has settled the label uses the room it has.
+            QTRY_VERIFY(label->text().size() > 60);
+            QVERIFY2(label->text().contains(QStringLiteral("…")), name);
+            QVERIFY2(label->text().endsWith(QStringLiteral("конец")), qPrintable(label->text()));
+            QVERIFY(label->text().count(QLatin1Char('\n')) == 0);
+            QVERIFY(label->fullText().endsWith(title));
+        }
+        QVERIFY(shownText(s.window.get(), "notice").startsWith(QStringLiteral("Скачивание: Начало")));
+        // The video card's title wraps onto two lines at most.
+        auto *videoTitle = child<BurbText>(s.window.get(), "videoTitle");
+        QCOMPARE(videoTitle->text().count(QLatin1Char('\n')), 1);
+    }
+
+    void cookiesPicker()
+    {
+        Setup s;
+        s.open();
+        auto *picker = s.window->folderCard()->cookies();
+        QCOMPARE(picker->count(), 4);
+        QCOMPARE(picker->currentText(), QStringLiteral("Не использовать"));
+        QCOMPARE(picker->width(), 150);
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Down); // Firefox
+        QTest::keyClick(picker, Qt::Key_Down); // Chrome
+        QCOMPARE(s.model->cookiesBrowser(), QStringLiteral("chrome"));
+        QCOMPARE(picker->currentText(), QStringLiteral("Chrome"));
+        // The controller's value decides what shows.
+        s.model->setCookiesBrowser(QStringLiteral("safari"));
+        QCOMPARE(picker->currentText(), QStringLiteral("Safari"));
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
