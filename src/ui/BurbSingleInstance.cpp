@@ -1,5 +1,6 @@
 #include "BurbSingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
@@ -25,7 +26,12 @@ BurbSingleInstance::BurbSingleInstance(const QString &lockFolder, const QString 
 
 BurbSingleInstance::~BurbSingleInstance() = default;
 
-QString BurbSingleInstance::defaultServerName() { return QStringLiteral("burblet-%1").arg(::getuid()); }
+QString BurbSingleInstance::serverNameFor(const QString &lockFolder)
+{
+    const QByteArray folder = QDir(lockFolder).absolutePath().toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("burblet-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+}
 
 bool BurbSingleInstance::acquire()
 {

@@ -25,7 +25,8 @@ public:
     // message was delivered.
     bool handOver(int timeoutMs = 2000);
 
-    static QString defaultServerName();
+    // "burblet-<uid>-<hash of the lock folder>": one per user and state folder.
+    static QString serverNameFor(const QString &lockFolder);
 
 signals:
     // Another start asked this copy to show its window.

@@ -61,8 +61,8 @@ int BurbletApp::run()
     m_scheduler = std::make_unique<RealScheduler>();
     BurbDependencies deps = BurbDependencies::system(m_scheduler.get());
 
-    auto *guard = new BurbSingleInstance(QFileInfo(deps.statePath).absolutePath(),
-                                         BurbSingleInstance::defaultServerName(), this);
+    const QString stateFolder = QFileInfo(deps.statePath).absolutePath();
+    auto *guard = new BurbSingleInstance(stateFolder, BurbSingleInstance::serverNameFor(stateFolder), this);
     if (!guard->acquire()) {
         guard->handOver();
         return 0;
