@@ -1,0 +1,238 @@
+#include "ProcessRunner.h"
+
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#if defined(Q_OS_LINUX)
+#include <sys/prctl.h>
+#endif
+
+namespace burb {
+
+namespace {
+
+constexpr qsizetype maxPartialLine = 65536;
+constexpr int terminateDelayMs = 4000;
+
+// Runs in the child between fork and exec. Qt starts the child with vfork
+// semantics: the child shares the parent's memory, so only raw system calls
+// are allowed here, nothing that allocates or writes anything but the stack.
+// The sanitizers are kept out because their bookkeeping writes shared memory.
+__attribute__((no_sanitize("address", "undefined"))) void prepareChild(pid_t parent) noexcept
+{
+    // Own process group, so that a stop also reaches what yt-dlp starts (ffmpeg).
+    ::setpgid(0, 0);
+
+    // Ignored signals survive exec; a child of an app started with SIGINT
+    // ignored (a background job of a shell) would never see the interrupt.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigemptyset(&byDefault.sa_mask);
+    ::sigaction(SIGINT, &byDefault, nullptr);
+    ::sigaction(SIGTERM, &byDefault, nullptr);
+    sigset_t wanted;
+    ::sigemptyset(&wanted);
+    ::sigaddset(&wanted, SIGINT);
+    ::sigaddset(&wanted, SIGTERM);
+    ::sigprocmask(SIG_UNBLOCK, &wanted, nullptr);
+
+#if defined(Q_OS_LINUX)
+    // A killed app must not leave yt-dlp downloading on its own.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+        ::_exit(127); // the parent died before the line above took effect
+#else
+    (void)parent;
+#endif
+
+    // Descriptors the app opened without close-on-exec must not leak into the
+    // child. They are marked rather than closed: Qt reports a failed exec over
+    // its own close-on-exec pipe, which has to stay open until exec.
+#if defined(SYS_close_range)
+    constexpr unsigned int cloexecFlag = 1U << 2; // CLOSE_RANGE_CLOEXEC
+    if (::syscall(SYS_close_range, 3U, ~0U, cloexecFlag) == 0)
+        return;
+#endif
+    struct rlimit limit {};
+    int highest = 4096;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        highest = limit.rlim_cur < 65536 ? int(limit.rlim_cur) : 65536;
+    for (int fd = 3; fd < highest; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+bool isNewlineCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
+QString trimNewlines(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isNewlineCharacter(text.at(begin)))
+        ++begin;
+    while (end > begin && isNewlineCharacter(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Ends the whole group; falls back to the child alone should it have no group.
+void signalChild(pid_t pid, int signal)
+{
+    if (pid <= 0)
+        return;
+    if (::kill(-pid, signal) != 0)
+        ::kill(pid, signal);
+}
+
+} // namespace
+
+// One run: the child, its pending output and the handlers. It keeps itself
+// alive while the child runs, so dropping the runner neither ends the child
+// nor loses its finish. Lives on, and is touched only from, the thread that
+// called start().
+struct ProcessRunner::Run {
+    struct LaterDeleter {
+        void operator()(QProcess *process) const { process->deleteLater(); }
+    };
+
+    std::unique_ptr<QProcess, LaterDeleter> process{new QProcess};
+    LineHandler onLine;
+    FinishHandler onFinish;
+    QByteArray pending;
+    pid_t pid = 0;
+    bool cancelled = false;
+    bool running = false;
+    std::shared_ptr<Run> self;
+
+    // Takes complete lines off the front one at a time, so that a handler
+    // that spins an event loop cannot reorder what follows.
+    void deliverLines()
+    {
+        for (;;) {
+            const qsizetype lf = pending.indexOf('\n');
+            if (lf < 0)
+                break;
+            const QByteArray line = pending.left(lf);
+            pending.remove(0, lf + 1);
+            if (line.isEmpty())
+                continue;
+            if (onLine)
+                onLine(trimNewlines(QString::fromUtf8(line)));
+        }
+        // A line without end must not grow without bound.
+        if (pending.size() > maxPartialLine)
+            deliverRemainder();
+    }
+
+    void deliverRemainder()
+    {
+        if (pending.isEmpty())
+            return;
+        const QString text = QString::fromUtf8(pending);
+        pending.clear();
+        if (onLine)
+            onLine(text);
+    }
+
+    void readAvailable()
+    {
+        pending += process->readAllStandardOutput();
+        deliverLines();
+    }
+
+    void finish()
+    {
+        if (!running)
+            return;
+        readAvailable();
+        deliverRemainder();
+        running = false;
+        const int code = process->exitCode(); // the signal number after a CrashExit
+        const bool wasCancelled = cancelled;
+        FinishHandler handler = std::move(onFinish);
+        onFinish = nullptr;
+        onLine = nullptr;
+        // Stay alive until this function returns, even if nobody else holds us.
+        const std::shared_ptr<Run> keep = std::move(self);
+        if (handler)
+            handler(code, wasCancelled);
+    }
+};
+
+ProcessRunner::ProcessRunner() = default;
+
+ProcessRunner::~ProcessRunner() = default;
+
+Result<void> ProcessRunner::start(const QString &executable, const QStringList &arguments,
+                                  const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish)
+{
+    auto run = std::make_shared<Run>();
+    run->onLine = std::move(onLine);
+    run->onFinish = std::move(onFinish);
+
+    QProcess *process = run->process.get();
+    process->setProgram(executable);
+    process->setArguments(arguments);
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] { prepareChild(parent); });
+
+    // Raw pointers: the connections die with the process, which dies with the run.
+    Run *raw = run.get();
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [raw] { raw->readAvailable(); });
+    QObject::connect(process, &QProcess::finished, process, [raw] { raw->finish(); });
+
+    process->start(QIODevice::ReadOnly);
+    // Qt reports a failed exec asynchronously; the caller wants it now.
+    if (!process->waitForStarted(30000)) {
+        const QString description = process->errorString();
+        process->disconnect();
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        return Error::platform(description.isEmpty() ? QStringLiteral("failed to start ") + executable
+                                                     : description);
+    }
+
+    run->pid = pid_t(process->processId());
+    run->running = true;
+    run->self = run;
+    m_cancelledWhileIdle = false;
+    m_run = std::move(run);
+    return {};
+}
+
+void ProcessRunner::stop()
+{
+    if (!m_run) {
+        m_cancelledWhileIdle = true;
+        return;
+    }
+    m_run->cancelled = true;
+    if (!m_run->running || m_run->process->state() == QProcess::NotRunning)
+        return;
+
+    // SIGINT lets yt-dlp stop in order and keep its partial files; SIGTERM
+    // follows in case it does not.
+    const pid_t pid = m_run->pid;
+    signalChild(pid, SIGINT);
+    QProcess *process = m_run->process.get();
+    QTimer::singleShot(terminateDelayMs, process, [process, pid] {
+        if (process->state() != QProcess::NotRunning)
+            signalChild(pid, SIGTERM);
+    });
+}
+
+} // namespace burb
