@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace burbtest {
+
+// A small HTTP/1.1 file server for tests, bound to 127.0.0.1 on a port the
+// system picks. It serves one folder with Range support (206 and
+// Content-Range), and can slow down and misbehave on request. It runs on its
+// own threads, so it keeps serving while the test's main thread waits, and it
+// stops by itself once its lifetime is over.
+//
+//     burbtest::MediaServer server(fixture.folder);
+//     QVERIFY(server.start());
+//     server.setThrottle(200 * 1024);            // bytes per second, all connections together
+//     const QString url = server.url(fixture.entry);
+//
+// Every answer closes its connection. Only GET and HEAD are served; paths
+// with ".." segments, folders and missing files get 404.
+class MediaServer {
+public:
+    struct Request {
+        QByteArray method;
+        QString path;      // decoded, without the query
+        QByteArray range;  // the Range header as sent, empty when none
+        int status = 0;    // what was answered
+        qint64 bodyBytes = 0; // file bytes actually sent for this request
+        bool cut = false;     // ended early by cutConnectionAfter
+    };
+
+    explicit MediaServer(QString folder, double lifetimeSeconds = 600.0);
+    ~MediaServer(); // stops and joins every thread
+    MediaServer(const MediaServer &) = delete;
+    MediaServer &operator=(const MediaServer &) = delete;
+
+    // Binds and starts serving; false (with a reason in `error`) on failure.
+    bool start(QString *error = nullptr);
+    // Stops at once: open connections are shut down.
+    void stop();
+    bool isRunning() const;
+
+    quint16 port() const;
+    // "http://127.0.0.1:<port>/" followed by `path` (relative to the folder).
+    QString url(const QString &path) const;
+
+    // Limits all connections together to this many body bytes per second;
+    // 0 lifts the limit. Takes effect on the next chunk, also mid-response.
+    void setThrottle(qint64 bytesPerSecond);
+    // Once this many more file bytes have been sent (counted over all
+    // connections), the next connection about to send another is reset without
+    // finishing its answer. One shot; a negative value disarms.
+    void cutConnectionAfter(qint64 bodyBytes);
+    // Every request arriving within the next `seconds` gets 503.
+    void refuseFor(double seconds);
+
+    // File bytes sent since start or the last resetCounters(); headers and
+    // error answers do not count.
+    qint64 bodyBytesServed() const;
+    QList<Request> requests() const;
+    void resetCounters();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace burbtest

@@ -1,0 +1,252 @@
+#include "ToolHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace burbtest {
+
+namespace {
+
+// Options the app passes that older yt-dlp releases lack, with how many
+// values follow each.
+const QList<QPair<QString, int>> kNewerOptions = {
+    {QStringLiteral("--js-runtimes"), 1},
+    {QStringLiteral("--remote-components"), 1},
+};
+
+QString shellQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// A shell pattern matching `text` literally.
+QString patternQuoted(const QString &text)
+{
+    return shellQuoted(text);
+}
+
+std::optional<QString> executable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !info.isExecutable())
+        return std::nullopt;
+    return info.canonicalFilePath();
+}
+
+// Asks the real yt-dlp which of the newer options it knows; once per process.
+burb::Result<QStringList> unsupportedOptions(const QString &ytDlp)
+{
+    static QHash<QString, QStringList> known;
+    if (known.contains(ytDlp))
+        return known.value(ytDlp);
+
+    QProcess help;
+    help.setProcessChannelMode(QProcess::MergedChannels);
+    help.start(ytDlp, {QStringLiteral("--help")});
+    if (!help.waitForStarted(30000) || !help.waitForFinished(60000) || help.exitCode() != 0)
+        return burb::Error::platform(QStringLiteral("cannot read %1 --help: %2").arg(ytDlp, help.errorString()));
+    const QString text = QString::fromUtf8(help.readAll());
+    QStringList missing;
+    for (const auto &[option, values] : kNewerOptions) {
+        const QRegularExpression listed(QStringLiteral("(^|[\\s,])") + QRegularExpression::escape(option) +
+                                        QStringLiteral("([\\s=,]|$)"));
+        if (!listed.match(text).hasMatch())
+            missing << option;
+    }
+    known.insert(ytDlp, missing);
+    return missing;
+}
+
+burb::Result<void> linkInto(const QString &folder, const QString &name, const std::optional<QString> &target)
+{
+    if (!target)
+        return burb::Error::platform(QStringLiteral("no real ") + name + QStringLiteral(" found"));
+    const QString link = QDir(folder).filePath(name);
+    QFile::remove(link);
+    if (!QFile::link(*target, link))
+        return burb::Error::platform(QStringLiteral("cannot link ") + link);
+    return {};
+}
+
+} // namespace
+
+ToolHome::ToolHome() = default;
+
+QString ToolHome::home() const
+{
+    return m_dir.path();
+}
+
+QString ToolHome::binDir() const
+{
+    return m_dir.path() + QStringLiteral("/.local/bin");
+}
+
+QString ToolHome::ytDlpPath() const
+{
+    return binDir() + QStringLiteral("/yt-dlp");
+}
+
+burb::ToolPaths::Context ToolHome::context() const
+{
+    return {home(), burb::ToolPaths::bins(), QProcessEnvironment::systemEnvironment()};
+}
+
+QString ToolHome::realYtDlp()
+{
+    if (const auto system = executable(QStringLiteral("/usr/bin/yt-dlp")))
+        return *system;
+    return QStandardPaths::findExecutable(QStringLiteral("yt-dlp"));
+}
+
+std::optional<QString> ToolHome::realDeno()
+{
+    QStringList candidates{QDir::homePath() + QStringLiteral("/.local/bin/deno")};
+#ifdef BURB_TESTS_DIR
+    candidates << QStringLiteral(BURB_TESTS_DIR "/../.tools/node_modules/.bin/deno");
+#endif
+    candidates << QStandardPaths::findExecutable(QStringLiteral("deno"));
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (const auto found = executable(candidate))
+            return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ToolHome::realFfmpeg()
+{
+    if (const auto system = executable(QStringLiteral("/usr/bin/ffmpeg")))
+        return system;
+    return executable(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+}
+
+std::optional<QString> ToolHome::realFfprobe()
+{
+    if (const auto system = executable(QStringLiteral("/usr/bin/ffprobe")))
+        return system;
+    return executable(QStandardPaths::findExecutable(QStringLiteral("ffprobe")));
+}
+
+burb::Result<void> ToolHome::install(const QString &targetUrl)
+{
+    if (!m_dir.isValid())
+        return burb::Error::platform(QStringLiteral("no temporary folder: ") + m_dir.errorString());
+    if (!QDir().mkpath(binDir()))
+        return burb::Error::platform(QStringLiteral("cannot create ") + binDir());
+    const QString ytDlp = realYtDlp();
+    if (ytDlp.isEmpty())
+        return burb::Error::platform(QStringLiteral("no real yt-dlp found"));
+    auto dropped = unsupportedOptions(ytDlp);
+    if (!dropped)
+        return dropped.error();
+    m_dropped = dropped.value();
+
+    for (const auto &result : {linkInto(binDir(), QStringLiteral("deno"), realDeno()),
+                               linkInto(binDir(), QStringLiteral("ffmpeg"), realFfmpeg()),
+                               linkInto(binDir(), QStringLiteral("ffprobe"), realFfprobe())}) {
+        if (!result)
+            return result;
+    }
+    m_target = targetUrl;
+    m_installed = true;
+    return writeShim();
+}
+
+burb::Result<void> ToolHome::setTarget(const QString &targetUrl)
+{
+    m_target = targetUrl;
+    return m_installed ? writeShim() : burb::Result<void>();
+}
+
+burb::Result<void> ToolHome::route(const QString &linkPart, const QString &url)
+{
+    m_routes.append({linkPart, url});
+    return m_installed ? writeShim() : burb::Result<void>();
+}
+
+burb::Result<void> ToolHome::writeShim()
+{
+    QString dropCases;
+    for (const auto &[option, values] : kNewerOptions) {
+        if (!m_dropped.contains(option))
+            continue;
+        dropCases += QStringLiteral("    %1) skip=%2; continue ;;\n").arg(patternQuoted(option)).arg(values);
+        dropCases += QStringLiteral("    %1=*) continue ;;\n").arg(patternQuoted(option));
+    }
+    QString routeCases;
+    for (const auto &[part, url] : std::as_const(m_routes))
+        routeCases += QStringLiteral("      *%1*) arg=%2 ;;\n").arg(patternQuoted(part), shellQuoted(url));
+
+    const QString script = QStringLiteral(R"(#!/bin/sh
+# Test stand-in for yt-dlp: fetches from a local server instead of the video
+# service, then becomes the real yt-dlp.
+printf '%s\0' "$#" "$@" >> %1
+skip=0
+link=0
+for arg do
+  shift
+  if [ "$skip" -gt 0 ]; then skip=$((skip - 1)); continue; fi
+  if [ "$link" = 1 ]; then
+    case "$arg" in
+%2      *) arg=%3 ;;
+    esac
+    set -- "$@" "$arg"
+    continue
+  fi
+  case "$arg" in
+    --) link=1 ;;
+%4  esac
+  set -- "$@" "$arg"
+done
+exec %5 "$@"
+)")
+                               .arg(shellQuoted(home() + QStringLiteral("/yt-dlp-calls.log")), routeCases,
+                                    shellQuoted(m_target), dropCases, shellQuoted(realYtDlp()));
+
+    // Written aside and renamed, so a yt-dlp starting meanwhile sees a whole file.
+    const QString temporary = ytDlpPath() + QStringLiteral(".new");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return burb::Error::platform(QStringLiteral("cannot write ") + temporary);
+    file.write(script.toUtf8());
+    file.close();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                             QFileDevice::ExeOther))
+        return burb::Error::platform(QStringLiteral("cannot make executable: ") + temporary);
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(ytDlpPath()).constData()) != 0)
+        return burb::Error::platform(QStringLiteral("cannot install ") + ytDlpPath());
+    return {};
+}
+
+QList<QStringList> ToolHome::calls() const
+{
+    QFile log(home() + QStringLiteral("/yt-dlp-calls.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = log.readAll().split('\0');
+    QList<QStringList> result;
+    qsizetype i = 0;
+    // Each call: its argument count, then the arguments; the split leaves
+    // one empty field after the last terminator.
+    while (i + 1 < fields.size()) {
+        bool ok = false;
+        const int count = fields.at(i).toInt(&ok);
+        if (!ok || i + 1 + count > fields.size())
+            break;
+        QStringList arguments;
+        for (int k = 0; k < count; ++k)
+            arguments << QString::fromUtf8(fields.at(i + 1 + k));
+        result << arguments;
+        i += 1 + count;
+    }
+    return result;
+}
+
+} // namespace burbtest

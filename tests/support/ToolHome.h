@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include "Result.h"
+#include "ToolPaths.h"
+
+namespace burbtest {
+
+// A temporary home folder set up like a user's who installed the tools in
+// ~/.local/bin, the first folder ToolPaths searches. Its yt-dlp is a stand-in
+// that sends yt-dlp to a local MediaServer instead of the video service:
+//
+//   - the link after "--" is replaced by the target URL (by default one URL
+//     for every link; route() sends links containing a given text elsewhere);
+//   - options the installed yt-dlp does not know are left out together with
+//     their value (found from `yt-dlp --help` at install time, among the
+//     options the app passes that only newer releases have);
+//   - everything else passes unchanged, and the stand-in then execs the real
+//     yt-dlp, so signals reach yt-dlp itself;
+//   - every call's arguments, as the app gave them, are appended to a log
+//     that calls() reads back.
+//
+// deno, ffmpeg and ffprobe in the same folder are links to the real ones, so
+// the app finds all three tools there.
+//
+//     burbtest::ToolHome tools;
+//     QVERIFY(tools.install(server.url(fixture.entry)).ok());
+//     const auto context = tools.context(); // for ToolPaths::find and friends
+class ToolHome {
+public:
+    ToolHome();
+
+    // Writes the stand-in and the links. Fails when a real tool is missing.
+    burb::Result<void> install(const QString &targetUrl);
+    // Changes the default target; links already routed keep their route.
+    burb::Result<void> setTarget(const QString &targetUrl);
+    // Sends links whose text contains `linkPart` (a video id, say) to `url`.
+    burb::Result<void> route(const QString &linkPart, const QString &url);
+
+    QString home() const;
+    QString binDir() const;     // home()/.local/bin
+    QString ytDlpPath() const;  // the stand-in
+    // Options the stand-in leaves out for the installed yt-dlp.
+    QStringList droppedOptions() const { return m_dropped; }
+    // Home is the temporary one; bins and environment are the system's.
+    burb::ToolPaths::Context context() const;
+    // The argument lists of every call so far, oldest first.
+    QList<QStringList> calls() const;
+
+    static QString realYtDlp();
+    static std::optional<QString> realDeno();
+    static std::optional<QString> realFfmpeg();
+    static std::optional<QString> realFfprobe();
+
+private:
+    burb::Result<void> writeShim();
+
+    QTemporaryDir m_dir;
+    QString m_target;
+    QList<QPair<QString, QString>> m_routes;
+    QStringList m_dropped;
+    bool m_installed = false;
+};
+
+} // namespace burbtest
