@@ -196,6 +196,10 @@ struct MediaServer::State {
             });
         }
         shutDownAll();
+        // Refuse connections from now on instead of leaving them unanswered.
+        std::lock_guard lock(mutex);
+        ::close(listenFd);
+        listenFd = -1;
     }
 
     // Joins finished connection threads; with `all`, waits for every one.
@@ -393,12 +397,12 @@ struct MediaServer::State {
             if (chunk < 0)
                 break;
             if (cutHere) {
+                // Recorded first: the client may look as soon as it sees the end.
                 request.cut = true;
-                // A reset rather than an orderly end: the client sees a broken transfer.
-                linger hard{1, 0};
-                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                record(request);
+                // The client sees the connection end before the promised length.
                 ::shutdown(fd, SHUT_RDWR);
-                break;
+                return;
             }
             const QByteArray data = file.read(chunk);
             if (data.size() != chunk || !sendAll(fd, data.constData(), data.size()))
@@ -436,8 +440,8 @@ bool MediaServer::start(QString *error)
         }
         return false;
     };
-    if (m_state->running || m_state->acceptor.joinable())
-        return fail(QStringLiteral("already started"));
+    if (m_state->running || m_state->acceptor.joinable() || m_state->isStopping())
+        return fail(QStringLiteral("started before; a server starts once"));
     if (!QFileInfo(m_state->folder).isDir())
         return fail(QStringLiteral("no such folder: ") + m_state->folder);
 
@@ -474,6 +478,7 @@ void MediaServer::stop()
     if (m_state->acceptor.joinable())
         m_state->acceptor.join();
     m_state->shutDownAll();
+    std::lock_guard lock(m_state->mutex);
     if (m_state->listenFd >= 0) {
         ::close(m_state->listenFd);
         m_state->listenFd = -1;

@@ -38,6 +38,7 @@ public:
     MediaServer &operator=(const MediaServer &) = delete;
 
     // Binds and starts serving; false (with a reason in `error`) on failure.
+    // A server starts once; a stopped one stays stopped.
     bool start(QString *error = nullptr);
     // Stops at once: open connections are shut down.
     void stop();

@@ -76,7 +76,7 @@ burb::Result<void> linkInto(const QString &folder, const QString &name, const st
 
 } // namespace
 
-ToolHome::ToolHome() = default;
+ToolHome::ToolHome(QString ytDlp) : m_ytDlp(std::move(ytDlp)) {}
 
 QString ToolHome::home() const
 {
@@ -139,10 +139,9 @@ burb::Result<void> ToolHome::install(const QString &targetUrl)
         return burb::Error::platform(QStringLiteral("no temporary folder: ") + m_dir.errorString());
     if (!QDir().mkpath(binDir()))
         return burb::Error::platform(QStringLiteral("cannot create ") + binDir());
-    const QString ytDlp = realYtDlp();
-    if (ytDlp.isEmpty())
+    if (m_ytDlp.isEmpty())
         return burb::Error::platform(QStringLiteral("no real yt-dlp found"));
-    auto dropped = unsupportedOptions(ytDlp);
+    auto dropped = unsupportedOptions(m_ytDlp);
     if (!dropped)
         return dropped.error();
     m_dropped = dropped.value();
@@ -207,7 +206,7 @@ done
 exec %5 "$@"
 )")
                                .arg(shellQuoted(home() + QStringLiteral("/yt-dlp-calls.log")), routeCases,
-                                    shellQuoted(m_target), dropCases, shellQuoted(realYtDlp()));
+                                    shellQuoted(m_target), dropCases, shellQuoted(m_ytDlp));
 
     // Written aside and renamed, so a yt-dlp starting meanwhile sees a whole file.
     const QString temporary = ytDlpPath() + QStringLiteral(".new");

@@ -35,7 +35,8 @@ namespace burbtest {
 //     const auto context = tools.context(); // for ToolPaths::find and friends
 class ToolHome {
 public:
-    ToolHome();
+    // `ytDlp` is the program the stand-in hands over to; the real one by default.
+    explicit ToolHome(QString ytDlp = realYtDlp());
 
     // Writes the stand-in and the links. Fails when a real tool is missing.
     burb::Result<void> install(const QString &targetUrl);
@@ -63,6 +64,7 @@ private:
     burb::Result<void> writeShim();
 
     QTemporaryDir m_dir;
+    QString m_ytDlp;
     QString m_target;
     QList<QPair<QString, QString>> m_routes;
     QStringList m_dropped;
