@@ -6,5 +6,5 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURB_BUILD:-$here/build/release}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBURB_TESTS=OFF >/dev/null
 cmake --build "$build" --target burb_svg2png >/dev/null
-QT_QPA_PLATFORM=offscreen "$build/bench/burb_svg2png" "$here/resources/BurbIcon.svg" "$here/resources/BurbIcon.png" 256
+QT_QPA_PLATFORM=offscreen "$build/bench/burb_svg2png" "$here/resources/BurbIcon.svg" "$here/resources/BurbIcon.png" 128
 echo "wrote resources/BurbIcon.png"

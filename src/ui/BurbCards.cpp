@@ -50,9 +50,11 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_field->setFont(BurbTheme::mono(14));
     m_field->setPlaceholderText(QStringLiteral("https://www.youtube.com/watch?v=…"));
     m_field->setAccessibleName(QStringLiteral("Ссылка на видео"));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; "
-                                          "selection-background-color: %1; }")
-                               .arg(BurbTheme::edge().name()));
+    // Frameless, it draws no panel of its own: the input row shows through.
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Text, Qt::white);
+    fieldPalette.setColor(QPalette::Highlight, BurbTheme::edge());
+    m_field->setPalette(fieldPalette);
     m_field->setText(model->url());
     inputRow->addWidget(m_field, 1);
 
@@ -272,7 +274,7 @@ BurbFolderCard::BurbFolderCard(BurbViewModel *model, QWidget *parent) : BurbCard
     auto *cookiesRow = new QHBoxLayout;
     cookiesRow->setSpacing(12);
     cookiesRow->addWidget(makeLabel(QStringLiteral("Cookies:"), BurbTheme::font(12), BurbTheme::soft(), this));
-    m_cookies = new QComboBox(this);
+    m_cookies = new BurbComboBox(this);
     m_cookies->setObjectName(QStringLiteral("cookiesPicker"));
     m_cookies->setAccessibleName(QStringLiteral("Cookies"));
     m_cookies->setFixedWidth(150);

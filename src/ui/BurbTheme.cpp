@@ -151,21 +151,6 @@ void apply()
         pal.setColor(QPalette::Disabled, role, soft().darker(160));
     QApplication::setPalette(pal);
 
-    const QString sheet = QStringLiteral(
-        "QToolTip { color: white; background: %1; border: 1px solid %2; padding: 4px 6px; }"
-        "QComboBox { color: white; background: %3; border: 1px solid %2; border-radius: 7px;"
-        "  padding: 3px 8px; min-height: 20px; }"
-        "QComboBox:hover { border-color: %4; }"
-        "QComboBox::drop-down { border: none; width: 20px; }"
-        "QComboBox QAbstractItemView { color: white; background: %1; border: 1px solid %2;"
-        "  selection-background-color: %5; outline: none; }"
-        "QScrollBar:vertical { background: transparent; width: 9px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: %2; border-radius: 2px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                              .arg(surface().name(), edge().name(), inset().name(), green().darker(130).name(),
-                                   edge().name());
-    qApp->setStyleSheet(sheet);
 }
 
 } // namespace burb::BurbTheme

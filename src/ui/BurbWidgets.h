@@ -116,3 +116,21 @@ QWidget *makeCardTitle(const QString &title, const QString &symbolName, QWidget 
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr);
 
 } // namespace burb
+
+#include <QComboBox>
+
+namespace burb {
+
+// The drop-down menu drawn in the window's look: a rounded inset field with
+// the current choice and a chevron.
+class BurbComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit BurbComboBox(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace burb

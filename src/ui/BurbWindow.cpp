@@ -108,9 +108,7 @@ BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, const Options
     m_column->installEventFilter(this);
     m_header->installEventFilter(this);
 
-    m_sheet = new BurbJobsSheet(model, this);
     connect(m_strip, &BurbJobsStrip::showJobsRequested, this, [this] { setShowingJobs(true); });
-    connect(m_sheet, &BurbJobsSheet::closeRequested, this, [this] { setShowingJobs(false); });
 
     connect(model, &BurbViewModel::kwaPulseChanged, this, &BurbWindow::displayKwa);
 }
@@ -168,14 +166,23 @@ QWidget *BurbWindow::buildHeader()
     return header;
 }
 
+BurbJobsSheet *BurbWindow::jobsSheet()
+{
+    if (!m_sheet) {
+        m_sheet = new BurbJobsSheet(m_model, this);
+        connect(m_sheet, &BurbJobsSheet::closeRequested, this, [this] { setShowingJobs(false); });
+    }
+    return m_sheet;
+}
+
 void BurbWindow::setShowingJobs(bool showing)
 {
     if (showing == m_showingJobs)
         return;
     m_showingJobs = showing;
     if (showing)
-        m_sheet->open();
-    else
+        jobsSheet()->open();
+    else if (m_sheet)
         m_sheet->hide();
 }
 

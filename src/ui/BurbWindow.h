@@ -50,7 +50,8 @@ public:
     BurbQuackPlayer *quackPlayer() const { return m_quackPlayer; }
     KwaBubble *kwaBubble() const { return m_bubble; }
     BurbIconView *iconView() const { return m_iconView; }
-    BurbJobsSheet *jobsSheet() const { return m_sheet; }
+    // Made when first asked for (it is rarely opened).
+    BurbJobsSheet *jobsSheet();
     BurbUrlCard *urlCard() const { return m_urlCard; }
     BurbVideoCard *videoCard() const { return m_videoCard; }
     BurbFolderCard *folderCard() const { return m_folderCard; }

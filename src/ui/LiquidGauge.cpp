@@ -6,6 +6,7 @@
 #include <QTimerEvent>
 
 #include <cmath>
+#include <cstring>
 
 #include "BurbTheme.h"
 #include "ReferenceDate.h"
@@ -26,7 +27,9 @@ QString accessibleLabel(double progress)
 
 LiquidGauge::LiquidGauge(QWidget *parent) : QWidget(parent), m_clock([] { return ReferenceDate::now(); })
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // It paints every pixel itself (the corners in the card's colour), so
+    // its frames never make the card and the window repaint beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumHeight(1);
     setAccessibleName(accessibleLabel(0));
@@ -67,65 +70,125 @@ LiquidGauge::Bubble LiquidGauge::bubble(int k, double w, double h, double t)
     return {QPointF(x, y), 4.6 + 0.75 * (k % 4)};
 }
 
+void LiquidGauge::setBackdrop(const QColor &colour)
+{
+    m_backdrop = colour;
+    update();
+}
+
+namespace {
+QLinearGradient verticalGradient(double h, const QColor &top, const QColor &middle, const QColor &bottom)
+{
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0.0, top);
+    g.setColorAt(0.5, middle);
+    g.setColorAt(1.0, bottom);
+    return g;
+}
+constexpr int spriteMargin = 3;
+} // namespace
+
+void LiquidGauge::prepare()
+{
+    const QSize size = this->size();
+    m_preparedFor = size;
+    const double w = size.width(), h = size.height();
+    const auto image = [&] {
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        return img;
+    };
+
+    m_container = image();
+    {
+        QPainter p(&m_container);
+        p.fillRect(m_container.rect(), verticalGradient(h, rgb(0.10, 0.32, 0.15), rgb(0.14, 0.42, 0.19), rgb(0.09, 0.28, 0.14)));
+    }
+    m_mask = image();
+    {
+        QPainter p(&m_mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(0, 0, w, h), cornerRadius, cornerRadius);
+    }
+    m_border = image();
+    {
+        QPainter p(&m_border);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(BurbTheme::edge(), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(0.6, 0.6, w - 1.2, h - 1.2), cornerRadius - 0.6, cornerRadius - 0.6);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const double r = 4.6 + 0.75 * i;
+        const int side = int(std::ceil(2 * r)) + 2 * spriteMargin;
+        QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter p(&sprite);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c(side / 2.0, side / 2.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, int(std::lround(0.96 * 255))));
+        p.drawEllipse(c, r, r);
+        p.setPen(QPen(rgb(0.27, 0.77, 1.0), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, r, r);
+        m_bubbles[i] = sprite;
+    }
+    m_frame = image();
+}
+
 void LiquidGauge::paintEvent(QPaintEvent *)
 {
+    if (width() <= 0 || height() <= 0)
+        return;
+    if (m_preparedFor != size())
+        prepare();
     const double w = width();
     const double h = height();
     // The reference-date clock is large; only its fractional motion matters,
     // so keep the sines precise by folding it into a long period first.
     const double t = std::fmod(m_clock(), 86400.0 * 64);
 
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-
-    QPainterPath container;
-    container.addRoundedRect(QRectF(0, 0, w, h), cornerRadius, cornerRadius);
-
-    QLinearGradient body(0, 0, 0, h);
-    body.setColorAt(0.0, rgb(0.10, 0.32, 0.15));
-    body.setColorAt(0.5, rgb(0.14, 0.42, 0.19));
-    body.setColorAt(1.0, rgb(0.09, 0.28, 0.14));
-    p.fillPath(container, body);
-    p.setClipPath(container);
-
-    const double f = liquidWidth(m_progress, w);
-    if (f > 0) {
-        QPainterPath liquid;
-        liquid.moveTo(0, 0);
-        liquid.lineTo(f, 0);
-        if (f < w - 5) {
-            for (int i = 0; i < 25; ++i)
-                liquid.lineTo(f + 2.5 * std::sin(0.38 * i + 2.4 * t), h * i / 24.0);
-        } else {
-            liquid.lineTo(f, h);
+    // Compose the frame off screen: container, liquid, bubbles, then cut to
+    // the rounded shape.
+    std::memcpy(m_frame.bits(), m_container.constBits(), size_t(m_frame.sizeInBytes()));
+    {
+        QPainter f(&m_frame);
+        f.setRenderHint(QPainter::Antialiasing);
+        const double liquidEnd = liquidWidth(m_progress, w);
+        if (liquidEnd > 0) {
+            QPainterPath liquid;
+            liquid.moveTo(0, 0);
+            liquid.lineTo(liquidEnd, 0);
+            if (liquidEnd < w - 5) {
+                for (int i = 0; i < 25; ++i)
+                    liquid.lineTo(liquidEnd + 2.5 * std::sin(0.38 * i + 2.4 * t), h * i / 24.0);
+            } else {
+                liquid.lineTo(liquidEnd, h);
+            }
+            liquid.lineTo(0, h);
+            liquid.closeSubpath();
+            f.fillPath(liquid, verticalGradient(h, rgb(0.24, 0.62, 0.16), BurbTheme::green(), rgb(0.31, 0.75, 0.22)));
         }
-        liquid.lineTo(0, h);
-        liquid.closeSubpath();
-        QLinearGradient fill(0, 0, 0, h);
-        fill.setColorAt(0.0, rgb(0.24, 0.62, 0.16));
-        fill.setColorAt(0.5, BurbTheme::green());
-        fill.setColorAt(1.0, rgb(0.31, 0.75, 0.22));
-        p.fillPath(liquid, fill);
+        f.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int k = 0; k < bubbleCount; ++k) {
+            const Bubble b = bubble(k, w, h, t);
+            const QImage &sprite = m_bubbles[k % 4];
+            const double half = sprite.width() / 2.0;
+            if (b.centre.x() + half < 0 || b.centre.x() - half > w)
+                continue; // wholly outside
+            f.drawImage(QPointF(b.centre.x() - half, b.centre.y() - half), sprite);
+        }
+        f.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        f.drawImage(0, 0, m_mask);
     }
 
-    const QColor bubbleFill(255, 255, 255, int(std::lround(0.96 * 255)));
-    const QPen bubbleEdge(rgb(0.27, 0.77, 1.0), 2);
-    for (int k = 0; k < bubbleCount; ++k) {
-        const Bubble b = bubble(k, w, h, t);
-        if (b.centre.x() + b.radius + 1 < 0 || b.centre.x() - b.radius - 1 > w)
-            continue; // wholly outside: nothing to draw
-        p.setPen(Qt::NoPen);
-        p.setBrush(bubbleFill);
-        p.drawEllipse(b.centre, b.radius, b.radius);
-        p.setPen(bubbleEdge);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(b.centre, b.radius, b.radius);
-    }
-
-    p.setClipping(false);
-    p.setPen(QPen(BurbTheme::edge(), 1.2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(0.6, 0.6, w - 1.2, h - 1.2), cornerRadius - 0.6, cornerRadius - 0.6);
+    QPainter p(this);
+    p.fillRect(rect(), m_backdrop.isValid() ? m_backdrop : BurbTheme::surface());
+    p.drawImage(0, 0, m_frame);
+    p.drawImage(0, 0, m_border);
 }
 
 void LiquidGauge::showEvent(QShowEvent *event)

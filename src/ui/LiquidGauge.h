@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QImage>
 #include <QPointF>
 #include <QWidget>
 
@@ -32,6 +33,9 @@ public:
     static Bubble bubble(int k, double w, double h, double t);
     static constexpr int bubbleCount = 17;
 
+    // The colour around the rounded corners (the card the gauge sits on).
+    void setBackdrop(const QColor &colour);
+
     QSize sizeHint() const override { return {300, 43}; }
     bool isAnimating() const { return m_timer.isActive(); }
 
@@ -42,7 +46,18 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void prepare();
+
     double m_progress = 0.0;
+    QColor m_backdrop;
+    // Drawn once per size: the empty container, the rounded mask, the
+    // border, and one bubble per radius; each frame only composes them.
+    QSize m_preparedFor;
+    QImage m_container;
+    QImage m_mask;
+    QImage m_border;
+    QImage m_frame;
+    QImage m_bubbles[4];
     std::function<double()> m_clock;
     QBasicTimer m_timer;
 };

@@ -1,0 +1,99 @@
+// Starts Burblet's window and a minimal Qt Widgets window several times each
+// and prints: time from start to the first painted window, resident memory
+// of the idle window, and the CPU the idle window uses while the gauge
+// animates.   burb_bench_window <folder holding the two programs> [runs]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct Result {
+    double startupMs = -1;
+    long rssKb = -1;
+    double cpuPercent = -1;
+};
+
+Result runOnce(const QString &program, const QTemporaryDir &home, int idleSeconds)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    Result result;
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, {QStringLiteral("--idle-seconds"), QString::number(idleSeconds)});
+    while (child.state() != QProcess::NotRunning || child.canReadLine()) {
+        if (!child.canReadLine() && !child.waitForReadyRead(60000))
+            break;
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line == "painted")
+                result.startupMs = clock.nsecsElapsed() / 1e6;
+            else if (line.startsWith("rss "))
+                result.rssKb = line.mid(4).toLong();
+            else if (line.startsWith("cpu "))
+                result.cpuPercent = line.mid(4).toDouble();
+        }
+    }
+    child.waitForFinished(60000);
+    return result;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QCoreApplication::applicationDirPath();
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
+    const QString burblet = folder + QStringLiteral("/burb_bench_burblet_window");
+    const QString minimal = folder + QStringLiteral("/burb_bench_minimal_window");
+    QTemporaryDir home;
+
+    // One unmeasured start of each warms the file cache.
+    runOnce(burblet, home, 0);
+    runOnce(minimal, home, 0);
+
+    QList<double> burbletStart, minimalStart, burbletRss, minimalRss;
+    for (int i = 0; i < runs; ++i) {
+        const Result b = runOnce(burblet, home, 0);
+        const Result m = runOnce(minimal, home, 0);
+        burbletStart << b.startupMs;
+        minimalStart << m.startupMs;
+        burbletRss << double(b.rssKb);
+        minimalRss << double(m.rssKb);
+    }
+    const double bs = median(burbletStart), ms = median(minimalStart);
+    const double br = median(burbletRss), mr = median(minimalRss);
+    std::printf("start to first paint (median of %d): burblet %.1f ms, minimal %.1f ms, ratio %.2f (target <= 1.5)\n",
+                runs, bs, ms, bs / ms);
+    std::printf("resident memory when idle (median of %d): burblet %.0f kB, minimal %.0f kB, ratio %.2f (target <= 2)\n",
+                runs, br, mr, br / mr);
+
+    const int idle = 10;
+    const Result cpu = runOnce(burblet, home, idle);
+    const Result cpuMinimal = runOnce(minimal, home, idle);
+    std::printf("CPU of the idle window over %d s with the gauge animating: burblet %.2f %% of one core "
+                "(target <= 2 %%), minimal %.2f %%\n",
+                idle, cpu.cpuPercent, cpuMinimal.cpuPercent);
+    return (bs > 0 && ms > 0 && br > 0 && mr > 0 && cpu.cpuPercent >= 0) ? 0 : 1;
+}

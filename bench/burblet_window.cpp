@@ -1,0 +1,30 @@
+// Burblet's window as the application builds it (theme, real scheduler,
+// controller with the system's dependencies, the window), instrumented.
+// The state file goes to the folder the launcher gives as HOME.
+#include <QApplication>
+#include <QIcon>
+
+#include "BurbTheme.h"
+#include "BurbViewModel.h"
+#include "BurbWindow.h"
+#include "ChildProbe.h"
+#include "Scheduler.h"
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Burblet"));
+    burb::RealScheduler scheduler;
+    burb::BurbDependencies deps = burb::BurbDependencies::system(&scheduler);
+    deps.chooseFolder = [](const QString &) { return std::optional<QString>(); };
+    deps.openFolder = [](const QString &) {};
+    burb::BurbTheme::apply();
+    app.setWindowIcon(QIcon(QStringLiteral(":/BurbIcon.png")));
+    burb::BurbViewModel model(std::move(deps));
+    burb::BurbWindow window(&model, &scheduler);
+    burbbench::ChildProbe probe(&window, burbbench::idleSecondsArgument(argc, argv));
+    window.show();
+    const int status = app.exec();
+    model.shutdown();
+    return status;
+}
