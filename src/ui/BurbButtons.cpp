@@ -101,7 +101,8 @@ void BurbButton::paintEvent(QPaintEvent *)
         p.setPen(colour);
         p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
-    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+    // The ring marks keyboard focus only, as the platform styles do.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         p.setOpacity(0.6);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(BurbTheme::green(), 1.5));
