@@ -1,0 +1,166 @@
+#include <QtTest>
+
+#include <QDirIterator>
+
+#include "BurbViewModel.h"
+#include "ManualScheduler.h"
+#include "MediaFixtures.h"
+#include "MediaServer.h"
+#include "ToolHome.h"
+
+using namespace burb;
+using namespace burbtest;
+
+namespace {
+
+const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=burbDash01");
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files);
+    while (it.hasNext())
+        names << QFileInfo(it.next()).fileName();
+    names.sort();
+    return names;
+}
+
+// The codec types of a file's streams, as ffprobe reports them.
+QStringList streamTypes(const QString &file)
+{
+    QProcess probe;
+    probe.start(ToolHome::realFfprobe().value_or(QStringLiteral("ffprobe")),
+                {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", file});
+    if (!probe.waitForFinished(30000))
+        return {"ffprobe did not finish"};
+    QStringList types = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    types.sort();
+    return types;
+}
+
+} // namespace
+
+// The whole road of a download through the controller, with the real yt-dlp,
+// ffmpeg and deno fetching a DASH presentation from a local server.
+class TestRealDownload : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void downloadsToFinishedFile();
+    void stopThenContinueFromPartialFiles();
+
+private:
+    BurbViewModel &analysed();
+
+    MediaFixture m_dash;
+    std::unique_ptr<MediaServer> m_server;
+    std::unique_ptr<ToolHome> m_tools;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ManualScheduler m_scheduler;
+    std::unique_ptr<BurbViewModel> m_vm;
+};
+
+void TestRealDownload::initTestCase()
+{
+    const auto fixture = dashFixture();
+    QVERIFY2(fixture.ok(), fixture.ok() ? "" : qPrintable(fixture.error().description()));
+    m_dash = fixture.value();
+}
+
+void TestRealDownload::init()
+{
+    m_server = std::make_unique<MediaServer>(m_dash.folder);
+    QString error;
+    QVERIFY2(m_server->start(&error), qPrintable(error));
+    m_tools = std::make_unique<ToolHome>();
+    const auto installed = m_tools->install(m_server->url(m_dash.entry));
+    QVERIFY2(installed.ok(), installed.ok() ? "" : qPrintable(installed.error().description()));
+    m_dir = std::make_unique<QTemporaryDir>();
+
+    BurbDependencies deps;
+    deps.scheduler = &m_scheduler;
+    deps.statePath = m_dir->path() + "/state/BurbletMaravel/state.json";
+    deps.defaultFolder = m_dir->path() + "/Загрузки";
+    const ToolPaths::Context context = m_tools->context();
+    deps.toolContext = [context] { return context; };
+    m_vm = std::make_unique<BurbViewModel>(deps);
+}
+
+void TestRealDownload::cleanup()
+{
+    if (m_vm && m_vm->isBusy()) {
+        m_vm->stopDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isBusy(), 20000);
+    }
+    m_vm.reset();
+    m_server.reset();
+    m_tools.reset();
+}
+
+BurbViewModel &TestRealDownload::analysed()
+{
+    m_vm->setUrl(videoLink);
+    m_vm->scheduleAnalysis();
+    m_scheduler.advance(0.65);
+    return *m_vm;
+}
+
+void TestRealDownload::downloadsToFinishedFile()
+{
+    BurbViewModel &vm = analysed();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.analyzing(), 60000);
+    QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
+    QCOMPARE(vm.analysisMessage(), QStringLiteral("Ролик найден — можно скачивать"));
+
+    vm.startNewOrResume();
+    QVERIFY(vm.isBusy());
+    QCOMPARE(vm.kwaPulse(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
+    const DownloadJob job = vm.jobs().first();
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    QCOMPARE(job.progress, 1.0);
+    QCOMPARE(vm.notice(), QStringLiteral("Загрузка завершена ✓"));
+    QCOMPARE(vm.kwaRepetitions(), 3);
+
+    const QStringList files = filesIn(job.folderPath);
+    QCOMPARE(files, QStringList{job.outputBase + ".mkv"});
+    QCOMPARE(streamTypes(job.folderPath + '/' + files.first()), (QStringList{"audio", "video"}));
+}
+
+void TestRealDownload::stopThenContinueFromPartialFiles()
+{
+    BurbViewModel &vm = analysed();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.analyzing(), 60000);
+    QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
+
+    // Slow enough to stop in the middle.
+    m_server->resetCounters();
+    m_server->setThrottle(400 * 1024);
+    vm.startNewOrResume();
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->bodyBytesServed() > m_dash.totalBytes / 4, 60000);
+    vm.stopDownload();
+    QCOMPARE(vm.notice(), QStringLiteral("Останавливаю без удаления частичных файлов…"));
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 20000);
+    DownloadJob job = vm.jobs().first();
+    QCOMPARE(job.state, JobState::paused);
+    QCOMPARE(job.lastMessage, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+    const QStringList partial = filesIn(job.folderPath);
+    QVERIFY2(!partial.filter(".part").isEmpty(), qPrintable(partial.join(", ")));
+    QVERIFY(partial.filter(".mkv").filter(QRegularExpression("\\.mkv$")).isEmpty());
+
+    m_server->setThrottle(0);
+    vm.resumeSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
+    job = vm.jobs().first();
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    QCOMPARE(job.attempts, 2);
+    QCOMPARE(filesIn(job.folderPath), QStringList{job.outputBase + ".mkv"});
+    // Continued, not started over: little more than one copy crossed the wire.
+    QVERIFY2(m_server->bodyBytesServed() < qint64(1.1 * double(m_dash.totalBytes)),
+             qPrintable(QStringLiteral("%1 of %2").arg(m_server->bodyBytesServed()).arg(m_dash.totalBytes)));
+}
+
+QTEST_GUILESS_MAIN(TestRealDownload)
+#include "tst_realdownload.moc"
