@@ -134,8 +134,19 @@ void BurbViewModel::launch(const QUuid &id)
     const DownloadJob copy = *found;
     const ToolPaths::Context context = toolContext();
     const auto ytdlp = ToolPaths::find(QStringLiteral("yt-dlp"), context);
-    if (!ytdlp)
+    if (!ytdlp) {
+        // Only a retry gets here (resume has looked already). Leaving the job
+        // "retrying" with nothing scheduled would keep the app busy for ever.
+        setRunningID(std::nullopt);
+        const BurbError missing = BurbError::missingTool(QStringLiteral("yt-dlp"));
+        updateJob(id, [&missing](DownloadJob &j) {
+            j.state = JobState::paused;
+            j.lastMessage = missing.errorDescription();
+        });
+        persist();
+        setNotice(QStringLiteral("Не найден yt-dlp"));
         return;
+    }
 
     updateJob(id, [](DownloadJob &j) {
         j.state = JobState::downloading;

@@ -26,6 +26,7 @@ private slots:
     void stopDuringPause();
     void stopWithNothingRunning();
     void resumeDuringPauseIsRefused();
+    void retryWithYtDlpGone();
     void completion();
     void removeAndSelection();
     void revealFolder();
@@ -147,6 +148,24 @@ void TestCompletion::resumeDuringPauseIsRefused()
     vm.resumeSelected();
     QCOMPARE(vm.notice(), QStringLiteral("Сначала останови текущую загрузку"));
     QCOMPARE(vm.jobs().first().state, JobState::retrying);
+}
+
+void TestCompletion::retryWithYtDlpGone()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    BurbViewModel &vm = rig.make();
+    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    rig.tools.setScenario("exit 1");
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+    rig.tools.remove("yt-dlp");
+    rig.scheduler.advance(5);
+    QTRY_VERIFY(!vm.isBusy());
+    QCOMPARE(vm.jobs().first().state, JobState::paused);
+    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Не найден yt-dlp. Проверь установку инструментов в README."));
+    QCOMPARE(vm.notice(), QStringLiteral("Не найден yt-dlp"));
+    QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
 }
 
 void TestCompletion::completion()
