@@ -3,7 +3,8 @@
 // A controller wired to a throw-away world for widget tests: a temporary
 // state file, the manual clock, and stand-in tools in home/.local/bin.
 //
-// The stand-in yt-dlp answers the metadata query with video.json, and a
+// The stand-in yt-dlp answers the metadata query with video.json (once the
+// file "hold-analysis" is gone), and a
 // download by printing the lines of download.txt, then waiting while the
 // file "hold" exists, then exiting with the status in exitcode (0 if none).
 
@@ -40,6 +41,7 @@ public:
                         "#!/bin/sh\n"
                         "for a in \"$@\"; do\n"
                         "  if [ \"$a\" = \"--dump-single-json\" ]; then\n"
+                        "    while [ -e '" + b + "/hold-analysis' ]; do /bin/sleep 0.05; done\n"
                         "    if [ -e '" + b + "/video.json' ]; then /bin/cat '" + b + "/video.json'; exit 0; fi\n"
                         "    echo 'ERROR: no video'; exit 1\n"
                         "  fi\n"

@@ -212,6 +212,34 @@ private slots:
         QCOMPARE(shownText(s.window.get(), "videoTitle"), QStringLiteral("Здесь появится название видео"));
     }
 
+    void spinnerWhileReading()
+    {
+        Setup s;
+        s.world.setVideo(UiWorld::videoJson());
+        s.world.writeFile(QStringLiteral("hold-analysis"), "1");
+        s.open();
+        auto *spinner = child<BurbSpinner>(s.window.get(), "analysisSpinner");
+        auto *symbol = child<BurbSymbol>(s.window.get(), "statusSymbol");
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(symbol->isVisible());
+        s.model->setUrl(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"));
+        s.model->scheduleAnalysis();
+        s.world.scheduler.advance(0.65);
+        QVERIFY(s.model->analyzing());
+        QVERIFY(spinner->isVisible());
+        QVERIFY(spinner->isSpinning());
+        QVERIFY(!symbol->isVisible());
+        QCOMPARE(shownText(s.window.get(), "analysisMessage"), QStringLiteral("Читаю сведения о ролике…"));
+        s.world.removeFile(QStringLiteral("hold-analysis"));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.model->analyzing(), 10000);
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(!spinner->isSpinning());
+        QVERIFY(symbol->isVisible());
+        QCOMPARE(symbol->symbolName(), QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(symbol->colour(), BurbTheme::green());
+        QCOMPARE(child<QWidget>(s.window.get(), "analysisMessage")->parentWidget()->height(), 18);
+    }
+
     void buttonStates_data()
     {
         QTest::addColumn<QString>("jobState"); // saved job: "", "paused", "finished"
