@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
-#include <QHash>
+#include <QPixmapCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -52,10 +52,10 @@ QPixmap symbol(const QString &name, const QColor &colour, int size, qreal device
 {
     // Tinting re-renders the SVG, so results are kept; the set of names,
     // colours and sizes in the window is small.
-    static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name, colour.name(QColor::HexArgb)).arg(size).arg(devicePixelRatio);
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
+    const QString key = QStringLiteral("burb-symbol|%1|%2|%3|%4").arg(name, colour.name(QColor::HexArgb)).arg(size).arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
 
     const int pixels = int(std::ceil(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -70,7 +70,7 @@ QPixmap symbol(const QString &name, const QColor &colour, int size, qreal device
     }
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio);
-    cache.insert(key, pixmap);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

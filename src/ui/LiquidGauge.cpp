@@ -92,19 +92,23 @@ void LiquidGauge::prepare()
 {
     const QSize size = this->size();
     m_preparedFor = size;
+    m_preparedRatio = devicePixelRatioF();
+    const qreal ratio = m_preparedRatio;
     const double w = size.width(), h = size.height();
-    const auto image = [&] {
-        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    // Device pixels, so that the gauge stays sharp on dense screens.
+    const auto image = [&](QSize logical) {
+        QImage img(logical * ratio, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ratio);
         img.fill(Qt::transparent);
         return img;
     };
 
-    m_container = image();
+    m_container = image(size);
     {
         QPainter p(&m_container);
-        p.fillRect(m_container.rect(), verticalGradient(h, rgb(0.10, 0.32, 0.15), rgb(0.14, 0.42, 0.19), rgb(0.09, 0.28, 0.14)));
+        p.fillRect(QRectF(0, 0, w, h), verticalGradient(h, rgb(0.10, 0.32, 0.15), rgb(0.14, 0.42, 0.19), rgb(0.09, 0.28, 0.14)));
     }
-    m_mask = image();
+    m_mask = image(size);
     {
         QPainter p(&m_mask);
         p.setRenderHint(QPainter::Antialiasing);
@@ -112,7 +116,7 @@ void LiquidGauge::prepare()
         p.setBrush(Qt::black);
         p.drawRoundedRect(QRectF(0, 0, w, h), cornerRadius, cornerRadius);
     }
-    m_border = image();
+    m_border = image(size);
     {
         QPainter p(&m_border);
         p.setRenderHint(QPainter::Antialiasing);
@@ -123,8 +127,7 @@ void LiquidGauge::prepare()
     for (int i = 0; i < 4; ++i) {
         const double r = 4.6 + 0.75 * i;
         const int side = int(std::ceil(2 * r)) + 2 * spriteMargin;
-        QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
-        sprite.fill(Qt::transparent);
+        QImage sprite = image(QSize(side, side));
         QPainter p(&sprite);
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF c(side / 2.0, side / 2.0);
@@ -136,14 +139,14 @@ void LiquidGauge::prepare()
         p.drawEllipse(c, r, r);
         m_bubbles[i] = sprite;
     }
-    m_frame = image();
+    m_frame = image(size);
 }
 
 void LiquidGauge::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (m_preparedFor != size())
+    if (m_preparedFor != size() || m_preparedRatio != devicePixelRatioF())
         prepare();
     const double w = width();
     const double h = height();
@@ -176,7 +179,7 @@ void LiquidGauge::paintEvent(QPaintEvent *)
         for (int k = 0; k < bubbleCount; ++k) {
             const Bubble b = bubble(k, w, h, t);
             const QImage &sprite = m_bubbles[k % 4];
-            const double half = sprite.width() / 2.0;
+            const double half = sprite.width() / sprite.devicePixelRatio() / 2.0;
             if (b.centre.x() + half < 0 || b.centre.x() - half > w)
                 continue; // wholly outside
             f.drawImage(QPointF(b.centre.x() - half, b.centre.y() - half), sprite);

@@ -53,6 +53,7 @@ private:
     // Drawn once per size: the empty container, the rounded mask, the
     // border, and one bubble per radius; each frame only composes them.
     QSize m_preparedFor;
+    qreal m_preparedRatio = 0;
     QImage m_container;
     QImage m_mask;
     QImage m_border;
