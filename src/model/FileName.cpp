@@ -1,6 +1,7 @@
 #include "FileName.h"
 
 #include "Graphemes.h"
+#include "TextTrim.h"
 
 namespace burb::FileName {
 
@@ -16,17 +17,6 @@ bool isTrimmedSpace(QChar c)
         || category == QChar::Separator_Paragraph;
 }
 
-QString trimmed(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmedSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmedSpace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 QString safeBase(const QString &title, const QString &id)
@@ -37,7 +27,7 @@ QString safeBase(const QString &title, const QString &id)
         if (unsafe.contains(c))
             c = QLatin1Char(' ');
     }
-    QString titlePart = Graphemes::first(trimmed(cleaned), 120);
+    QString titlePart = Graphemes::first(trimmedWhere(cleaned, isTrimmedSpace), 120);
     if (titlePart.isEmpty())
         titlePart = QStringLiteral("YouTube video");
 

@@ -1,5 +1,7 @@
 #include "ProcessRunner.h"
 
+#include "TextTrim.h"
+
 #include <QProcess>
 #include <QTimer>
 
@@ -73,17 +75,6 @@ bool isNewlineCharacter(QChar c)
     return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
-QString trimNewlines(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isNewlineCharacter(text.at(begin)))
-        ++begin;
-    while (end > begin && isNewlineCharacter(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // Ends the whole group; falls back to the child alone should it have no group.
 void signalChild(pid_t pid, int signal)
 {
@@ -126,7 +117,7 @@ struct ProcessRunner::Run {
             if (line.isEmpty())
                 continue;
             if (onLine)
-                onLine(trimNewlines(QString::fromUtf8(line)));
+                onLine(trimmedWhere(QString::fromUtf8(line), isNewlineCharacter));
         }
         // A line without end must not grow without bound.
         if (pending.size() > maxPartialLine)
