@@ -18,3 +18,11 @@ inline bool analyse(burbtest::ControllerRig &rig, const QString &text, const QSt
         QTest::qWait(20);
     return rig.vm().video().has_value();
 }
+
+// Stand-in tools installed, a controller made, and `text` analysed as video "frog1".
+inline bool readyToDownload(burbtest::ControllerRig &rig, const QString &text)
+{
+    rig.tools.installAll();
+    rig.make();
+    return analyse(rig, text, burbtest::videoJson(QStringLiteral("frog1")));
+}

@@ -35,9 +35,8 @@ private slots:
 void TestCompletion::retriesWithGrowingPause()
 {
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     rig.tools.setScenario("echo 'ERROR: unable to download video data: HTTP Error 403'\nexit 1");
     rig.tools.setScenario(3, "exit 2");
     const int delaysBefore = int(rig.scheduler.requestedDelays().size());
@@ -81,9 +80,8 @@ void TestCompletion::stopWhileRunning()
 {
     QFETCH(QString, onInterrupt);
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     rig.tools.setScenario("trap '" + onInterrupt + "' INT\necho '[download]  12.0% of 1.00MiB'\nwhile :; do sleep 0.05; done");
     vm.startNewOrResume();
     QTRY_COMPARE(vm.jobs().first().progress, 0.12);
@@ -105,9 +103,8 @@ void TestCompletion::stopWhileRunning()
 void TestCompletion::stopDuringPause()
 {
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     rig.tools.setScenario("exit 1");
     vm.startNewOrResume();
     QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
@@ -137,9 +134,8 @@ void TestCompletion::stopWithNothingRunning()
 void TestCompletion::resumeDuringPauseIsRefused()
 {
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     rig.tools.setScenario("exit 1");
     vm.startNewOrResume();
     QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
@@ -153,9 +149,8 @@ void TestCompletion::resumeDuringPauseIsRefused()
 void TestCompletion::retryWithYtDlpGone()
 {
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     rig.tools.setScenario("exit 1");
     vm.startNewOrResume();
     QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
@@ -171,9 +166,8 @@ void TestCompletion::retryWithYtDlpGone()
 void TestCompletion::completion()
 {
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     rig.tools.setScenario("echo '[download]  99.5% of 1.00MiB'\necho '[Merger] Merging formats into \"x.mkv\"'\nexit 0");
     QSignalSpy pulse(&vm, &BurbViewModel::kwaPulseChanged);
     vm.startNewOrResume();

@@ -119,9 +119,8 @@ void TestLaunch::newJobCommandLine()
 void TestLaunch::continuesMatchingJob()
 {
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     rig.tools.setScenario(loop);
 
     vm.startNewOrResume();
@@ -156,9 +155,8 @@ void TestLaunch::continuesMatchingJob()
 void TestLaunch::refusedWhileAnotherRuns()
 {
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     rig.tools.setScenario("exit 3");
     vm.startNewOrResume(); // fails and waits for its retry
     QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
@@ -192,9 +190,8 @@ void TestLaunch::missingTools()
     QFETCH(QStringList, missing);
     QFETCH(QString, named);
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     for (const QString &tool : missing)
         rig.tools.remove(tool);
     vm.startNewOrResume();
@@ -261,9 +258,8 @@ void TestLaunch::failedStartLeavesNoRunningState()
 void TestLaunch::progressSavesAtMostEveryFiveSeconds()
 {
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     rig.tools.setScenario("echo '[download]  10.0% of 1.00MiB'\n"
                           "while [ ! -f \"$base/go1\" ]; do sleep 0.02; done\n"
                           "echo '[download]  20.0% of 1.00MiB'\n"
@@ -312,9 +308,8 @@ void TestLaunch::keptLines()
     QFETCH(QString, message);
     QFETCH(double, progress);
     ControllerRig rig;
-    rig.tools.installAll();
-    BurbViewModel &vm = rig.make();
-    QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
     QFile out(rig.tools.home() + "/line.txt");
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(line.toUtf8() + "\n");
