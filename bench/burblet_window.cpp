@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     deps.chooseFolder = [](const QString &) { return std::optional<QString>(); };
     deps.openFolder = [](const QString &) {};
     burb::BurbTheme::apply();
-    app.setWindowIcon(QIcon(QStringLiteral(":/BurbIcon.png")));
+    app.setWindowIcon(QIcon(QPixmap::fromImage(burb::BurbTheme::picture(QStringLiteral(":/BurbIcon.png")))));
     burb::BurbViewModel model(std::move(deps));
     burb::BurbWindow window(&model, &scheduler);
     burbbench::ChildProbe probe(&window, burbbench::idleSecondsArgument(argc, argv));

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
+#include <QImageReader>
 #include <QPixmapCache>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,6 +49,34 @@ QString symbolPath(const QString &name) { return QStringLiteral(":/icons/%1.svg"
 } // namespace
 
 bool hasSymbol(const QString &name) { return QFile::exists(symbolPath(name)); }
+
+namespace {
+QImage decode(const QString &path)
+{
+    // With the format named and detection off, the reader goes straight to
+    // the built-in PNG decoder instead of loading every image plugin to ask
+    // it first.
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (!image.isNull())
+            return image;
+    }
+    return QImage(path);
+}
+} // namespace
+
+QImage picture(const QString &path)
+{
+    if (!path.startsWith(QLatin1String(":/")))
+        return decode(path);
+    static QHash<QString, QImage> decoded;
+    auto found = decoded.constFind(path);
+    if (found == decoded.constEnd())
+        found = decoded.insert(path, decode(path));
+    return *found;
+}
 
 QPixmap symbol(const QString &name, const QColor &colour, int size, qreal devicePixelRatio)
 {

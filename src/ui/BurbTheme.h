@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -31,6 +32,10 @@ QFont mono(qreal size, QFont::Weight weight = QFont::Normal);
 QPixmap symbol(const QString &name, const QColor &colour, int size, qreal devicePixelRatio = 1.0);
 void drawSymbol(QPainter &painter, const QString &name, const QColor &colour, const QRectF &rect);
 bool hasSymbol(const QString &name);
+
+// A picture file decoded into an image; a resource is decoded once and
+// shared (the window icon and the header show the same frog).
+QImage picture(const QString &path);
 
 // progress × 100 rounded half away from zero, for texts; 0 for values that
 // are not finite, clamped for values far outside 0…1.

@@ -119,7 +119,7 @@ void BurbDot::paintEvent(QPaintEvent *)
 BurbIconView::BurbIconView(const QString &imagePath, QWidget *parent) : QWidget(parent)
 {
     if (!imagePath.isEmpty())
-        m_image.load(imagePath);
+        m_image = BurbTheme::picture(imagePath);
     setFixedSize(64, 64);
 }
 

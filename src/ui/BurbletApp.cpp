@@ -70,7 +70,7 @@ int BurbletApp::run()
 
     installSignalPipe();
     BurbTheme::apply();
-    m_app.setWindowIcon(QIcon(QStringLiteral(":/BurbIcon.png")));
+    m_app.setWindowIcon(QIcon(QPixmap::fromImage(BurbTheme::picture(QStringLiteral(":/BurbIcon.png")))));
 
     deps.chooseFolder = [this](const QString &start) { return pickFolder(m_window.get(), start); };
     deps.openFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
