@@ -193,8 +193,8 @@ void BurbWindow::displayKwa()
     const qint64 generation = ++m_kwaGeneration;
     const qint64 repetitions = m_model->kwaRepetitions();
     m_quackPlayer->play(repetitions);
-    placeBubble();
     m_bubble->setShown(true);
+    placeBubble();
     const double stay = repetitions == 3 ? 3.1 : 1.5;
     m_scheduler->schedule(stay, this, [this, generation] {
         // A newer croak owns the bubble and hides it itself.
@@ -205,6 +205,9 @@ void BurbWindow::displayKwa()
 
 void BurbWindow::placeBubble()
 {
+    // A hidden bubble needs no place; it is placed when it shows.
+    if (m_bubble->isHidden())
+        return;
     // Capsule's top-trailing corner: 5 right of and 9 above the icon's.
     const QPoint iconTopRight = m_iconView->mapTo(this, QPoint(m_iconView->width(), 0));
     const QRect capsule = m_bubble->capsuleRect();

@@ -48,7 +48,6 @@ KwaBubble::KwaBubble(QWidget *parent) : QWidget(parent), m_animation(this, "reve
     setFont(BurbTheme::font(15, QFont::ExtraBold));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(kwaText);
-    resize(sizeHint());
     connect(&m_animation, &QPropertyAnimation::finished, this, [this] {
         if (!m_shown)
             hide();
@@ -71,6 +70,8 @@ void KwaBubble::setShown(bool shown)
     m_shown = shown;
     m_animation.stop();
     if (shown) {
+        // Sized when shown: measuring loads a font nothing else uses.
+        resize(sizeHint());
         show();
         raise();
         m_animation.setDuration(200);
