@@ -15,6 +15,20 @@ QString failureText(int code, int pause)
     return QStringLiteral("Сбой (код %1). Новая попытка через %2 с. Попыток без ограничений.").arg(code).arg(pause);
 }
 
+// A first attempt that failed, its retry pending.
+bool waitingForRetry(ControllerRig &rig)
+{
+    if (!readyToDownload(rig, videoLink))
+        return false;
+    rig.tools.setScenario("exit 1");
+    rig.vm().startNewOrResume();
+    QElapsedTimer waited;
+    waited.start();
+    while (rig.vm().jobs().first().state != JobState::retrying && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    return rig.vm().jobs().first().state == JobState::retrying;
+}
+
 } // namespace
 
 class TestCompletion : public QObject {
@@ -103,11 +117,8 @@ void TestCompletion::stopWhileRunning()
 void TestCompletion::stopDuringPause()
 {
     ControllerRig rig;
-    QVERIFY(readyToDownload(rig, videoLink));
+    QVERIFY(waitingForRetry(rig));
     BurbViewModel &vm = rig.vm();
-    rig.tools.setScenario("exit 1");
-    vm.startNewOrResume();
-    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
     const int calls = rig.tools.calls();
 
     vm.stopDownload();
@@ -134,11 +145,8 @@ void TestCompletion::stopWithNothingRunning()
 void TestCompletion::resumeDuringPauseIsRefused()
 {
     ControllerRig rig;
-    QVERIFY(readyToDownload(rig, videoLink));
+    QVERIFY(waitingForRetry(rig));
     BurbViewModel &vm = rig.vm();
-    rig.tools.setScenario("exit 1");
-    vm.startNewOrResume();
-    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
     // While waiting, the continue button of the same job is refused like any
     // other start: the job is still the running one.
     vm.resumeSelected();
@@ -149,11 +157,8 @@ void TestCompletion::resumeDuringPauseIsRefused()
 void TestCompletion::retryWithYtDlpGone()
 {
     ControllerRig rig;
-    QVERIFY(readyToDownload(rig, videoLink));
+    QVERIFY(waitingForRetry(rig));
     BurbViewModel &vm = rig.vm();
-    rig.tools.setScenario("exit 1");
-    vm.startNewOrResume();
-    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
     rig.tools.remove("yt-dlp");
     rig.scheduler.advance(5);
     QTRY_VERIFY(!vm.isBusy());
