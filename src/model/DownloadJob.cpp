@@ -12,8 +12,9 @@ QString uuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toU
 
 std::optional<QUuid> uuidFromText(const QString &text)
 {
+    // \A and \z: "$" would also match before a final line feed.
     static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     return QUuid::fromString(text);

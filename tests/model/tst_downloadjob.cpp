@@ -175,6 +175,7 @@ void TestDownloadJob::decodeFailures_data()
     QTest::newRow("null title") << "title" << QJsonValue(QJsonValue::Null);
     QTest::newRow("malformed id") << "id" << QJsonValue("not-a-uuid");
     QTest::newRow("braced id") << "id" << QJsonValue("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    QTest::newRow("id with trailing line feed") << "id" << QJsonValue("6F9619FF-8B86-D011-B42D-00C04FC964FF\n");
     QTest::newRow("numeric url") << "url" << QJsonValue(5);
     QTest::newRow("fractional attempts") << "attempts" << QJsonValue(1.5);
     QTest::newRow("string attempts") << "attempts" << QJsonValue("1");
