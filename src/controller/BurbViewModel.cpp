@@ -1,22 +1,20 @@
-// State, start-up and persistence of the controller.
 #include "BurbViewModel.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
-#include <QMetaObject>
 #include <QStandardPaths>
 
-#include <limits>
-
-#include "ReferenceDate.h"
 #include "StateStore.h"
+#include "YouTubeURL.h"
 
 namespace burb {
 
 namespace {
-const QString readyNotice = QStringLiteral("Готов к работе");
-const QString noLinkMessage = QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически.");
+
+QString folderOrDownloads(const QString &folder)
+{
+    return folder.isEmpty() ? QDir::homePath() + QStringLiteral("/Downloads") : folder;
+}
+
 } // namespace
 
 BurbDependencies BurbDependencies::system(Scheduler *scheduler)
@@ -25,7 +23,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
     deps.scheduler = scheduler;
     deps.statePath = StateStore::storagePath();
     const QStringList downloads = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);
-    deps.defaultFolder = downloads.isEmpty() ? QDir::homePath() + QStringLiteral("/Downloads") : downloads.first();
+    deps.defaultFolder = folderOrDownloads(downloads.isEmpty() ? QString() : downloads.first());
     deps.toolContext = [] { return ToolPaths::Context::system(); };
     return deps;
 }
@@ -33,43 +31,47 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
 BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     : QObject(parent),
       m_deps(std::move(dependencies)),
-      m_analysisMessage(noLinkMessage),
-      m_notice(readyNotice),
-      m_lastProgressSave(-std::numeric_limits<double>::infinity())
+      m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler),
+      m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }}),
+      m_session(m_store, {m_deps.scheduler, m_deps.toolContext}),
+      m_notice(QStringLiteral("Готов к работе"))
 {
     Q_ASSERT(m_deps.scheduler);
-    if (m_deps.defaultFolder.isEmpty())
-        m_deps.defaultFolder = QDir::homePath() + QStringLiteral("/Downloads");
-
-    const std::optional<PersistedData> saved = StateStore::load(m_deps.statePath);
-    if (!saved) {
-        const QFileInfo file(m_deps.statePath);
-        m_damagedStatePending = file.exists() || file.isSymLink();
-    }
-    m_folderPath = saved ? saved->folder : m_deps.defaultFolder;
-    m_cookiesBrowser = saved ? saved->cookiesBrowser : QStringLiteral("none");
-    if (saved)
-        m_jobs = saved->jobs;
-
     // A job that was active when the last run ended is paused now and resumed by begin().
-    for (DownloadJob &job : m_jobs) {
-        if (job.state == JobState::downloading || job.state == JobState::retrying) {
-            job.state = JobState::paused;
-            job.lastMessage = QStringLiteral("Сессия прервалась — можно продолжить");
-            m_startupResumeID = job.id;
-        }
-    }
-    if (m_startupResumeID)
-        m_selectedJobID = m_startupResumeID;
-    else if (!m_jobs.isEmpty())
-        m_selectedJobID = m_jobs.last().id;
+    m_startupResumeID = m_store.recoverInterrupted();
     if (m_startupResumeID)
         m_notice = QStringLiteral("Найдено прерванное скачивание");
+
+    connect(&m_analyser, &LinkAnalyser::videoChanged, this, &BurbViewModel::videoChanged);
+    connect(&m_analyser, &LinkAnalyser::messageChanged, this, &BurbViewModel::analysisMessageChanged);
+    connect(&m_analyser, &LinkAnalyser::analyzingChanged, this, &BurbViewModel::analyzingChanged);
+
+    connect(&m_store, &JobStore::jobsChanged, this, [this] {
+        emit jobsChanged();
+        announceDerived();
+    });
+    connect(&m_store, &JobStore::jobChanged, this, [this](const QUuid &id) {
+        emit jobChanged(id);
+        announceDerived();
+    });
+    connect(&m_store, &JobStore::selectionChanged, this, [this] {
+        emit selectedJobIDChanged();
+        announceDerived();
+    });
+    connect(&m_store, &JobStore::folderPathChanged, this, &BurbViewModel::folderPathChanged);
+    connect(&m_store, &JobStore::cookiesBrowserChanged, this, &BurbViewModel::cookiesBrowserChanged);
+    connect(&m_store, &JobStore::saveErrorChanged, this, &BurbViewModel::announceNotice);
+
+    connect(&m_session, &DownloadSession::phaseChanged, this, &BurbViewModel::announceDerived);
+    connect(&m_session, &DownloadSession::noticeRequested, this, &BurbViewModel::setNotice);
+    connect(&m_session, &DownloadSession::kwaRequested, this, &BurbViewModel::kwa);
+
+    m_announcedNotice = notice();
     m_announcedSelectedJob = selectedJob();
 }
 
 // Releasing the controller stops no child and saves nothing; the runners'
-// callbacks see it gone and do nothing.
+// results see their owner gone and are dropped.
 BurbViewModel::~BurbViewModel() = default;
 
 void BurbViewModel::begin()
@@ -83,87 +85,105 @@ void BurbViewModel::begin()
 
 void BurbViewModel::shutdown()
 {
-    m_shuttingDown = true;
-    if (m_analysisDebounce)
-        m_analysisDebounce->cancel();
-    if (m_analysisRunner)
-        m_analysisRunner->stop();
-    if (m_retryItem) {
-        m_retryItem->cancel();
-        m_retryItem.reset();
-    }
-    if (m_downloadRunner)
-        m_downloadRunner->stop();
-    persist();
+    m_analyser.shutdown();
+    m_session.shutdown();
+    m_store.persist();
 }
 
-void BurbViewModel::persist()
+void BurbViewModel::scheduleAnalysis() { m_analyser.schedule(m_url); }
+
+void BurbViewModel::startNewOrResume()
 {
-    if (m_damagedStatePending) {
-        const QFileInfo file(m_deps.statePath);
-        if (file.exists() || file.isSymLink()) {
-            const QDateTime now = QDateTime::fromMSecsSinceEpoch(
-                qint64((m_deps.scheduler->now() + ReferenceDate::unixOffsetSeconds) * 1000.0), Qt::UTC);
-            const auto kept = StateStore::keepDamaged(m_deps.statePath, now);
-            if (!kept) {
-                setNotice(QStringLiteral("Не удаётся сохранить состояние: ") + kept.error().description());
-                return;
-            }
+    const std::optional<VideoInfo> &info = video();
+    if (!info || !YouTubeURL::valid(m_url))
+        return;
+
+    // Continue the newest unfinished job for the same video and folder.
+    const QList<DownloadJob> &all = m_store.jobs();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if (it->videoID == info->id && it->folderPath == folderPath() && it->state != JobState::finished) {
+            const QUuid id = it->id;
+            m_store.select(id);
+            resume(id);
+            return;
         }
-        m_damagedStatePending = false;
     }
-    const auto saved = StateStore::save(PersistedData{m_jobs, m_folderPath, m_cookiesBrowser}, m_deps.statePath);
-    if (!saved)
-        setNotice(QStringLiteral("Не удаётся сохранить состояние: ") + saved.error().description());
+    const DownloadJob job = DownloadJob::create(m_url.trimmed(), *info, folderPath(), cookiesBrowser(),
+                                                m_deps.scheduler->now());
+    m_store.append(job);
+    m_store.select(job.id);
+    m_store.persist();
+    resume(job.id);
 }
 
-std::optional<DownloadJob> BurbViewModel::selectedJob() const
+void BurbViewModel::resumeSelected()
 {
-    if (!m_selectedJobID)
-        return std::nullopt;
-    for (const DownloadJob &job : m_jobs) {
-        if (job.id == *m_selectedJobID)
-            return job;
-    }
-    return std::nullopt;
+    if (const auto id = selectedJobID())
+        resume(*id);
 }
 
-DownloadJob *BurbViewModel::job(const QUuid &id)
-{
-    for (DownloadJob &job : m_jobs) {
-        if (job.id == id)
-            return &job;
-    }
-    return nullptr;
-}
+void BurbViewModel::resume(const QUuid &id) { m_session.resume(id); }
 
-void BurbViewModel::updateJob(const QUuid &id, const std::function<void(DownloadJob &)> &change)
+void BurbViewModel::stopDownload() { m_session.stop(); }
+
+void BurbViewModel::removeSelected()
 {
-    DownloadJob *found = job(id);
-    if (!found)
+    const std::optional<QUuid> id = selectedJobID();
+    if (!id || m_session.runningID() == id)
         return;
-    const DownloadJob before = *found;
-    change(*found);
-    if (*found == before)
-        return;
-    emit jobChanged(id);
-    announceDerived();
+    m_store.remove(*id);
+    const QList<DownloadJob> &rest = m_store.jobs();
+    m_store.select(rest.isEmpty() ? std::nullopt : std::optional(rest.last().id));
+    m_store.persist();
 }
 
-void BurbViewModel::appendJob(const DownloadJob &job)
+void BurbViewModel::chooseFolder()
 {
-    m_jobs.append(job);
-    emit jobsChanged();
-    announceDerived();
+    if (!m_deps.chooseFolder)
+        return;
+    const auto picked = m_deps.chooseFolder(folderPath());
+    if (!picked || picked->isEmpty())
+        return;
+    m_store.setFolderPath(*picked);
+    m_store.persist();
 }
 
-void BurbViewModel::removeJobs(const QUuid &id)
+void BurbViewModel::revealFolder()
 {
-    const auto removed = m_jobs.removeIf([&id](const DownloadJob &job) { return job.id == id; });
-    if (removed == 0)
+    const auto selected = selectedJob();
+    const QString folder = selected ? selected->folderPath : folderPath();
+    if (m_deps.openFolder)
+        m_deps.openFolder(folder);
+}
+
+void BurbViewModel::setCookiesBrowser(const QString &browser)
+{
+    m_store.setCookiesBrowser(browser);
+    m_store.persist();
+    if (YouTubeURL::valid(m_url))
+        scheduleAnalysis();
+}
+
+void BurbViewModel::setUrl(const QString &url)
+{
+    if (url == m_url)
         return;
-    emit jobsChanged();
-    announceDerived();
+    m_url = url;
+    emit urlChanged();
+}
+
+void BurbViewModel::setNotice(const QString &notice)
+{
+    m_notice = notice;
+    announceNotice();
+}
+
+void BurbViewModel::announceNotice()
+{
+    if (notice() == m_announcedNotice)
+        return;
+    m_announcedNotice = notice();
+    emit noticeChanged();
 }
 
 // The derived values are announced whenever one of their inputs changed.
@@ -184,70 +204,7 @@ void BurbViewModel::announceDerived()
     }
 }
 
-void BurbViewModel::setUrl(const QString &url)
-{
-    if (url == m_url)
-        return;
-    m_url = url;
-    emit urlChanged();
-}
-
-void BurbViewModel::setSelectedJobID(const std::optional<QUuid> &id)
-{
-    if (id == m_selectedJobID)
-        return;
-    m_selectedJobID = id;
-    emit selectedJobIDChanged();
-    announceDerived();
-}
-
-void BurbViewModel::setVideo(const std::optional<VideoInfo> &video)
-{
-    if (video == m_video)
-        return;
-    m_video = video;
-    emit videoChanged();
-}
-
-void BurbViewModel::setAnalysisMessage(const QString &message)
-{
-    if (message == m_analysisMessage)
-        return;
-    m_analysisMessage = message;
-    emit analysisMessageChanged();
-}
-
-void BurbViewModel::setAnalyzing(bool analyzing)
-{
-    if (analyzing == m_analyzing)
-        return;
-    m_analyzing = analyzing;
-    emit analyzingChanged();
-}
-
-void BurbViewModel::setFolderPath(const QString &folder)
-{
-    if (folder == m_folderPath)
-        return;
-    m_folderPath = folder;
-    emit folderPathChanged();
-}
-
-void BurbViewModel::setNotice(const QString &notice)
-{
-    if (notice == m_notice)
-        return;
-    m_notice = notice;
-    emit noticeChanged();
-}
-
-void BurbViewModel::setRunningID(const std::optional<QUuid> &id)
-{
-    m_runningID = id;
-    announceDerived();
-}
-
-void BurbViewModel::croak(qint64 repetitions)
+void BurbViewModel::kwa(qint64 repetitions)
 {
     if (m_kwaRepetitions != repetitions) {
         m_kwaRepetitions = repetitions;
@@ -255,16 +212,6 @@ void BurbViewModel::croak(qint64 repetitions)
     }
     ++m_kwaPulse;
     emit kwaPulseChanged();
-}
-
-ToolPaths::Context BurbViewModel::toolContext() const
-{
-    return m_deps.toolContext ? m_deps.toolContext() : ToolPaths::Context::system();
-}
-
-void BurbViewModel::post(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 } // namespace burb

@@ -6,11 +6,12 @@
 #include <QUuid>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "DownloadJob.h"
-#include "ProcessRunner.h"
+#include "DownloadSession.h"
+#include "JobStore.h"
+#include "LinkAnalyser.h"
 #include "Scheduler.h"
 #include "ToolPaths.h"
 #include "VideoInfo.h"
@@ -32,24 +33,10 @@ struct BurbDependencies {
     static BurbDependencies system(Scheduler *scheduler);
 };
 
-// The application's single controller: owns everything the window shows,
-// analyses links, launches, retries and stops downloads, and saves the state.
+// The window's one controller. It wires the job store, the link analyser and
+// the download session together and publishes what the window shows.
 class BurbViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
-    Q_PROPERTY(std::optional<burb::VideoInfo> video READ video NOTIFY videoChanged)
-    Q_PROPERTY(QString analysisMessage READ analysisMessage NOTIFY analysisMessageChanged)
-    Q_PROPERTY(bool analyzing READ analyzing NOTIFY analyzingChanged)
-    Q_PROPERTY(QString folderPath READ folderPath NOTIFY folderPathChanged)
-    Q_PROPERTY(QString cookiesBrowser READ cookiesBrowser WRITE setCookiesBrowser NOTIFY cookiesBrowserChanged)
-    Q_PROPERTY(QList<burb::DownloadJob> jobs READ jobs NOTIFY jobsChanged)
-    Q_PROPERTY(std::optional<QUuid> selectedJobID READ selectedJobID WRITE setSelectedJobID NOTIFY selectedJobIDChanged)
-    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
-    Q_PROPERTY(qint64 kwaPulse READ kwaPulse NOTIFY kwaPulseChanged)
-    Q_PROPERTY(qint64 kwaRepetitions READ kwaRepetitions NOTIFY kwaRepetitionsChanged)
-    Q_PROPERTY(std::optional<burb::DownloadJob> selectedJob READ selectedJob NOTIFY selectedJobChanged)
-    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
-    Q_PROPERTY(bool selectedIsRunning READ selectedIsRunning NOTIFY selectedIsRunningChanged)
 
 public:
     explicit BurbViewModel(BurbDependencies dependencies, QObject *parent = nullptr);
@@ -57,21 +44,25 @@ public:
 
     const QString &url() const { return m_url; }
     void setUrl(const QString &url);
-    const std::optional<VideoInfo> &video() const { return m_video; }
-    const QString &analysisMessage() const { return m_analysisMessage; }
-    bool analyzing() const { return m_analyzing; }
-    const QString &folderPath() const { return m_folderPath; }
-    const QString &cookiesBrowser() const { return m_cookiesBrowser; }
-    const QList<DownloadJob> &jobs() const { return m_jobs; }
-    const std::optional<QUuid> &selectedJobID() const { return m_selectedJobID; }
-    void setSelectedJobID(const std::optional<QUuid> &id);
-    const QString &notice() const { return m_notice; }
+    const std::optional<VideoInfo> &video() const { return m_analyser.video(); }
+    const QString &analysisMessage() const { return m_analyser.message(); }
+    bool analyzing() const { return m_analyser.analyzing(); }
+    const QString &folderPath() const { return m_store.folderPath(); }
+    const QString &cookiesBrowser() const { return m_store.cookiesBrowser(); }
+    const QList<DownloadJob> &jobs() const { return m_store.jobs(); }
+    const std::optional<QUuid> &selectedJobID() const { return m_store.selectedJobID(); }
+    void setSelectedJobID(const std::optional<QUuid> &id) { m_store.select(id); }
+    // A failed save stays in view until a later save succeeds.
+    const QString &notice() const { return m_store.saveError() ? *m_store.saveError() : m_notice; }
     qint64 kwaPulse() const { return m_kwaPulse; }
     qint64 kwaRepetitions() const { return m_kwaRepetitions; }
 
-    std::optional<DownloadJob> selectedJob() const;
-    bool isBusy() const { return m_runningID.has_value(); }
-    bool selectedIsRunning() const { return m_selectedJobID && m_runningID == m_selectedJobID; }
+    std::optional<DownloadJob> selectedJob() const { return m_store.selectedJob(); }
+    bool isBusy() const { return m_session.isBusy(); }
+    bool selectedIsRunning() const
+    {
+        return selectedJobID() && m_session.runningID() == selectedJobID();
+    }
 
     // Start-up and end of the application.
     void begin();
@@ -85,7 +76,7 @@ public:
     void resumeSelected();
     void resume(const QUuid &id);
 
-    // Completion, retry, stop and the user's other operations.
+    // Stop, and the user's other operations.
     void stopDownload();
     void removeSelected();
     void chooseFolder();
@@ -112,66 +103,24 @@ signals:
     void selectedIsRunningChanged();
 
 private:
-    // State and persistence.
-    void persist();
-    DownloadJob *job(const QUuid &id);
-    void updateJob(const QUuid &id, const std::function<void(DownloadJob &)> &change);
-    void appendJob(const DownloadJob &job);
-    void removeJobs(const QUuid &id);
-    void setVideo(const std::optional<VideoInfo> &video);
-    void setAnalysisMessage(const QString &message);
-    void setAnalyzing(bool analyzing);
-    void setFolderPath(const QString &folder);
     void setNotice(const QString &notice);
-    void setRunningID(const std::optional<QUuid> &id);
+    void announceNotice();
     void announceDerived();
-    void croak(qint64 repetitions);
-    ToolPaths::Context toolContext() const;
-    // Runs `work` as its own main-thread task; dropped once the controller is gone.
-    void post(std::function<void()> work);
-
-    // Analysis.
-    struct AnalysisBuffers;
-    void analyze(const QString &link, qint64 revision);
-    void analysisLine(const QString &line, qint64 revision, const std::shared_ptr<AnalysisBuffers> &buffers);
-    void analysisFinished(int code, bool cancelled, qint64 revision, const std::shared_ptr<AnalysisBuffers> &buffers);
-
-    // Launch and output.
-    void launch(const QUuid &id);
-    QStringList downloadArguments(const DownloadJob &job) const;
-    void downloadLine(const QString &line, const QUuid &id);
-
-    // Completion.
-    void downloadFinished(const QUuid &id, int code, bool cancelled);
-    void retryFired(const QUuid &id);
+    void kwa(qint64 repetitions);
 
     BurbDependencies m_deps;
+    JobStore m_store;
+    LinkAnalyser m_analyser;
+    DownloadSession m_session;
 
     QString m_url;
-    std::optional<VideoInfo> m_video;
-    QString m_analysisMessage;
-    bool m_analyzing = false;
-    QString m_folderPath;
-    QString m_cookiesBrowser;
-    QList<DownloadJob> m_jobs;
-    std::optional<QUuid> m_selectedJobID;
     QString m_notice;
     qint64 m_kwaPulse = 0;
     qint64 m_kwaRepetitions = 1;
-
-    std::shared_ptr<ScheduledTask> m_analysisDebounce;
-    std::shared_ptr<ProcessRunner> m_analysisRunner;
-    qint64 m_analysisRevision = 0;
-    std::shared_ptr<ProcessRunner> m_downloadRunner;
-    std::optional<QUuid> m_runningID;
-    std::shared_ptr<ScheduledTask> m_retryItem;
     std::optional<QUuid> m_startupResumeID;
-    bool m_shuttingDown = false;
-    double m_lastProgressSave;
-    // A state file that existed but could not be read; kept aside before the first save.
-    bool m_damagedStatePending = false;
 
-    // The derived values as last announced.
+    // The published values as last announced.
+    QString m_announcedNotice;
     std::optional<DownloadJob> m_announcedSelectedJob;
     bool m_announcedBusy = false;
     bool m_announcedSelectedIsRunning = false;

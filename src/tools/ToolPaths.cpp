@@ -78,11 +78,16 @@ QProcessEnvironment environment(const Context &context)
 
 QStringList runtimeArgs(const Context &context)
 {
+    return runtimeArgs(find(QStringLiteral("deno"), context), find(QStringLiteral("ffmpeg"), context));
+}
+
+QStringList runtimeArgs(const std::optional<QString> &deno, const std::optional<QString> &ffmpeg)
+{
     QStringList args;
-    if (const auto deno = find(QStringLiteral("deno"), context))
+    if (deno)
         args << QStringLiteral("--js-runtimes") << QStringLiteral("deno:") + *deno;
     args << QStringLiteral("--remote-components") << QStringLiteral("ejs:github");
-    if (const auto ffmpeg = find(QStringLiteral("ffmpeg"), context)) {
+    if (ffmpeg) {
         // yt-dlp wants the folder, so that it also finds ffprobe beside it.
         const qsizetype slash = ffmpeg->lastIndexOf(QLatin1Char('/'));
         const QString folder = slash > 0 ? ffmpeg->left(slash) : QStringLiteral("/");

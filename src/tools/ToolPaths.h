@@ -31,5 +31,7 @@ QProcessEnvironment environment(const Context &context = Context::system());
 
 // yt-dlp options naming deno, the remote components source and ffmpeg's folder.
 QStringList runtimeArgs(const Context &context = Context::system());
+// The same from tools already found.
+QStringList runtimeArgs(const std::optional<QString> &deno, const std::optional<QString> &ffmpeg);
 
 } // namespace burb::ToolPaths

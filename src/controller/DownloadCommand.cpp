@@ -1,0 +1,59 @@
+#include "DownloadCommand.h"
+
+#include <algorithm>
+
+namespace burb::DownloadCommand {
+
+QString literalForExpansion(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('$'), QStringLiteral("${") + QString::fromUtf16(dollarVariable) + QLatin1Char('}'));
+    return result;
+}
+
+QStringList arguments(const DownloadJob &job, const QStringList &runtimeArgs)
+{
+    // "%" is yt-dlp's template character; doubled, a title such as "100%"
+    // names the file literally.
+    QString outputBase = literalForExpansion(job.outputBase);
+    outputBase.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    // A damaged or hand-edited state file may hold a count yt-dlp refuses,
+    // which would fail every attempt for ever.
+    const qint64 fragments = std::clamp(job.concurrentFragments, minFragments, maxFragments);
+
+    QStringList args{
+        QStringLiteral("--ignore-config"),
+        QStringLiteral("--no-playlist"),
+        QStringLiteral("--continue"),
+        QStringLiteral("--part"),
+        QStringLiteral("--no-overwrites"),
+        QStringLiteral("--retries"), QStringLiteral("infinite"),
+        QStringLiteral("--fragment-retries"), QStringLiteral("infinite"),
+        QStringLiteral("--file-access-retries"), QStringLiteral("infinite"),
+        QStringLiteral("--extractor-retries"), QStringLiteral("infinite"),
+        QStringLiteral("--retry-sleep"), QStringLiteral("http:exp=1:90"),
+        QStringLiteral("--retry-sleep"), QStringLiteral("fragment:exp=1:60"),
+        QStringLiteral("--socket-timeout"), QStringLiteral("30"),
+        QStringLiteral("--concurrent-fragments"), QString::number(fragments),
+        QStringLiteral("--newline"),
+        QStringLiteral("--no-mtime"),
+        QStringLiteral("--format"), QStringLiteral("bv*+ba/b"),
+        QStringLiteral("--merge-output-format"), QStringLiteral("mkv"),
+        QStringLiteral("--paths"), literalForExpansion(job.folderPath),
+        QStringLiteral("--output"), outputBase + QStringLiteral(".%(ext)s"),
+    };
+    args += runtimeArgs;
+    if (job.cookiesBrowser != u"none")
+        args << QStringLiteral("--cookies-from-browser") << job.cookiesBrowser;
+    // After "--" a link can never be read as an option.
+    args << QStringLiteral("--") << job.url;
+    return args;
+}
+
+QProcessEnvironment environment(QProcessEnvironment base)
+{
+    base.insert(QString::fromUtf16(dollarVariable), QStringLiteral("$"));
+    return base;
+}
+
+} // namespace burb::DownloadCommand

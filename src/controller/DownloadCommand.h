@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include "DownloadJob.h"
+
+namespace burb::DownloadCommand {
+
+// yt-dlp expands shell variables ($NAME, ${NAME}) in --paths and --output,
+// and "$$" is no escape. Every "$" is therefore written as a reference to this
+// variable, which the child's environment sets to "$"; the expansion is a
+// single pass, so what it yields is never expanded again.
+inline constexpr char16_t dollarVariable[] = u"BURBLET_DOLLAR";
+
+// The range yt-dlp accepts for --concurrent-fragments, with a sane ceiling.
+inline constexpr qint64 minFragments = 1;
+inline constexpr qint64 maxFragments = 16;
+
+// A text that yt-dlp's variable expansion turns back into `text`.
+QString literalForExpansion(const QString &text);
+
+// The full download command line for the job, the link last after "--".
+QStringList arguments(const DownloadJob &job, const QStringList &runtimeArgs);
+
+// The environment the download runs in: `base` plus the "$" variable.
+QProcessEnvironment environment(QProcessEnvironment base);
+
+} // namespace burb::DownloadCommand

@@ -1,0 +1,288 @@
+#include "DownloadSession.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+
+#include "BurbError.h"
+#include "DownloadCommand.h"
+#include "FolderMaker.h"
+#include "Graphemes.h"
+#include "JobStore.h"
+#include "PostedRun.h"
+#include "ProgressParser.h"
+
+namespace burb {
+
+namespace {
+constexpr double progressSaveInterval = 5.0;
+} // namespace
+
+DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)
+    : QObject(parent),
+      m_store(store),
+      m_in(std::move(inputs)),
+      m_lastProgressSave(-std::numeric_limits<double>::infinity())
+{
+    Q_ASSERT(m_in.scheduler);
+}
+
+int DownloadSession::retryPause(qint64 attempts)
+{
+    const qint64 k = std::clamp<qint64>(attempts - 1, 0, 5);
+    return int(std::min<qint64>(90, 5 * (qint64(1) << k)));
+}
+
+ToolSet DownloadSession::findTools() const
+{
+    return ToolSet::find(m_in.toolContext ? m_in.toolContext() : ToolPaths::Context::system());
+}
+
+void DownloadSession::setPhase(Phase phase, const std::optional<QUuid> &id)
+{
+    if (phase == m_phase && id == m_runningID)
+        return;
+    m_phase = phase;
+    m_runningID = id;
+    emit phaseChanged();
+}
+
+void DownloadSession::cancelRetry()
+{
+    if (m_retry)
+        m_retry->cancel();
+    m_retry.reset();
+    ++m_retryToken; // a retry already on its way is now stale
+}
+
+void DownloadSession::becomeIdle()
+{
+    m_runner.reset();
+    cancelRetry();
+    setPhase(Phase::idle, std::nullopt);
+}
+
+// ---- the user's operations -------------------------------------------------
+
+void DownloadSession::resume(const QUuid &id)
+{
+    if (m_shuttingDown)
+        return;
+    if (m_phase != Phase::idle) {
+        emit noticeRequested(QStringLiteral("Сначала останови текущую загрузку"));
+        return;
+    }
+    const DownloadJob *job = m_store.find(id);
+    if (!job || job->state == JobState::finished)
+        return;
+    const QString folder = job->folderPath;
+
+    const ToolSet tools = findTools();
+    if (const auto missing = tools.firstMissing()) {
+        m_store.pause(id, BurbError::missingTool(*missing).errorDescription());
+        emit noticeRequested(QStringLiteral("Не найден ") + *missing);
+        return;
+    }
+    const auto folderMade = makeFolder(folder);
+    if (!folderMade) {
+        m_store.pause(id, QStringLiteral("Папка недоступна: ") + folderMade.error().description());
+        return;
+    }
+    m_store.select(id);
+    startAttempt(id, tools);
+    if (m_phase == Phase::running && m_runningID == id)
+        emit kwaRequested(1);
+}
+
+void DownloadSession::stop()
+{
+    switch (m_phase) {
+    case Phase::idle:
+        cancelRetry(); // a stray timer must not fire later
+        return;
+    case Phase::running:
+        stopRunning();
+        return;
+    case Phase::stopping:
+        return; // the stop is under way; the child's exit completes it
+    case Phase::waitingForRetry:
+        stopWaiting();
+        return;
+    }
+}
+
+void DownloadSession::shutdown()
+{
+    m_shuttingDown = true;
+    cancelRetry();
+    if (m_runner)
+        m_runner->stop();
+    // The user asked for this stop; the next start must not undo it.
+    if (m_phase == Phase::stopping && m_runningID)
+        m_store.update(*m_runningID, [](DownloadJob &job) {
+            job.state = JobState::paused;
+            job.lastMessage = QStringLiteral("Остановлено. Частичные файлы сохранены.");
+        });
+}
+
+// ---- transitions -----------------------------------------------------------
+
+void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools)
+{
+    const DownloadJob *found = m_store.find(id);
+    if (!found) {
+        becomeIdle();
+        return;
+    }
+    if (!tools.ytdlp) {
+        // Only a retry gets here (resume has looked already). Leaving the job
+        // "retrying" with nothing scheduled would keep the app busy for ever.
+        becomeIdle();
+        m_store.pause(id, BurbError::missingTool(QStringLiteral("yt-dlp")).errorDescription());
+        emit noticeRequested(QStringLiteral("Не найден yt-dlp"));
+        return;
+    }
+    const DownloadJob copy = *found;
+
+    setPhase(Phase::running, id);
+    m_store.update(id, [](DownloadJob &job) {
+        job.state = JobState::downloading;
+        job.attempts += 1;
+        job.lastMessage = QStringLiteral("Подключение к YouTube… (попытка %1)").arg(job.attempts);
+    });
+    m_store.persist();
+    emit noticeRequested(QStringLiteral("Скачивание: ") + copy.title);
+
+    auto runner = std::make_shared<ProcessRunner>();
+    m_runner = runner;
+    const quint64 attempt = ++m_attempt;
+    const auto started = startPosted(
+        *runner, this, *tools.ytdlp, DownloadCommand::arguments(copy, tools.runtimeArgs),
+        DownloadCommand::environment(tools.environment),
+        [this, id](const QString &line) { outputLine(line, id); },
+        [this, attempt, id](int code, bool cancelled) { childExited(attempt, id, code, cancelled); });
+    if (!started) {
+        becomeIdle();
+        m_store.pause(id, QStringLiteral("Не удалось запустить: ") + started.error().description());
+    }
+}
+
+void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bool cancelled)
+{
+    if (m_shuttingDown)
+        return;
+    // Only the current child's exit counts.
+    if (attempt != m_attempt || !m_runner || m_runningID != id)
+        return;
+    m_runner.reset();
+    if (cancelled || m_phase == Phase::stopping)
+        stopped(id);
+    else if (code != 0)
+        scheduleRetry(id, code);
+    else
+        complete(id);
+}
+
+void DownloadSession::complete(const QUuid &id)
+{
+    becomeIdle();
+    const bool found = m_store.update(id, [](DownloadJob &job) {
+        job.progress = 1.0;
+        job.state = JobState::finished;
+        job.lastMessage = QStringLiteral("Готово! Видео сохранено в папке.");
+    });
+    if (found)
+        m_store.persist();
+    emit noticeRequested(QStringLiteral("Загрузка завершена ✓"));
+    emit kwaRequested(3);
+}
+
+void DownloadSession::scheduleRetry(const QUuid &id, int code)
+{
+    const DownloadJob *failed = m_store.find(id);
+    if (!failed) {
+        becomeIdle();
+        return;
+    }
+    const int pause = retryPause(failed->attempts);
+    m_store.update(id, [code, pause](DownloadJob &job) {
+        job.state = JobState::retrying;
+        job.lastMessage = QStringLiteral("Сбой (код %1). Новая попытка через %2 с. Попыток без ограничений.")
+                              .arg(code)
+                              .arg(pause);
+    });
+    m_store.persist();
+    emit noticeRequested(QStringLiteral("Жду восстановления соединения…"));
+    // The job stays the running one through the pause: nothing else may start.
+    setPhase(Phase::waitingForRetry, id);
+    cancelRetry();
+    const quint64 token = m_retryToken;
+    m_retry = m_in.scheduler->schedule(pause, this, [this, token] { retryDue(token); });
+}
+
+void DownloadSession::retryDue(quint64 token)
+{
+    // Only the retry that is still pending may launch; a stop or a resume
+    // since then has made it stale.
+    if (m_phase != Phase::waitingForRetry || token != m_retryToken || !m_runningID)
+        return;
+    m_retry.reset();
+    const QUuid id = *m_runningID; // a copy: the attempt may clear m_runningID
+    startAttempt(id, findTools());
+}
+
+void DownloadSession::stopRunning()
+{
+    cancelRetry();
+    setPhase(Phase::stopping, m_runningID);
+    if (m_runner)
+        m_runner->stop();
+    emit noticeRequested(QStringLiteral("Останавливаю без удаления частичных файлов…"));
+}
+
+void DownloadSession::stopped(const QUuid &id)
+{
+    becomeIdle();
+    m_store.pause(id, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+    emit noticeRequested(QStringLiteral("Загрузка остановлена — можно продолжить"));
+}
+
+void DownloadSession::stopWaiting()
+{
+    const QUuid id = *m_runningID;
+    becomeIdle();
+    m_store.pause(id, QStringLiteral("Остановлено. Можно продолжить."));
+    emit noticeRequested(QStringLiteral("Загрузка приостановлена"));
+}
+
+// ---- output ----------------------------------------------------------------
+
+void DownloadSession::outputLine(const QString &line, const QUuid &id)
+{
+    if (m_runningID != id || m_phase == Phase::idle || m_phase == Phase::waitingForRetry)
+        return;
+    static const QRegularExpression terminalCodes(QStringLiteral("\\x{1B}\\[[0-9;]*[A-Za-z]"));
+    QString clean = line;
+    clean.remove(terminalCodes);
+
+    if (const auto fraction = ProgressParser::percentage(clean)) {
+        const double now = m_in.scheduler->now();
+        const bool saveDue = now - m_lastProgressSave > progressSaveInterval;
+        const bool found = m_store.update(id, [&](DownloadJob &job) {
+            job.progress = *fraction;
+            job.lastMessage = Graphemes::last(clean, 180);
+        });
+        if (found && saveDue)
+            m_store.persist();
+        if (saveDue)
+            m_lastProgressSave = now;
+        return;
+    }
+    if (clean.contains(QLatin1String("ERROR:")) || clean.contains(QLatin1String("[download]"))
+        || clean.contains(QLatin1String("[Merger]"))) {
+        m_store.update(id, [&clean](DownloadJob &job) { job.lastMessage = Graphemes::last(clean, 200); });
+    }
+}
+
+} // namespace burb

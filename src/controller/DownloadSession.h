@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ProcessRunner.h"
+#include "Scheduler.h"
+#include "ToolPaths.h"
+#include "ToolSet.h"
+
+namespace burb {
+
+class JobStore;
+
+// The one download at a time: its phase, the yt-dlp child, the retry pause
+// and the stop. Every change of phase is one of the named transitions below.
+//
+//   idle ──resume──▶ running ──exit 0──▶ idle (finished)
+//                      │  └──exit ≠ 0──▶ waitingForRetry ──pause over──▶ running
+//                      └──stop──▶ stopping ──exit──▶ idle (paused)
+//   waitingForRetry ──stop──▶ idle (paused)
+class DownloadSession : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Phase { idle, running, stopping, waitingForRetry };
+    Q_ENUM(Phase)
+
+    struct Inputs {
+        Scheduler *scheduler = nullptr;
+        std::function<ToolPaths::Context()> toolContext;
+    };
+
+    DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);
+
+    Phase phase() const { return m_phase; }
+    // The job that downloads, is being stopped or waits for its retry.
+    const std::optional<QUuid> &runningID() const { return m_runningID; }
+    bool isBusy() const { return m_phase != Phase::idle; }
+
+    // Pause before the next attempt after `attempts` attempts: 5, 10, 20, 40,
+    // 80, then 90 s for ever.
+    static int retryPause(qint64 attempts);
+
+    // The user's operations.
+    void resume(const QUuid &id);
+    void stop();
+    // Stops the child and the retry; the job keeps its state for the next
+    // start, unless the user had asked it to stop.
+    void shutdown();
+
+signals:
+    void phaseChanged();
+    void noticeRequested(const QString &notice);
+    void kwaRequested(qint64 repetitions);
+
+private:
+    // Transitions.
+    void startAttempt(const QUuid &id, const ToolSet &tools);    // → running, or idle when it cannot start
+    void childExited(quint64 attempt, const QUuid &id, int code, bool cancelled);
+    void complete(const QUuid &id);                              // running → idle, finished
+    void scheduleRetry(const QUuid &id, int code);               // running → waitingForRetry
+    void retryDue(quint64 token);                                // waitingForRetry → running
+    void stopRunning();                                          // running → stopping
+    void stopped(const QUuid &id);                               // stopping → idle, paused
+    void stopWaiting();                                          // waitingForRetry → idle, paused
+    void becomeIdle();
+
+    void outputLine(const QString &line, const QUuid &id);
+    void cancelRetry();
+    void setPhase(Phase phase, const std::optional<QUuid> &id);
+    ToolSet findTools() const;
+
+    JobStore &m_store;
+    Inputs m_in;
+    Phase m_phase = Phase::idle;
+    std::optional<QUuid> m_runningID;
+    std::shared_ptr<ProcessRunner> m_runner;
+    std::shared_ptr<ScheduledTask> m_retry;
+    quint64 m_retryToken = 0;
+    quint64 m_attempt = 0;      // numbers the children, so a late exit is told apart
+    bool m_shuttingDown = false;
+    double m_lastProgressSave;
+};
+
+} // namespace burb

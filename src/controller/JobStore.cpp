@@ -1,0 +1,160 @@
+#include "JobStore.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "ReferenceDate.h"
+#include "Scheduler.h"
+#include "StateStore.h"
+
+namespace burb {
+
+namespace {
+
+bool somethingAt(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.exists() || file.isSymLink();
+}
+
+} // namespace
+
+JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *clock, QObject *parent)
+    : QObject(parent), m_statePath(std::move(statePath)), m_clock(clock)
+{
+    const std::optional<PersistedData> saved = StateStore::load(m_statePath);
+    m_damagedStatePending = !saved && somethingAt(m_statePath);
+    m_folderPath = saved ? saved->folder : defaultFolder;
+    m_cookiesBrowser = saved ? saved->cookiesBrowser : QStringLiteral("none");
+    if (saved)
+        m_jobs = saved->jobs;
+    if (!m_jobs.isEmpty())
+        m_selectedJobID = m_jobs.last().id;
+}
+
+const DownloadJob *JobStore::find(const QUuid &id) const
+{
+    for (const DownloadJob &job : m_jobs) {
+        if (job.id == id)
+            return &job;
+    }
+    return nullptr;
+}
+
+std::optional<DownloadJob> JobStore::selectedJob() const
+{
+    if (!m_selectedJobID)
+        return std::nullopt;
+    if (const DownloadJob *job = find(*m_selectedJobID))
+        return *job;
+    return std::nullopt;
+}
+
+void JobStore::select(const std::optional<QUuid> &id)
+{
+    if (id == m_selectedJobID)
+        return;
+    m_selectedJobID = id;
+    emit selectionChanged();
+}
+
+std::optional<QUuid> JobStore::recoverInterrupted()
+{
+    std::optional<QUuid> last;
+    for (DownloadJob &job : m_jobs) {
+        if (job.state == JobState::downloading || job.state == JobState::retrying) {
+            job.state = JobState::paused;
+            job.lastMessage = QStringLiteral("Сессия прервалась — можно продолжить");
+            last = job.id;
+        }
+    }
+    if (last)
+        select(last);
+    return last;
+}
+
+void JobStore::append(const DownloadJob &job)
+{
+    m_jobs.append(job);
+    emit jobsChanged();
+}
+
+void JobStore::remove(const QUuid &id)
+{
+    if (m_jobs.removeIf([&id](const DownloadJob &job) { return job.id == id; }) > 0)
+        emit jobsChanged();
+}
+
+bool JobStore::update(const QUuid &id, const std::function<void(DownloadJob &)> &change)
+{
+    for (DownloadJob &job : m_jobs) {
+        if (job.id != id)
+            continue;
+        const DownloadJob before = job;
+        change(job);
+        if (!(job == before))
+            emit jobChanged(id);
+        return true;
+    }
+    return false;
+}
+
+void JobStore::setFolderPath(const QString &folder)
+{
+    if (folder == m_folderPath)
+        return;
+    m_folderPath = folder;
+    emit folderPathChanged();
+}
+
+void JobStore::setCookiesBrowser(const QString &browser)
+{
+    if (browser == m_cookiesBrowser)
+        return;
+    m_cookiesBrowser = browser;
+    emit cookiesBrowserChanged();
+}
+
+void JobStore::pause(const QUuid &id, const QString &message)
+{
+    const bool found = update(id, [&message](DownloadJob &job) {
+        job.state = JobState::paused;
+        job.lastMessage = message;
+    });
+    if (found)
+        persist();
+}
+
+bool JobStore::persist()
+{
+    const QString prefix = QStringLiteral("Не удаётся сохранить состояние: ");
+    if (m_damagedStatePending) {
+        if (somethingAt(m_statePath)) {
+            const QDateTime now = QDateTime::fromMSecsSinceEpoch(
+                qint64((m_clock->now() + ReferenceDate::unixOffsetSeconds) * 1000.0), Qt::UTC);
+            const auto kept = StateStore::keepDamaged(m_statePath, now);
+            if (!kept) {
+                setSaveError(prefix + kept.error().description());
+                return false;
+            }
+        }
+        m_damagedStatePending = false;
+    }
+    const auto saved = StateStore::save(PersistedData{m_jobs, m_folderPath, m_cookiesBrowser}, m_statePath);
+    if (!saved) {
+        setSaveError(prefix + saved.error().description());
+        return false;
+    }
+    setSaveError(std::nullopt);
+    return true;
+}
+
+void JobStore::setSaveError(const std::optional<QString> &error)
+{
+    if (error == m_saveError)
+        return;
+    m_saveError = error;
+    emit saveErrorChanged();
+}
+
+} // namespace burb

@@ -1,0 +1,160 @@
+#include "LinkAnalyser.h"
+
+#include "BurbError.h"
+#include "Graphemes.h"
+#include "PostedRun.h"
+#include "YouTubeURL.h"
+
+namespace burb {
+
+namespace {
+constexpr double debounceSeconds = 0.65;
+} // namespace
+
+struct LinkAnalyser::Buffers {
+    QString json;      // every line from the first one starting with "{"
+    QString lastPlain; // the latest line before the JSON began
+};
+
+LinkAnalyser::LinkAnalyser(Inputs inputs, QObject *parent)
+    : QObject(parent),
+      m_in(std::move(inputs)),
+      m_message(QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."))
+{
+    Q_ASSERT(m_in.scheduler);
+}
+
+void LinkAnalyser::schedule(const QString &url)
+{
+    const qint64 revision = ++m_revision;
+    if (m_debounce)
+        m_debounce->cancel();
+    if (m_runner) {
+        m_runner->stop();
+        m_runner.reset();
+    }
+    setVideo(std::nullopt);
+    setAnalyzing(false);
+
+    const QString link = url.trimmed();
+    if (link.isEmpty()) {
+        setMessage(QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+        return;
+    }
+    if (!YouTubeURL::valid(link)) {
+        setMessage(QStringLiteral("Ожидаю правильную ссылку на отдельное видео YouTube…"));
+        return;
+    }
+    setMessage(QStringLiteral("Подготовка анализа…"));
+    // Typing restarts the wait, so one yt-dlp runs per pause in typing, not per keystroke.
+    m_debounce = m_in.scheduler->schedule(debounceSeconds, this, [this, link, revision] {
+        if (revision == m_revision)
+            analyze(link, revision);
+    });
+}
+
+void LinkAnalyser::shutdown()
+{
+    if (m_debounce)
+        m_debounce->cancel();
+    if (m_runner)
+        m_runner->stop();
+}
+
+void LinkAnalyser::analyze(const QString &link, qint64 revision)
+{
+    const ToolPaths::Context context = m_in.toolContext ? m_in.toolContext() : ToolPaths::Context::system();
+    const auto ytdlp = ToolPaths::find(QStringLiteral("yt-dlp"), context);
+    if (!ytdlp) {
+        setMessage(BurbError::missingTool(QStringLiteral("yt-dlp")).errorDescription());
+        return;
+    }
+    setAnalyzing(true);
+    setMessage(QStringLiteral("Читаю сведения о ролике…"));
+    auto runner = std::make_shared<ProcessRunner>();
+    m_runner = runner;
+    auto buffers = std::make_shared<Buffers>();
+
+    QStringList arguments{QStringLiteral("--ignore-config"), QStringLiteral("--no-playlist"),
+                          QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"),
+                          QStringLiteral("--no-warnings"), QStringLiteral("--format"), QStringLiteral("bv*+ba/b")};
+    arguments += ToolPaths::runtimeArgs(context);
+    const QString cookies = m_in.cookiesBrowser ? m_in.cookiesBrowser() : QStringLiteral("none");
+    if (cookies != u"none")
+        arguments << QStringLiteral("--cookies-from-browser") << cookies;
+    // After "--" a link can never be read as an option.
+    arguments << QStringLiteral("--") << link;
+
+    const auto started = startPosted(
+        *runner, this, *ytdlp, arguments, ToolPaths::environment(context),
+        [this, revision, buffers](const QString &text) { line(text, revision, *buffers); },
+        [this, revision, buffers](int code, bool cancelled) { finished(code, cancelled, revision, *buffers); });
+    if (!started) {
+        m_runner.reset();
+        setAnalyzing(false);
+        setMessage(QStringLiteral("Не удалось запустить yt-dlp: ") + started.error().description());
+    }
+}
+
+void LinkAnalyser::line(const QString &text, qint64 revision, Buffers &buffers)
+{
+    if (revision != m_revision)
+        return;
+    if (text.startsWith(QLatin1Char('{')) || !buffers.json.isEmpty()) {
+        buffers.json += text;
+        return;
+    }
+    // yt-dlp prints "null" after its error line when the query fails; the
+    // error is what the user needs to read.
+    if (text == u"null")
+        return;
+    buffers.lastPlain = text;
+}
+
+void LinkAnalyser::finished(int code, bool cancelled, qint64 revision, const Buffers &buffers)
+{
+    if (revision != m_revision)
+        return;
+    m_runner.reset();
+    setAnalyzing(false);
+    if (cancelled)
+        return;
+    if (code == 0) {
+        auto info = VideoInfo::fromJSON(buffers.json.toUtf8());
+        if (info) {
+            setVideo(info.value());
+            setMessage(QStringLiteral("Ролик найден — можно скачивать"));
+            return;
+        }
+    }
+    if (!buffers.lastPlain.isEmpty())
+        setMessage(QStringLiteral("Анализ не удался: ") + Graphemes::last(buffers.lastPlain, 200));
+    else
+        setMessage(QStringLiteral("Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."));
+}
+
+void LinkAnalyser::setVideo(const std::optional<VideoInfo> &video)
+{
+    if (video == m_video)
+        return;
+    m_video = video;
+    emit videoChanged();
+}
+
+void LinkAnalyser::setMessage(const QString &message)
+{
+    if (message == m_message)
+        return;
+    m_message = message;
+    emit messageChanged();
+}
+
+void LinkAnalyser::setAnalyzing(bool analyzing)
+{
+    if (analyzing == m_analyzing)
+        return;
+    m_analyzing = analyzing;
+    emit analyzingChanged();
+}
+
+} // namespace burb

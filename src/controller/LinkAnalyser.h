@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ProcessRunner.h"
+#include "Scheduler.h"
+#include "ToolPaths.h"
+#include "VideoInfo.h"
+
+namespace burb {
+
+// Finds out, without a button press, which video a link points to: waits for
+// a pause in typing, runs yt-dlp's metadata query and publishes the video.
+// Only the newest request ever changes what is shown.
+class LinkAnalyser : public QObject {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        Scheduler *scheduler = nullptr;
+        std::function<ToolPaths::Context()> toolContext;
+        std::function<QString()> cookiesBrowser;   // read when yt-dlp starts
+    };
+
+    explicit LinkAnalyser(Inputs inputs, QObject *parent = nullptr);
+
+    const std::optional<VideoInfo> &video() const { return m_video; }
+    const QString &message() const { return m_message; }
+    bool analyzing() const { return m_analyzing; }
+
+    // A new request for the link as typed; cancels every older one.
+    void schedule(const QString &url);
+    // Cancels the wait and stops a running query.
+    void shutdown();
+
+signals:
+    void videoChanged();
+    void messageChanged();
+    void analyzingChanged();
+
+private:
+    struct Buffers;
+    void analyze(const QString &link, qint64 revision);
+    void line(const QString &text, qint64 revision, Buffers &buffers);
+    void finished(int code, bool cancelled, qint64 revision, const Buffers &buffers);
+    void setVideo(const std::optional<VideoInfo> &video);
+    void setMessage(const QString &message);
+    void setAnalyzing(bool analyzing);
+
+    Inputs m_in;
+    std::optional<VideoInfo> m_video;
+    QString m_message;
+    bool m_analyzing = false;
+    std::shared_ptr<ScheduledTask> m_debounce;
+    std::shared_ptr<ProcessRunner> m_runner;
+    qint64 m_revision = 0;
+};
+
+} // namespace burb
