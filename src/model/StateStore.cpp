@@ -7,7 +7,10 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -22,15 +25,72 @@ QString storagePath()
 
 QUrl storageURL() { return QUrl::fromLocalFile(storagePath()); }
 
-std::optional<PersistedData> load(const QString &path)
+namespace {
+
+// No value on a read error or when there is more than `size` bytes: the file
+// changed while being read.
+std::optional<QByteArray> readToEnd(int fd, qsizetype size)
 {
+    QByteArray bytes(size + 1, Qt::Uninitialized);
+    qsizetype total = 0;
+    while (total < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        total += n;
+    }
+    if (total > size)
+        return std::nullopt;
+    bytes.truncate(total);
+    return bytes;
+}
+
+// Only a regular file, links followed, is read, and only up to the cap: a FIFO
+// blocks open() until some writer comes and a device may never end. The type is
+// checked before opening so that no device is opened at all; O_NONBLOCK keeps a
+// FIFO swapped in after the check from blocking, and fstat then refuses it.
+std::optional<QByteArray> readStateFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxFileBytes)
+        return std::nullopt;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= maxFileBytes)
+        bytes = readToEnd(fd, qsizetype(status.st_size));
+    ::close(fd);
+    return bytes;
+#else
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > maxFileBytes)
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    auto data = PersistedData::fromJson(bytes);
+    return bytes;
+#endif
+}
+
+} // namespace
+
+std::optional<PersistedData> load(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readStateFile(path);
+    if (!bytes)
+        return std::nullopt;
+    auto data = PersistedData::fromJson(*bytes);
     if (!data)
         return std::nullopt;
     return data.value();
@@ -78,19 +138,52 @@ Result<void> save(const PersistedData &data, const QString &path)
     return {};
 }
 
+namespace {
+
+enum class Rename { done, targetTaken, failed };
+
+// Renames the entry itself: a link and not its target, a FIFO or device without
+// opening it. Unlike QFile::rename there is no fallback that copies contents.
+Rename renameEntry(const QString &from, const QString &to)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return Rename::done;
+    if (errno == EEXIST)
+        return Rename::targetTaken;
+    // Some file systems do not know the flag; the caller has checked the name is free.
+    if (errno != EINVAL && errno != ENOSYS)
+        return Rename::failed;
+#endif
+    return ::rename(source.constData(), target.constData()) == 0 ? Rename::done : Rename::failed;
+#else
+    return QFile::rename(from, to) || QDir().rename(from, to) ? Rename::done : Rename::failed;
+#endif
+}
+
+} // namespace
+
 Result<QString> keepDamaged(const QString &path, const QDateTime &now)
 {
     const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, target)) {
-        // QFile::rename refuses folders; a plain rename handles both.
-        if (!QDir().rename(path, target))
+    const QString base = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 1;; ++n) {
+        const QString target = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        switch (renameEntry(path, target)) {
+        case Rename::done:
+            syncFolder(QFileInfo(path).absolutePath());
+            return target;
+        case Rename::targetTaken:
+            continue;
+        case Rename::failed:
             return Error::platform(QStringLiteral("не удалось сохранить повреждённый файл «%1»").arg(path));
+        }
     }
-    syncFolder(QFileInfo(path).absolutePath());
-    return target;
 }
 
 } // namespace burb::StateStore

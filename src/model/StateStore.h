@@ -11,6 +11,9 @@
 
 namespace burb::StateStore {
 
+// Far above any real job list; a larger file is not read.
+inline constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
+
 // <first generic data folder>/BurbletMaravel/state.json, computed on every call.
 QUrl storageURL();
 QString storagePath();
