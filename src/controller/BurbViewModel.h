@@ -64,6 +64,9 @@ public:
         return selectedJobID() && m_session.runningID() == selectedJobID();
     }
 
+    // The download's phase, for those who need more than isBusy.
+    const DownloadSession &session() const { return m_session; }
+
     // Start-up and end of the application.
     void begin();
     void shutdown();

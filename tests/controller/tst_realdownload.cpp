@@ -4,6 +4,7 @@
 
 #include "BurbViewModel.h"
 #include "ManualScheduler.h"
+#include "StateStore.h"
 #include "MediaFixtures.h"
 #include "MediaServer.h"
 #include "ToolHome.h"
@@ -50,6 +51,7 @@ private slots:
     void cleanup();
     void downloadsToFinishedFile();
     void stopThenContinueFromPartialFiles();
+    void dollarsInTitleAndFolderStayLiteral();
 
 private:
     BurbViewModel &analysed();
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<ToolHome> m_tools;
     std::unique_ptr<QTemporaryDir> m_dir;
     ManualScheduler m_scheduler;
+    BurbDependencies m_deps;
     std::unique_ptr<BurbViewModel> m_vm;
 };
 
@@ -79,13 +82,13 @@ void TestRealDownload::init()
     QVERIFY2(installed.ok(), installed.ok() ? "" : qPrintable(installed.error().description()));
     m_dir = std::make_unique<QTemporaryDir>();
 
-    BurbDependencies deps;
-    deps.scheduler = &m_scheduler;
-    deps.statePath = m_dir->path() + "/state/BurbletMaravel/state.json";
-    deps.defaultFolder = m_dir->path() + "/Загрузки";
+    m_deps = BurbDependencies{};
+    m_deps.scheduler = &m_scheduler;
+    m_deps.statePath = m_dir->path() + "/state/BurbletMaravel/state.json";
+    m_deps.defaultFolder = m_dir->path() + "/Загрузки";
     const ToolPaths::Context context = m_tools->context();
-    deps.toolContext = [context] { return context; };
-    m_vm = std::make_unique<BurbViewModel>(deps);
+    m_deps.toolContext = [context] { return context; };
+    m_vm = std::make_unique<BurbViewModel>(m_deps);
 }
 
 void TestRealDownload::cleanup()
@@ -160,6 +163,40 @@ void TestRealDownload::stopThenContinueFromPartialFiles()
     // Continued, not started over: little more than one copy crossed the wire.
     QVERIFY2(m_server->bodyBytesServed() < qint64(1.1 * double(m_dash.totalBytes)),
              qPrintable(QStringLiteral("%1 of %2").arg(m_server->bodyBytesServed()).arg(m_dash.totalBytes)));
+}
+
+// yt-dlp expands shell variables in --paths and --output; a title or a folder
+// that holds "$PATH" or "${HOME}" must still name the file literally.
+void TestRealDownload::dollarsInTitleAndFolderStayLiteral()
+{
+    DownloadJob job;
+    job.id = QUuid::createUuid();
+    job.url = videoLink;
+    job.videoID = "burbDash01";
+    job.title = "How to set $PATH on Linux";
+    job.folderPath = m_dir->path() + "/a $HOME dir ${PATH}";
+    job.outputBase = "How to set $PATH on Linux ${HOME} $$ [burbDash01]";
+    job.cookiesBrowser = "none";
+    job.concurrentFragments = 2;
+    job.lastMessage = "Ожидает загрузки";
+    QVERIFY(StateStore::save(PersistedData{{job}, m_deps.defaultFolder, "none"}, m_deps.statePath).ok());
+    m_vm = std::make_unique<BurbViewModel>(m_deps);
+
+    m_vm->resume(job.id);
+    QVERIFY(m_vm->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isBusy(), 120000);
+    const DownloadJob done = m_vm->jobs().first();
+    QVERIFY2(done.state == JobState::finished, qPrintable(done.lastMessage));
+    QCOMPARE(filesIn(job.folderPath), QStringList{job.outputBase + ".mkv"});
+    // Nothing landed anywhere else under the test's folder.
+    QDirIterator all(m_dir->path(), QDir::Files, QDirIterator::Subdirectories);
+    QStringList elsewhere;
+    while (all.hasNext()) {
+        const QString path = all.next();
+        if (!path.startsWith(job.folderPath + '/') && !path.startsWith(m_dir->path() + "/state/"))
+            elsewhere << path;
+    }
+    QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(TestRealDownload)

@@ -1,0 +1,116 @@
+#include <QtTest>
+
+#include "DownloadCommand.h"
+
+using namespace burb;
+
+namespace {
+
+DownloadJob job(const QString &folder, const QString &outputBase, qint64 fragments,
+                const QString &cookies = QStringLiteral("none"))
+{
+    DownloadJob j;
+    j.id = QUuid::createUuid();
+    j.url = QStringLiteral("https://youtu.be/frog1");
+    j.folderPath = folder;
+    j.outputBase = outputBase;
+    j.concurrentFragments = fragments;
+    j.cookiesBrowser = cookies;
+    return j;
+}
+
+QString valueAfter(const QStringList &args, const QString &option)
+{
+    const qsizetype at = args.indexOf(option);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+class TestDownloadCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void pathsAndTemplate_data();
+    void pathsAndTemplate();
+    void fragmentsClamped_data();
+    void fragmentsClamped();
+    void cookiesAndLinkLast();
+    void environmentDefinesTheDollar();
+};
+
+void TestDownloadCommand::pathsAndTemplate_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("outputBase");
+    QTest::addColumn<QString>("paths");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("plain") << "/home/u/Видео" << "Лягушки [frog1]" << "/home/u/Видео" << "Лягушки [frog1].%(ext)s";
+    QTest::newRow("percent") << "/tmp/100%" << "100% лягушек [frog1]" << "/tmp/100%"
+                             << "100%% лягушек [frog1].%(ext)s";
+    QTest::newRow("variable in title") << "/tmp/d" << "How to set $PATH on Linux [x]" << "/tmp/d"
+                                       << "How to set ${BURBLET_DOLLAR}PATH on Linux [x].%(ext)s";
+    QTest::newRow("braced and doubled") << "/tmp/a $USER dir" << "${HOME} $$ [x]"
+                                        << "/tmp/a ${BURBLET_DOLLAR}USER dir"
+                                        << "${BURBLET_DOLLAR}{HOME} ${BURBLET_DOLLAR}${BURBLET_DOLLAR} [x].%(ext)s";
+    QTest::newRow("the variable's own name") << "/tmp/${BURBLET_DOLLAR}" << "a [x]"
+                                             << "/tmp/${BURBLET_DOLLAR}{BURBLET_DOLLAR}" << "a [x].%(ext)s";
+}
+
+void TestDownloadCommand::pathsAndTemplate()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, outputBase);
+    QFETCH(QString, paths);
+    QFETCH(QString, output);
+    const QStringList args = DownloadCommand::arguments(job(folder, outputBase, 4), {});
+    QCOMPARE(valueAfter(args, "--paths"), paths);
+    QCOMPARE(valueAfter(args, "--output"), output);
+}
+
+void TestDownloadCommand::fragmentsClamped_data()
+{
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("passed");
+    QTest::newRow("zero") << qint64(0) << "1";
+    QTest::newRow("negative") << qint64(-3) << "1";
+    QTest::newRow("smallest") << qint64(1) << "1";
+    QTest::newRow("usual") << qint64(6) << "6";
+    QTest::newRow("ceiling") << qint64(16) << "16";
+    QTest::newRow("above") << qint64(17) << "16";
+    QTest::newRow("huge") << std::numeric_limits<qint64>::max() << "16";
+    QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "1";
+}
+
+void TestDownloadCommand::fragmentsClamped()
+{
+    QFETCH(qint64, stored);
+    QFETCH(QString, passed);
+    QCOMPARE(valueAfter(DownloadCommand::arguments(job("/tmp", "a", stored), {}), "--concurrent-fragments"), passed);
+}
+
+void TestDownloadCommand::cookiesAndLinkLast()
+{
+    const QStringList runtime{"--js-runtimes", "deno:/x/deno", "--remote-components", "ejs:github"};
+    const QStringList none = DownloadCommand::arguments(job("/tmp", "a", 2), runtime);
+    QVERIFY(!none.contains("--cookies-from-browser"));
+    QCOMPARE(none.size(), 31 + runtime.size() + 2);
+    QCOMPARE(none.mid(31, runtime.size()), runtime);
+    QCOMPARE(none.mid(none.size() - 2), (QStringList{"--", "https://youtu.be/frog1"}));
+
+    const QStringList firefox = DownloadCommand::arguments(job("/tmp", "a", 2, "firefox"), runtime);
+    QCOMPARE(firefox.mid(firefox.size() - 4),
+             (QStringList{"--cookies-from-browser", "firefox", "--", "https://youtu.be/frog1"}));
+}
+
+void TestDownloadCommand::environmentDefinesTheDollar()
+{
+    QProcessEnvironment base;
+    base.insert("PATH", "/usr/bin");
+    const QProcessEnvironment env = DownloadCommand::environment(base);
+    QCOMPARE(env.value("BURBLET_DOLLAR"), QStringLiteral("$"));
+    QCOMPARE(env.value("PATH"), QStringLiteral("/usr/bin"));
+}
+
+QTEST_GUILESS_MAIN(TestDownloadCommand)
+#include "tst_downloadcommand.moc"
