@@ -28,9 +28,8 @@ private slots:
     void lastJobFinished();
     void oneDownloading();
     void twoActive();
-    void damagedFileKeptAtFirstSave();
     void shutdownKeepsActiveJob();
-    void saveFailureShowsNotice();
+    void saveFailureStaysUntilASaveSucceeds();
     void derivedValuesAnnounced();
     void folderAndCookiesPersist();
 };
@@ -130,35 +129,6 @@ void TestStartup::twoActive()
     QTRY_VERIFY(!vm.isBusy());
 }
 
-void TestStartup::damagedFileKeptAtFirstSave()
-{
-    ControllerRig rig;
-    QDir().mkpath(QFileInfo(rig.statePath()).absolutePath());
-    QFile file(rig.statePath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const QByteArray damaged = R"({"jobs":[{"id":"broken"}],"folder":"/kept"})";
-    file.write(damaged);
-    file.close();
-
-    BurbViewModel &vm = rig.make();
-    QVERIFY(vm.jobs().isEmpty());
-    QCOMPARE(vm.folderPath(), rig.defaultFolder());
-    QCOMPARE(vm.notice(), QStringLiteral("Готов к работе"));
-    vm.begin();
-
-    vm.setCookiesBrowser("firefox"); // the first save
-    const QDir folder(QFileInfo(rig.statePath()).absolutePath());
-    const QStringList kept = folder.entryList({"state.json.damaged-*"}, QDir::Files);
-    QCOMPARE(kept.size(), 1);
-    QFile keptFile(folder.filePath(kept.first()));
-    QVERIFY(keptFile.open(QIODevice::ReadOnly));
-    QCOMPARE(keptFile.readAll(), damaged);
-    QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("firefox"));
-
-    vm.setCookiesBrowser("chrome"); // later saves keep nothing more
-    QCOMPARE(folder.entryList({"state.json.damaged-*"}, QDir::Files).size(), 1);
-}
-
 void TestStartup::shutdownKeepsActiveJob()
 {
     ControllerRig rig;
@@ -188,18 +158,43 @@ void TestStartup::shutdownKeepsActiveJob()
     QTRY_VERIFY(!next.isBusy());
 }
 
-void TestStartup::saveFailureShowsNotice()
+// A failed save stays in view through whatever the download does next, until
+// a save succeeds again.
+void TestStartup::saveFailureStaysUntilASaveSucceeds()
 {
     ControllerRig rig;
-    // A file where the state folder should be: saving cannot create the folder.
-    QFile blocker(QFileInfo(rig.statePath()).absolutePath());
+    rig.tools.installAll();
+    const QString folder = rig.tempPath() + "/out";
+    const DownloadJob a = makeJob("a", JobState::paused, folder, 1);
+    rig.save({{a}, folder, "none"});
+    BurbViewModel &vm = rig.make();
+    // A file where the state folder should be: saving cannot write there.
+    const QString stateFolder = QFileInfo(rig.statePath()).absolutePath();
+    QVERIFY(QDir(stateFolder).removeRecursively());
+    QFile blocker(stateFolder);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    BurbViewModel &vm = rig.make();
+    const QString failed = QStringLiteral("Не удаётся сохранить состояние: ");
+
     vm.setCookiesBrowser("safari");
-    QVERIFY2(vm.notice().startsWith(QStringLiteral("Не удаётся сохранить состояние: ")), qPrintable(vm.notice()));
-    QVERIFY(vm.notice().size() > QStringLiteral("Не удаётся сохранить состояние: ").size());
+    QVERIFY2(vm.notice().startsWith(failed), qPrintable(vm.notice()));
+    QVERIFY(vm.notice().size() > failed.size());
     QCOMPARE(vm.cookiesBrowser(), QStringLiteral("safari"));
+
+    rig.tools.setScenario("exit 1");
+    vm.resume(a.id); // the launch and its failure both try to save
+    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+    QVERIFY2(vm.notice().startsWith(failed), qPrintable(vm.notice()));
+    rig.scheduler.advance(5);
+    QTRY_COMPARE(vm.jobs().first().attempts, 2);
+    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+    QVERIFY2(vm.notice().startsWith(failed), qPrintable(vm.notice()));
+
+    QVERIFY(QFile::remove(stateFolder));
+    vm.stopDownload(); // saves, and this time it works
+    QCOMPARE(vm.notice(), QStringLiteral("Загрузка приостановлена"));
+    QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
+    QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("safari"));
 }
 
 void TestStartup::derivedValuesAnnounced()

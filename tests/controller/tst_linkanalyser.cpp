@@ -17,7 +17,7 @@ void type(BurbViewModel &vm, const QString &text)
 
 } // namespace
 
-class TestAnalysis : public QObject {
+class TestLinkAnalyser : public QObject {
     Q_OBJECT
 private slots:
     void messagesBeforeRunning_data();
@@ -34,7 +34,7 @@ private slots:
     void cookiesChangeReanalyses();
 };
 
-void TestAnalysis::messagesBeforeRunning_data()
+void TestLinkAnalyser::messagesBeforeRunning_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
@@ -45,7 +45,7 @@ void TestAnalysis::messagesBeforeRunning_data()
     QTest::newRow("valid") << " " + videoLink + "\n" << "Подготовка анализа…" << true;
 }
 
-void TestAnalysis::messagesBeforeRunning()
+void TestLinkAnalyser::messagesBeforeRunning()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
@@ -60,7 +60,7 @@ void TestAnalysis::messagesBeforeRunning()
     QCOMPARE(rig.scheduler.requestedDelays(), scheduled ? QList<double>{0.65} : QList<double>{});
 }
 
-void TestAnalysis::typingRunsOnceAfterPause()
+void TestLinkAnalyser::typingRunsOnceAfterPause()
 {
     ControllerRig rig;
     rig.tools.installAll();
@@ -85,14 +85,14 @@ void TestAnalysis::typingRunsOnceAfterPause()
     QCOMPARE(vm.kwaPulse(), 0);
 }
 
-void TestAnalysis::argumentsAndCookies_data()
+void TestLinkAnalyser::argumentsAndCookies_data()
 {
     QTest::addColumn<QString>("browser");
     QTest::newRow("none") << "none";
     QTest::newRow("chrome") << "chrome";
 }
 
-void TestAnalysis::argumentsAndCookies()
+void TestLinkAnalyser::argumentsAndCookies()
 {
     QFETCH(QString, browser);
     ControllerRig rig;
@@ -115,7 +115,7 @@ void TestAnalysis::argumentsAndCookies()
     QCOMPARE(rig.tools.arguments(1), expected);
 }
 
-void TestAnalysis::outcomes_data()
+void TestLinkAnalyser::outcomes_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("message");
@@ -142,7 +142,7 @@ void TestAnalysis::outcomes_data()
                                         << false;
 }
 
-void TestAnalysis::outcomes()
+void TestLinkAnalyser::outcomes()
 {
     QFETCH(QString, scenario);
     QFETCH(QString, message);
@@ -159,7 +159,7 @@ void TestAnalysis::outcomes()
     QCOMPARE(vm.video().has_value(), found);
 }
 
-void TestAnalysis::missingYtDlp()
+void TestLinkAnalyser::missingYtDlp()
 {
     ControllerRig rig;
     rig.tools.install("ffmpeg");
@@ -170,7 +170,7 @@ void TestAnalysis::missingYtDlp()
     QVERIFY(!vm.analyzing());
 }
 
-void TestAnalysis::failedStart()
+void TestLinkAnalyser::failedStart()
 {
     ControllerRig rig;
     rig.tools.install("yt-dlp", "#!/nonexistent/interpreter\n");
@@ -183,7 +183,7 @@ void TestAnalysis::failedStart()
     QVERIFY(vm.analysisMessage().size() > QStringLiteral("Не удалось запустить yt-dlp: ").size());
 }
 
-void TestAnalysis::newerRequestWins()
+void TestLinkAnalyser::newerRequestWins()
 {
     ControllerRig rig;
     rig.tools.installAll();
@@ -214,7 +214,7 @@ void TestAnalysis::newerRequestWins()
     QCOMPARE(rig.tools.arguments(2).last(), QStringLiteral("https://youtu.be/new"));
 }
 
-void TestAnalysis::clearingStopsRunning()
+void TestLinkAnalyser::clearingStopsRunning()
 {
     ControllerRig rig;
     rig.tools.installAll();
@@ -231,7 +231,7 @@ void TestAnalysis::clearingStopsRunning()
     QCOMPARE(vm.analysisMessage(), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
 }
 
-void TestAnalysis::cookiesChangeReanalyses()
+void TestLinkAnalyser::cookiesChangeReanalyses()
 {
     ControllerRig rig;
     rig.tools.installAll();
@@ -257,5 +257,5 @@ void TestAnalysis::cookiesChangeReanalyses()
     QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("chrome"));
 }
 
-QTEST_GUILESS_MAIN(TestAnalysis)
-#include "tst_analysis.moc"
+QTEST_GUILESS_MAIN(TestLinkAnalyser)
+#include "tst_linkanalyser.moc"
