@@ -15,9 +15,9 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "BurbCards.h"
-#include "BurbJobs.h"
+#include "BurbJobsSheet.h"
 #include "BurbTheme.h"
+#include "BurbVideoCard.h"
 #include "BurbViewModel.h"
 #include "BurbWindow.h"
 #include "KwaBubble.h"

@@ -6,13 +6,19 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 
-#include "BurbCards.h"
-#include "BurbJobs.h"
-#include "BurbProgress.h"
+#include "BurbFolderCard.h"
+#include "BurbFooter.h"
+#include "BurbIconView.h"
+#include "BurbJobsSheet.h"
+#include "BurbJobsStrip.h"
+#include "BurbLabels.h"
+#include "BurbProgressCard.h"
 #include "BurbQuackPlayer.h"
 #include "BurbTheme.h"
+#include "BurbUrlCard.h"
+#include "BurbVersionBadge.h"
+#include "BurbVideoCard.h"
 #include "BurbViewModel.h"
-#include "BurbWidgets.h"
 #include "KwaBubble.h"
 #include "Scheduler.h"
 
@@ -21,32 +27,6 @@ namespace burb {
 namespace {
 constexpr int columnMaxWidth = 1020;
 constexpr int sidePadding = 20;
-
-// The version badge: monospaced green text on an outlined capsule.
-class VersionBadge : public QLabel {
-public:
-    VersionBadge(const QString &text, QWidget *parent) : QLabel(text, parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(BurbTheme::mono(12, QFont::Medium));
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, BurbTheme::green());
-        setPalette(pal);
-        setContentsMargins(12, 8, 12, 8);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter p(this);
-            const qreal r = height() / 2.0;
-            BurbTheme::paintPanel(p, QRectF(rect()), r, BurbTheme::inset());
-        }
-        QLabel::paintEvent(event);
-    }
-};
 } // namespace
 
 BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, QWidget *parent)
@@ -160,7 +140,7 @@ QWidget *BurbWindow::buildHeader()
     row->addLayout(titles);
 
     row->addItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto *badge = new VersionBadge(versionBadgeText(), header);
+    auto *badge = new BurbVersionBadge(versionBadgeText(), header);
     badge->setObjectName(QStringLiteral("versionBadge"));
     row->addWidget(badge);
     return header;

@@ -2,7 +2,7 @@
 
 #include "BurbQuackPlayer.h"
 #include "BurbTheme.h"
-#include "BurbWidgets.h"
+#include "BurbIconView.h"
 #include "BurbWindow.h"
 #include "KwaBubble.h"
 #include "UiFixture.h"

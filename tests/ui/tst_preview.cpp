@@ -6,7 +6,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "BurbCards.h"
+#include "BurbPreviewBox.h"
+#include "BurbVideoCard.h"
 #include "BurbTheme.h"
 #include "BurbWindow.h"
 #include "UiFixture.h"

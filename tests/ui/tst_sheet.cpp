@@ -2,8 +2,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "BurbButtons.h"
-#include "BurbJobs.h"
+#include "BurbButton.h"
+#include "BurbJobsModel.h"
+#include "BurbJobsSheet.h"
+#include "BurbJobsStrip.h"
 #include "BurbText.h"
 #include "BurbTheme.h"
 #include "BurbWindow.h"

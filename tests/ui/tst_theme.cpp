@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QTest>
 
-#include "BurbButtons.h"
+#include "BurbButton.h"
 #include "BurbTheme.h"
 
 using namespace burb;

@@ -4,13 +4,17 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "BurbButtons.h"
-#include "BurbCards.h"
-#include "BurbJobs.h"
-#include "BurbProgress.h"
+#include "BurbButton.h"
+#include "BurbDot.h"
+#include "BurbFolderCard.h"
+#include "BurbIconView.h"
+#include "BurbJobsModel.h"
+#include "BurbJobsSheet.h"
+#include "BurbProgressCard.h"
+#include "BurbSpinner.h"
+#include "BurbSymbol.h"
 #include "BurbText.h"
 #include "BurbTheme.h"
-#include "BurbWidgets.h"
 #include "BurbWindow.h"
 #include "LiquidGauge.h"
 #include "UiFixture.h"

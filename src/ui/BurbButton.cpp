@@ -1,4 +1,4 @@
-#include "BurbButtons.h"
+#include "BurbButton.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -108,26 +108,6 @@ void BurbButton::paintEvent(QPaintEvent *)
         p.setPen(QPen(BurbTheme::green(), 1.5));
         p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
     }
-}
-
-BurbSymbolButton::BurbSymbolButton(const QString &symbolName, const QColor &colour, int size, const QString &tip,
-                                   QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbolName), m_colour(colour), m_size(size)
-{
-    setToolTip(tip);
-    setAccessibleName(tip);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void BurbSymbolButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(isDown() ? 0.7 : 1.0);
-    BurbTheme::drawSymbol(p, m_symbol, m_colour,
-                          QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size));
 }
 
 } // namespace burb

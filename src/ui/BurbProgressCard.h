@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QWidget>
-
-#include "BurbWidgets.h"
+#include "BurbCard.h"
 
 class QLabel;
 
@@ -34,23 +32,6 @@ private:
     BurbButton *m_stop;
     BurbButton *m_openFolder;
     QLabel *m_footnote;
-};
-
-// The status bar along the bottom of the window.
-class BurbFooter : public QWidget {
-    Q_OBJECT
-public:
-    BurbFooter(BurbViewModel *model, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void sync();
-
-    BurbViewModel *m_model;
-    BurbDot *m_light;
-    BurbText *m_notice;
 };
 
 } // namespace burb

@@ -1,0 +1,17 @@
+#include "BurbCard.h"
+
+#include <QBoxLayout>
+
+#include "BurbTheme.h"
+
+namespace burb {
+
+BurbCard::BurbCard(int spacing, QWidget *parent) : BurbPanel(15, BurbTheme::surface(), parent)
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(13, 13, 13, 13);
+    stack->setSpacing(spacing);
+    m_stack = stack;
+}
+
+} // namespace burb

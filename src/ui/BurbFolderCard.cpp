@@ -1,0 +1,80 @@
+#include "BurbFolderCard.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+
+#include "BurbButton.h"
+#include "BurbComboBox.h"
+#include "BurbLabels.h"
+#include "BurbSymbol.h"
+#include "BurbText.h"
+#include "BurbTheme.h"
+#include "BurbViewModel.h"
+
+namespace burb {
+
+namespace {
+struct CookieChoice {
+    const char *label;
+    const char *value;
+};
+constexpr CookieChoice cookieChoices[] = {
+    {"Не использовать", "none"},
+    {"Firefox", "firefox"},
+    {"Chrome", "chrome"},
+    {"Safari", "safari"},
+};
+} // namespace
+
+BurbFolderCard::BurbFolderCard(BurbViewModel *model, QWidget *parent) : BurbCard(9, parent), m_model(model)
+{
+    setObjectName(QStringLiteral("folderCard"));
+    stack()->addWidget(makeCardTitle(QStringLiteral("Сохранение"), QStringLiteral("folder"), this));
+
+    auto *pathRow = new QHBoxLayout;
+    pathRow->setSpacing(11);
+    pathRow->addWidget(new BurbSymbol(QStringLiteral("externaldrive.fill"), BurbTheme::green(), 16, this));
+    m_path = new BurbText(BurbTheme::mono(12), Qt::white, 1, Qt::ElideMiddle, this);
+    m_path->setObjectName(QStringLiteral("folderPath"));
+    m_path->setTipIsText(true);
+    pathRow->addWidget(m_path, 1);
+    auto *change = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Изменить…"), {}, this);
+    change->setObjectName(QStringLiteral("changeFolderButton"));
+    pathRow->addWidget(change);
+    stack()->addLayout(pathRow);
+
+    auto *cookiesRow = new QHBoxLayout;
+    cookiesRow->setSpacing(12);
+    cookiesRow->addWidget(makeLabel(QStringLiteral("Cookies:"), BurbTheme::font(12), BurbTheme::soft(), this));
+    m_cookies = new BurbComboBox(this);
+    m_cookies->setObjectName(QStringLiteral("cookiesPicker"));
+    m_cookies->setAccessibleName(QStringLiteral("Cookies"));
+    m_cookies->setFixedWidth(150);
+    m_cookies->setFont(BurbTheme::font(12));
+    for (const auto &choice : cookieChoices)
+        m_cookies->addItem(QString::fromUtf8(choice.label), QString::fromUtf8(choice.value));
+    cookiesRow->addWidget(m_cookies);
+    cookiesRow->addStretch(1);
+    stack()->addLayout(cookiesRow);
+
+    connect(change, &QAbstractButton::clicked, model, &BurbViewModel::chooseFolder);
+    // The picker only asks; it shows what the controller then holds.
+    connect(m_cookies, &QComboBox::activated, this, [this](int index) {
+        const QString value = m_cookies->itemData(index).toString();
+        m_model->setCookiesBrowser(value);
+        sync();
+    });
+    connect(model, &BurbViewModel::folderPathChanged, this, &BurbFolderCard::sync);
+    connect(model, &BurbViewModel::cookiesBrowserChanged, this, &BurbFolderCard::sync);
+    sync();
+}
+
+void BurbFolderCard::sync()
+{
+    m_path->setFullText(m_model->folderPath());
+    const int index = m_cookies->findData(m_model->cookiesBrowser());
+    if (m_cookies->currentIndex() != index)
+        m_cookies->setCurrentIndex(index);
+}
+
+} // namespace burb

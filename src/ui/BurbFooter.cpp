@@ -1,0 +1,53 @@
+#include "BurbFooter.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include "BurbDot.h"
+#include "BurbLabels.h"
+#include "BurbText.h"
+#include "BurbTheme.h"
+#include "BurbViewModel.h"
+
+namespace burb {
+
+BurbFooter::BurbFooter(BurbViewModel *model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("footer"));
+    setFixedHeight(37);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(25, 0, 25, 0);
+    row->setSpacing(9);
+    m_light = new BurbDot(7, BurbTheme::soft(), this);
+    m_light->setObjectName(QStringLiteral("busyLight"));
+    row->addWidget(m_light);
+    m_notice = new BurbText(BurbTheme::font(12), BurbTheme::soft(), 1, Qt::ElideMiddle, this);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    row->addWidget(m_notice, 0);
+    row->addStretch(1);
+    auto *name = makeLabel(QStringLiteral("Burblet Maravel • 1.0.2"), BurbTheme::mono(11), BurbTheme::soft(), this);
+    name->setObjectName(QStringLiteral("productName"));
+    row->addWidget(name);
+
+    connect(model, &BurbViewModel::isBusyChanged, this, &BurbFooter::sync);
+    connect(model, &BurbViewModel::noticeChanged, this, &BurbFooter::sync);
+    sync();
+}
+
+void BurbFooter::sync()
+{
+    const bool busy = m_model->isBusy();
+    m_light->setColour(busy ? BurbTheme::green() : BurbTheme::soft());
+    m_light->setAccessibleName(busy ? QStringLiteral("Идёт загрузка") : QStringLiteral("Загрузка не идёт"));
+    m_notice->setFullText(m_model->notice());
+}
+
+void BurbFooter::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), BurbTheme::surface());
+    p.fillRect(QRect(0, 0, width(), 1), BurbTheme::edge());
+}
+
+} // namespace burb

@@ -1,0 +1,121 @@
+#include "BurbJobsSheet.h"
+
+#include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QStackedWidget>
+
+#include "BurbButton.h"
+#include "BurbJobDelegate.h"
+#include "BurbJobsModel.h"
+#include "BurbLabels.h"
+#include "BurbTheme.h"
+#include "BurbViewModel.h"
+
+namespace burb {
+
+BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("jobsSheet"));
+    setWindowTitle(QStringLiteral("Сохранённые задания"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(660, 450);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setSpacing(14);
+
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(makeCardTitle(QStringLiteral("Сохранённые задания"), QStringLiteral("list.bullet.rectangle"), this));
+    heading->addStretch(1);
+    m_done = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Готово"), {}, this);
+    m_done->setObjectName(QStringLiteral("doneButton"));
+    heading->addWidget(m_done);
+    stack->addLayout(heading);
+
+    auto *hint = makeLabel(QStringLiteral("Выбери задание, чтобы продолжить его из главного окна. Файлы .part/.ytdl сохраняются."),
+                           BurbTheme::font(12), BurbTheme::soft(), this);
+    hint->setWordWrap(true);
+    stack->addWidget(hint);
+
+    m_pages = new QStackedWidget(this);
+    m_jobs = new BurbJobsModel(model, this);
+    m_list = new QListView(m_pages);
+    m_list->setObjectName(QStringLiteral("jobsList"));
+    m_list->setAccessibleName(QStringLiteral("Сохранённые задания"));
+    m_list->setModel(m_jobs);
+    m_list->setItemDelegate(new BurbJobDelegate(m_list));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(false);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setMouseTracking(false);
+    // The sheet's own background shows through the list.
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setCursor(Qt::PointingHandCursor);
+    m_pages->addWidget(m_list);
+
+    m_emptyPage = new QWidget(m_pages);
+    auto *emptyLayout = new QVBoxLayout(m_emptyPage);
+    emptyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *emptyText = makeLabel(QStringLiteral("Здесь появятся скачивания — история сохраняется между запусками."),
+                                BurbTheme::font(13), BurbTheme::soft(), m_emptyPage);
+    emptyText->setObjectName(QStringLiteral("emptyText"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    emptyText->setMinimumHeight(160);
+    emptyLayout->addWidget(emptyText);
+    emptyLayout->addStretch(1);
+    m_pages->addWidget(m_emptyPage);
+    stack->addWidget(m_pages, 1);
+
+    m_removeRow = new QWidget(this);
+    auto *removeLayout = new QHBoxLayout(m_removeRow);
+    removeLayout->setContentsMargins(0, 0, 0, 0);
+    removeLayout->addStretch(1);
+    m_remove = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Убрать выбранное из списка"), {}, m_removeRow);
+    m_remove->setObjectName(QStringLiteral("removeButton"));
+    m_remove->setToolTip(QStringLiteral("Файлы на диске не удаляются"));
+    removeLayout->addWidget(m_remove);
+    stack->addWidget(m_removeRow);
+
+    const auto pick = [this](const QModelIndex &index) {
+        if (!index.isValid())
+            return;
+        m_model->setSelectedJobID(index.data(BurbJobsModel::IdRole).toUuid());
+        emit closeRequested();
+    };
+    connect(m_list, &QAbstractItemView::clicked, this, pick);
+    connect(m_list, &QAbstractItemView::activated, this, pick);
+    connect(m_done, &QAbstractButton::clicked, this, &BurbJobsSheet::closeRequested);
+    connect(m_remove, &QAbstractButton::clicked, model, &BurbViewModel::removeSelected);
+
+    connect(model, &BurbViewModel::jobsChanged, this, &BurbJobsSheet::sync);
+    connect(model, &BurbViewModel::selectedJobChanged, this, &BurbJobsSheet::sync);
+    connect(model, &BurbViewModel::selectedJobIDChanged, this, &BurbJobsSheet::sync);
+    connect(model, &BurbViewModel::selectedIsRunningChanged, this, &BurbJobsSheet::sync);
+    sync();
+}
+
+bool BurbJobsSheet::showsEmptyText() const { return m_pages->currentWidget() == m_emptyPage; }
+
+void BurbJobsSheet::sync()
+{
+    m_pages->setCurrentWidget(m_model->jobs().isEmpty() ? m_emptyPage : static_cast<QWidget *>(m_list));
+    m_removeRow->setVisible(m_model->selectedJob().has_value() && !m_model->selectedIsRunning());
+}
+
+void BurbJobsSheet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), BurbTheme::background());
+}
+
+void BurbJobsSheet::reject() { emit closeRequested(); }
+
+} // namespace burb

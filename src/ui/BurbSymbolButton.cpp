@@ -1,0 +1,29 @@
+#include "BurbSymbolButton.h"
+
+#include <QPainter>
+
+#include "BurbTheme.h"
+
+namespace burb {
+
+BurbSymbolButton::BurbSymbolButton(const QString &symbolName, const QColor &colour, int size, const QString &tip,
+                                   QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbolName), m_colour(colour), m_size(size)
+{
+    setToolTip(tip);
+    setAccessibleName(tip);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void BurbSymbolButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isDown() ? 0.7 : 1.0);
+    BurbTheme::drawSymbol(p, m_symbol, m_colour,
+                          QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size));
+}
+
+} // namespace burb

@@ -1,0 +1,109 @@
+#include "BurbUrlCard.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+
+#include "BurbLabels.h"
+#include "BurbSpinner.h"
+#include "BurbSymbol.h"
+#include "BurbSymbolButton.h"
+#include "BurbText.h"
+#include "BurbTheme.h"
+#include "BurbViewModel.h"
+
+namespace burb {
+
+BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, parent), m_model(model)
+{
+    setObjectName(QStringLiteral("urlCard"));
+    stack()->addWidget(makeCardTitle(QStringLiteral("Ссылка на видео"), QStringLiteral("link"), this));
+
+    auto *input = new BurbPanel(11, BurbTheme::inset(), this);
+    auto *inputRow = new QHBoxLayout(input);
+    inputRow->setContentsMargins(10, 10, 10, 10);
+    inputRow->setSpacing(10);
+    inputRow->addWidget(new BurbSymbol(QStringLiteral("play.rectangle.fill"), BurbTheme::green(), 17, input));
+
+    m_field = new QLineEdit(input);
+    m_field->setObjectName(QStringLiteral("urlField"));
+    m_field->setFrame(false);
+    m_field->setFont(BurbTheme::mono(14));
+    m_field->setPlaceholderText(QStringLiteral("https://www.youtube.com/watch?v=…"));
+    m_field->setAccessibleName(QStringLiteral("Ссылка на видео"));
+    // Frameless, it draws no panel of its own: the input row shows through.
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Text, Qt::white);
+    fieldPalette.setColor(QPalette::Highlight, BurbTheme::edge());
+    m_field->setPalette(fieldPalette);
+    m_field->setText(model->url());
+    inputRow->addWidget(m_field, 1);
+
+    m_clear = new BurbSymbolButton(QStringLiteral("xmark.circle.fill"), BurbTheme::soft(), 16,
+                                   QStringLiteral("Очистить"), input);
+    m_clear->setObjectName(QStringLiteral("clearButton"));
+    inputRow->addWidget(m_clear);
+    stack()->addWidget(input);
+
+    auto *status = new QWidget(this);
+    status->setFixedHeight(18);
+    auto *statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(7);
+    m_spinner = new BurbSpinner(BurbTheme::green(), 14, status);
+    m_spinner->setObjectName(QStringLiteral("analysisSpinner"));
+    m_spinner->setAccessibleName(QStringLiteral("Анализ"));
+    m_statusSymbol = new BurbSymbol(QStringLiteral("info.circle"), BurbTheme::soft(), 14, status);
+    m_statusSymbol->setObjectName(QStringLiteral("statusSymbol"));
+    m_message = new BurbText(BurbTheme::font(12), BurbTheme::soft(), 1, Qt::ElideRight, status);
+    m_message->setObjectName(QStringLiteral("analysisMessage"));
+    m_message->setSelectable(true);
+    m_message->setTipIsText(true);
+    statusRow->addWidget(m_spinner);
+    statusRow->addWidget(m_statusSymbol);
+    statusRow->addWidget(m_message, 1);
+    stack()->addWidget(status);
+
+    // Only the user's edits ask for an analysis; the initial value and the
+    // controller's own changes do not.
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model->setUrl(text);
+        m_model->scheduleAnalysis();
+    });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        m_model->setUrl(QString());
+        m_model->scheduleAnalysis();
+        m_field->setFocus();
+    });
+    connect(model, &BurbViewModel::urlChanged, this, &BurbUrlCard::syncField);
+    connect(model, &BurbViewModel::analyzingChanged, this, &BurbUrlCard::syncStatus);
+    connect(model, &BurbViewModel::videoChanged, this, &BurbUrlCard::syncStatus);
+    connect(model, &BurbViewModel::analysisMessageChanged, this, &BurbUrlCard::syncStatus);
+    syncField();
+    syncStatus();
+}
+
+void BurbUrlCard::syncField()
+{
+    const QString &url = m_model->url();
+    if (m_field->text() != url) {
+        const int cursor = m_field->cursorPosition();
+        m_field->setText(url);
+        m_field->setCursorPosition(std::min(cursor, int(url.size())));
+    }
+    m_clear->setVisible(!url.isEmpty());
+}
+
+void BurbUrlCard::syncStatus()
+{
+    const bool analyzing = m_model->analyzing();
+    m_spinner->setVisible(analyzing);
+    m_statusSymbol->setVisible(!analyzing);
+    if (m_model->video())
+        m_statusSymbol->setSymbol(QStringLiteral("checkmark.circle.fill"), BurbTheme::green());
+    else
+        m_statusSymbol->setSymbol(QStringLiteral("info.circle"), BurbTheme::soft());
+    m_statusSymbol->setAccessibleName(m_model->video() ? QStringLiteral("Ролик найден") : QStringLiteral("Сведения"));
+    m_message->setFullText(m_model->analysisMessage());
+}
+
+} // namespace burb
