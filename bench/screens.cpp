@@ -1,7 +1,7 @@
 // Renders the main window in four states into PNG files:
 //   burblet_screens <output folder>
 // empty.png, video.png (with a preview picture served from 127.0.0.1),
-// downloading.png (45 %, the croak bubble up) and sheet.png (three jobs).
+// downloading.png (45 %, the kwa bubble up) and sheet.png (three jobs).
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>

@@ -9,7 +9,7 @@
 namespace burb {
 
 namespace {
-constexpr double croakSpacing = 0.95;
+constexpr double kwaSpacing = 0.95;
 constexpr double keepAlive = 1.5;
 
 QUrl soundUrl(const QString &path)
@@ -46,10 +46,10 @@ void BurbQuackPlayer::play(qint64 repetitions)
         return;
     const int count = clampRepetitions(repetitions);
     for (int m = 0; m < count; ++m)
-        m_scheduler->schedule(m * croakSpacing, this, [this] { croak(); });
+        m_scheduler->schedule(m * kwaSpacing, this, [this] { kwa(); });
 }
 
-void BurbQuackPlayer::croak()
+void BurbQuackPlayer::kwa()
 {
     auto *sound = new QSoundEffect(this);
     sound->setSource(soundUrl(m_soundPath));

@@ -11,7 +11,7 @@ namespace burb {
 
 class Scheduler;
 
-// Plays the croak sound 1 to 3 times, 0.95 s apart; each croak is its own
+// Plays the kwa sound 1 to 3 times, 0.95 s apart; each kwa is its own
 // sound object, kept alive for 1.5 s after it starts. Silent (and otherwise
 // unchanged) when the sound file is missing or there is no audio device.
 class BurbQuackPlayer : public QObject {
@@ -25,13 +25,13 @@ public:
 
     // Sounds playing or just played.
     int activeSounds() const { return int(m_active.size()); }
-    // Croaks started since creation.
-    int croaksStarted() const { return m_started; }
+    // Kwas started since creation.
+    int kwasStarted() const { return m_started; }
 
     static int clampRepetitions(qint64 repetitions);
 
 private:
-    void croak();
+    void kwa();
 
     Scheduler *m_scheduler;
     QString m_soundPath;

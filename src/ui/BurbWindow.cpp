@@ -37,7 +37,7 @@ BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, QWidget *pare
 BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, const Options &options, QWidget *parent)
     : QWidget(parent), m_model(model), m_scheduler(scheduler), m_options(options),
       m_network(options.network ? options.network : new QNetworkAccessManager(this)),
-      m_quackPlayer(new BurbQuackPlayer(scheduler, options.soundPath, this))
+      m_kwaPlayer(new BurbQuackPlayer(scheduler, options.soundPath, this))
 {
     setObjectName(QStringLiteral("burbWindow"));
     setWindowTitle(QStringLiteral("Burblet"));
@@ -172,12 +172,12 @@ void BurbWindow::displayKwa()
 {
     const qint64 generation = ++m_kwaGeneration;
     const qint64 repetitions = m_model->kwaRepetitions();
-    m_quackPlayer->play(repetitions);
+    m_kwaPlayer->play(repetitions);
     m_bubble->setShown(true);
     placeBubble();
     const double stay = repetitions == 3 ? 3.1 : 1.5;
     m_scheduler->schedule(stay, this, [this, generation] {
-        // A newer croak owns the bubble and hides it itself.
+        // A newer kwa owns the bubble and hides it itself.
         if (m_kwaGeneration == generation)
             m_bubble->setShown(false);
     });

@@ -22,7 +22,7 @@ class KwaBubble;
 class Scheduler;
 
 // The main window: header, the cards, the job strip and the footer over the
-// one controller; owns the window's own state (sheet shown, croak bubble).
+// one controller; owns the window's own state (sheet shown, kwa bubble).
 class BurbWindow : public QWidget {
     Q_OBJECT
 public:
@@ -44,10 +44,10 @@ public:
 
     bool kwaVisible() const;
     qint64 kwaGeneration() const { return m_kwaGeneration; }
-    // One croak event: sound and bubble.
+    // One kwa event: sound and bubble.
     void displayKwa();
 
-    BurbQuackPlayer *quackPlayer() const { return m_quackPlayer; }
+    BurbQuackPlayer *quackPlayer() const { return m_kwaPlayer; }
     KwaBubble *kwaBubble() const { return m_bubble; }
     BurbIconView *iconView() const { return m_iconView; }
     // Made when first asked for (it is rarely opened).
@@ -82,7 +82,7 @@ private:
     qint64 m_kwaGeneration = 0;
     bool m_begun = false;
 
-    BurbQuackPlayer *m_quackPlayer;
+    BurbQuackPlayer *m_kwaPlayer;
     QWidget *m_column = nullptr;
     QWidget *m_header = nullptr;
     BurbIconView *m_iconView = nullptr;

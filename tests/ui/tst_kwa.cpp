@@ -11,7 +11,7 @@ using namespace burb;
 using burbtest::ManualScheduler;
 using burbtest::UiWorld;
 
-class TestCroak : public QObject {
+class TestKwa : public QObject {
     Q_OBJECT
 
     struct Setup {
@@ -36,7 +36,7 @@ class TestCroak : public QObject {
             window.reset();
             model.reset();
         }
-        // Starts a download that runs until release(); the mascot croaks once.
+        // Starts a download that runs until release(); the mascot says kwa once.
         void start()
         {
             world.hold();
@@ -44,7 +44,7 @@ class TestCroak : public QObject {
             model->startNewOrResume();
             QVERIFY(model->isBusy());
         }
-        // Lets the running download complete; the mascot croaks three times.
+        // Lets the running download complete; the mascot says kwa three times.
         void finish()
         {
             const qint64 pulse = model->kwaPulse();
@@ -61,9 +61,9 @@ private slots:
     void repetitions_data()
     {
         QTest::addColumn<qint64>("asked");
-        QTest::addColumn<int>("croaks");
-        QTest::newRow("0 still croaks once") << qint64(0) << 1;
-        QTest::newRow("negative still croaks once") << qint64(-4) << 1;
+        QTest::addColumn<int>("kwas");
+        QTest::newRow("0 still gives one kwa") << qint64(0) << 1;
+        QTest::newRow("negative still gives one kwa") << qint64(-4) << 1;
         QTest::newRow("1") << qint64(1) << 1;
         QTest::newRow("2") << qint64(2) << 2;
         QTest::newRow("3") << qint64(3) << 3;
@@ -72,22 +72,22 @@ private slots:
     void repetitions()
     {
         QFETCH(qint64, asked);
-        QFETCH(int, croaks);
+        QFETCH(int, kwas);
         ManualScheduler scheduler;
         BurbQuackPlayer player(&scheduler);
         player.play(asked);
-        QCOMPARE(player.croaksStarted(), 0); // nothing before the clock runs
+        QCOMPARE(player.kwasStarted(), 0); // nothing before the clock runs
         scheduler.advance(0);
-        QCOMPARE(player.croaksStarted(), 1);
+        QCOMPARE(player.kwasStarted(), 1);
         // The others follow 0.95 s apart.
         for (int m = 1; m < 3; ++m) {
             scheduler.advance(0.94);
-            QCOMPARE(player.croaksStarted(), std::min(m, croaks));
+            QCOMPARE(player.kwasStarted(), std::min(m, kwas));
             scheduler.advance(0.01);
-            QCOMPARE(player.croaksStarted(), std::min(m + 1, croaks));
+            QCOMPARE(player.kwasStarted(), std::min(m + 1, kwas));
         }
         scheduler.advance(10);
-        QCOMPARE(player.croaksStarted(), croaks);
+        QCOMPARE(player.kwasStarted(), kwas);
     }
 
     void soundsAreReleasedAfterOneAndAHalfSeconds()
@@ -97,7 +97,7 @@ private slots:
         player.play(2);
         scheduler.advance(0);
         QCOMPARE(player.activeSounds(), 1);
-        scheduler.advance(0.95); // the second croak starts
+        scheduler.advance(0.95); // the second kwa starts
         QCOMPARE(player.activeSounds(), 2);
         scheduler.advance(0.54); // 1.49 s after the first
         QCOMPARE(player.activeSounds(), 2);
@@ -114,12 +114,12 @@ private slots:
         player.play(3);
         QVERIFY(scheduler.requestedDelays().isEmpty());
         scheduler.advance(5);
-        QCOMPARE(player.croaksStarted(), 0);
+        QCOMPARE(player.kwasStarted(), 0);
     }
 
     void shippedSoundExists() { QVERIFY(QFile::exists(QStringLiteral(":/kva.wav"))); }
 
-    void startCroaksOnceAndHidesAfterOneAndAHalfSeconds()
+    void startSaysKwaOnceAndHidesAfterOneAndAHalfSeconds()
     {
         Setup s;
         s.open();
@@ -136,16 +136,16 @@ private slots:
         QVERIFY(s.bubbleUp());
         s.world.scheduler.advance(0.02);
         QVERIFY(!s.bubbleUp());
-        QCOMPARE(s.window->quackPlayer()->croaksStarted(), 1);
+        QCOMPARE(s.window->quackPlayer()->kwasStarted(), 1);
         // The fade-out ends with the bubble gone.
         QTRY_VERIFY(!s.window->kwaBubble()->isVisible());
     }
 
-    void finishCroaksThreeTimesAndHidesAfterThreePointOne()
+    void finishSaysKwaThreeTimesAndHidesAfterThreePointOne()
     {
         Setup s;
         s.start();
-        s.open(); // created after the start: that croak is not its event
+        s.open(); // created after the start: that kwa is not its event
         QCOMPARE(s.window->kwaGeneration(), 0);
         QVERIFY(!s.bubbleUp());
         s.finish();
@@ -155,10 +155,10 @@ private slots:
         QVERIFY(s.bubbleUp());
         s.world.scheduler.advance(0.02);
         QVERIFY(!s.bubbleUp());
-        QCOMPARE(s.window->quackPlayer()->croaksStarted(), 3);
+        QCOMPARE(s.window->quackPlayer()->kwasStarted(), 3);
     }
 
-    void newerCroakKeepsTheBubble()
+    void newerKwaKeepsTheBubble()
     {
         Setup s;
         s.open();
@@ -175,10 +175,10 @@ private slots:
         s.world.scheduler.advance(0.02);
         QVERIFY(!s.bubbleUp());
         s.world.scheduler.advance(5);
-        QCOMPARE(s.window->quackPlayer()->croaksStarted(), 4);
+        QCOMPARE(s.window->quackPlayer()->kwasStarted(), 4);
     }
 
-    void silentCroakStillShowsTheBubble()
+    void silentKwaStillShowsTheBubble()
     {
         Setup s;
         BurbWindow::Options options;
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(s.bubbleUp());
         s.world.scheduler.advance(1.6);
         QVERIFY(!s.bubbleUp());
-        QCOMPARE(s.window->quackPlayer()->croaksStarted(), 0);
+        QCOMPARE(s.window->quackPlayer()->kwasStarted(), 0);
     }
 
     void bubbleSitsOverTheIconCorner()
@@ -207,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCroak)
-#include "tst_croak.moc"
+QTEST_MAIN(TestKwa)
+#include "tst_kwa.moc"
