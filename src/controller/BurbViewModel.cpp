@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "ChildGroupRecord.h"
 #include "StateStore.h"
 #include "YouTubeURL.h"
 
@@ -25,6 +26,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
     const QStringList downloads = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);
     deps.defaultFolder = folderOrDownloads(downloads.isEmpty() ? QString() : downloads.first());
     deps.toolContext = [] { return ToolPaths::Context::system(); };
+    deps.childGroupPath = ChildGroupRecord::defaultPath();
     return deps;
 }
 
@@ -33,10 +35,13 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
       m_deps(std::move(dependencies)),
       m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler),
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }}),
-      m_session(m_store, {m_deps.scheduler, m_deps.toolContext}),
+      m_session(m_store, {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath}),
       m_notice(QStringLiteral("Готов к работе"))
 {
     Q_ASSERT(m_deps.scheduler);
+    // A download's helpers (ffmpeg merging, say) that outlived a killed app
+    // must be gone before the job resumes and writes the same files.
+    ChildGroupRecord(m_deps.childGroupPath).endLeftovers();
     // A job that was active when the last run ended is paused now and resumed by begin().
     m_startupResumeID = m_store.recoverInterrupted();
     if (m_startupResumeID)

@@ -27,6 +27,9 @@ struct BurbDependencies {
     // Shows a folder picker opened at the given folder; no value when cancelled.
     std::function<std::optional<QString>(const QString &startFolder)> chooseFolder;
     std::function<void(const QString &folder)> openFolder;
+    // Where the download's process group is noted, to end its leftovers after
+    // a crash; empty: not noted.
+    QString childGroupPath;
 
     // The real clock, state file location, Downloads folder and tool search;
     // the folder picker and opener are left for the window to supply.

@@ -23,6 +23,7 @@ DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent
     : QObject(parent),
       m_store(store),
       m_in(std::move(inputs)),
+      m_groupRecord(m_in.childGroupPath),
       m_lastProgressSave(-std::numeric_limits<double>::infinity())
 {
     Q_ASSERT(m_in.scheduler);
@@ -165,7 +166,10 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools)
     if (!started) {
         becomeIdle();
         m_store.pause(id, QStringLiteral("Не удалось запустить: ") + started.error().description());
+        return;
     }
+    // Should the app be killed, the next start ends what is left of the group.
+    m_groupRecord.remember(runner->processId());
 }
 
 void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bool cancelled)
@@ -176,6 +180,7 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
     if (attempt != m_attempt || !m_runner || m_runningID != id)
         return;
     m_runner.reset();
+    m_groupRecord.forget();
     if (cancelled || m_phase == Phase::stopping)
         stopped(id);
     else if (code != 0)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "ChildGroupRecord.h"
 #include "ProcessRunner.h"
 #include "Scheduler.h"
 #include "ToolPaths.h"
@@ -34,6 +35,7 @@ public:
     struct Inputs {
         Scheduler *scheduler = nullptr;
         std::function<ToolPaths::Context()> toolContext;
+        QString childGroupPath;     // where the running child's group is noted; empty: nowhere
     };
 
     DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);
@@ -78,6 +80,7 @@ private:
 
     JobStore &m_store;
     Inputs m_in;
+    ChildGroupRecord m_groupRecord;
     Phase m_phase = Phase::idle;
     std::optional<QUuid> m_runningID;
     std::shared_ptr<ProcessRunner> m_runner;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -21,6 +22,10 @@ namespace {
 
 constexpr qsizetype maxPartialLine = 65536;
 constexpr int terminateDelayMs = 4000;
+// After SIGTERM, a child that still runs (it ignores both) is killed.
+constexpr int killDelayMs = 4000;
+// How long endAll() waits for each group to go after SIGTERM.
+constexpr int quitWaitMs = 2000;
 
 // Runs in the child between fork and exec. Qt starts the child with vfork
 // semantics: the child shares the parent's memory, so only raw system calls
@@ -86,6 +91,16 @@ void signalChild(pid_t pid, int signal)
 
 } // namespace
 
+
+namespace {
+// Runs whose child is alive; only touched from the thread that starts them.
+std::set<ProcessRunner::Run *> &liveRuns()
+{
+    static std::set<ProcessRunner::Run *> runs;
+    return runs;
+}
+} // namespace
+
 // One run: the child, its pending output and the handlers. It keeps itself
 // alive while the child runs, so dropping the runner neither ends the child
 // nor loses its finish. Lives on, and is touched only from, the thread that
@@ -103,6 +118,8 @@ struct ProcessRunner::Run {
     bool cancelled = false;
     bool running = false;
     std::shared_ptr<Run> self;
+
+    ~Run() { liveRuns().erase(this); }
 
     // Takes complete lines off the front one at a time, so that a handler
     // that spins an event loop cannot reorder what follows.
@@ -147,6 +164,7 @@ struct ProcessRunner::Run {
         readAvailable();
         deliverRemainder();
         running = false;
+        liveRuns().erase(this);
         const int code = process->exitCode(); // the signal number after a CrashExit
         const bool wasCancelled = cancelled;
         FinishHandler handler = std::move(onFinish);
@@ -200,6 +218,7 @@ Result<void> ProcessRunner::start(const QString &executable, const QStringList &
     run->pid = pid_t(process->processId());
     run->running = true;
     run->self = run;
+    liveRuns().insert(run.get());
     m_cancelledWhileIdle = false;
     m_run = std::move(run);
     return {};
@@ -216,14 +235,53 @@ void ProcessRunner::stop()
         return;
 
     // SIGINT lets yt-dlp stop in order and keep its partial files; SIGTERM
-    // follows in case it does not.
+    // follows in case it does not, and SIGKILL for a child that ignores both,
+    // which would otherwise keep the app stopping for ever.
     const pid_t pid = m_run->pid;
     signalChild(pid, SIGINT);
     QProcess *process = m_run->process.get();
     QTimer::singleShot(terminateDelayMs, process, [process, pid] {
-        if (process->state() != QProcess::NotRunning)
-            signalChild(pid, SIGTERM);
+        if (process->state() == QProcess::NotRunning)
+            return;
+        signalChild(pid, SIGTERM);
+        QTimer::singleShot(killDelayMs, process, [process, pid] {
+            if (process->state() != QProcess::NotRunning)
+                signalChild(pid, SIGKILL);
+        });
     });
 }
+
+qint64 ProcessRunner::processId() const
+{
+    return m_run && m_run->running ? qint64(m_run->pid) : 0;
+}
+
+void ProcessRunner::endAll()
+{
+    // Copies: finishing a run takes it out of the set.
+    const std::set<Run *> runs = liveRuns();
+    for (Run *run : runs)
+        signalChild(run->pid, SIGTERM);
+    for (Run *run : runs) {
+        QProcess *process = run->process.get();
+        process->disconnect();
+        if (!process->waitForFinished(quitWaitMs)) {
+            signalChild(run->pid, SIGKILL);
+            process->waitForFinished(quitWaitMs);
+        }
+        run->running = false;
+        run->onLine = nullptr;
+        run->onFinish = nullptr;
+        liveRuns().erase(run);
+    }
+    // Released last: a run may be what keeps itself alive. Its process goes
+    // now, not later: no event loop may run again to delete it.
+    for (Run *run : runs) {
+        const std::shared_ptr<Run> keep = std::move(run->self);
+        delete run->process.release();
+    }
+}
+
+int ProcessRunner::liveCount() { return int(liveRuns().size()); }
 
 } // namespace burb

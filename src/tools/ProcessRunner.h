@@ -13,7 +13,7 @@ namespace burb {
 
 // Runs one child with standard output and error merged, hands every line and
 // finally the exit status to the caller on the main thread, and stops the
-// child with SIGINT, then SIGTERM 4 s later. Dropping the runner does not end
+// child with SIGINT, then SIGTERM 4 s later and SIGKILL 4 s after that. Dropping the runner does not end
 // its child; the finish still reaches the handler.
 class ProcessRunner {
 public:
@@ -31,9 +31,18 @@ public:
                        const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish);
     // Safe at any time; sets the cancelled flag even when nothing runs.
     void stop();
+    // The running child's process id, which is also its process group; 0 when none.
+    qint64 processId() const;
+
+    // At quit: ends every child's whole process group (SIGTERM, then SIGKILL
+    // for what is left) and releases the runs; no handler is called any more.
+    static void endAll();
+    // Runs whose child has not been seen to end.
+    static int liveCount();
+
+    struct Run;
 
 private:
-    struct Run;
     std::shared_ptr<Run> m_run;
     bool m_cancelledWhileIdle = false;
 };

@@ -3,6 +3,8 @@
 #include "FakeTools.h"
 #include "StateStore.h"
 
+#include <csignal>
+
 using namespace burb;
 using namespace burbtest;
 
@@ -30,6 +32,7 @@ private slots:
     void twoActive();
     void shutdownKeepsActiveJob();
     void saveFailureStaysUntilASaveSucceeds();
+    void leftoversOfAKilledRunEndedBeforeResume();
     void derivedValuesAnnounced();
     void folderAndCookiesPersist();
 };
@@ -195,6 +198,54 @@ void TestStartup::saveFailureStaysUntilASaveSucceeds()
     QCOMPARE(vm.notice(), QStringLiteral("Загрузка приостановлена"));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
     QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("safari"));
+}
+
+bool aliveProcess(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
+}
+
+// The app was killed while yt-dlp had ffmpeg merging: yt-dlp died with the
+// app, ffmpeg did not. The next start ends it before the job resumes.
+void TestStartup::leftoversOfAKilledRunEndedBeforeResume()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario(1, "(exec sleep 120) &\necho $! > \"$base/merger\"\necho \"$$\" > \"$base/leader\"\n"
+                             "while :; do sleep 0.05; done");
+    rig.tools.setScenario(2, "exit 0");
+    const QString folder = rig.tempPath() + "/out";
+    const DownloadJob a = makeJob("a", JobState::paused, folder, 1);
+    rig.save({{a}, folder, "none"});
+    auto readPid = [&rig](const char *name) {
+        QFile file(rig.tools.home() + '/' + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    };
+    {
+        BurbViewModel &vm = rig.make();
+        vm.resume(a.id);
+        QTRY_VERIFY(readPid("merger") > 0 && readPid("leader") > 0);
+    }
+    const qint64 merger = readPid("merger");
+    const qint64 leader = readPid("leader");
+    QVERIFY(QFileInfo::exists(rig.childGroupPath()));
+    // The kill: the controller is gone without a shutdown, and its yt-dlp with it.
+    rig.destroy();
+    ::kill(pid_t(leader), SIGKILL);
+    QTest::qWait(200);
+    QVERIFY(aliveProcess(merger));
+
+    BurbViewModel &next = rig.make();
+    QTRY_VERIFY_WITH_TIMEOUT(!aliveProcess(merger), 5000);
+    QVERIFY(!QFileInfo::exists(rig.childGroupPath()));
+    next.begin();
+    QTRY_VERIFY(!next.isBusy());
+    QCOMPARE(next.jobs().first().state, JobState::finished);
 }
 
 void TestStartup::derivedValuesAnnounced()

@@ -102,6 +102,7 @@ burb::BurbDependencies ControllerRig::dependencies()
         return pickedFolder;
     };
     deps.openFolder = [this](const QString &folder) { openedFolders.append(folder); };
+    deps.childGroupPath = childGroupPath();
     return deps;
 }
 

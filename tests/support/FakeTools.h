@@ -51,6 +51,7 @@ public:
     QString statePath() const { return m_state.path() + QStringLiteral("/BurbletMaravel/state.json"); }
     QString defaultFolder() const { return m_state.path() + QStringLiteral("/Downloads"); }
     QString tempPath() const { return m_state.path(); }
+    QString childGroupPath() const { return m_state.path() + QStringLiteral("/run/download-group"); }
 
     burb::BurbDependencies dependencies();
     burb::BurbViewModel &make();   // creates (or re-creates) the controller

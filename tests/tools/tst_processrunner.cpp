@@ -114,6 +114,8 @@ private slots:
     void exitStatus();
     void stopInterrupts();
     void stopEscalatesToTerminate();
+    void stopEscalatesToKill();
+    void endAllEndsEveryGroupAndReleasesRuns();
     void stopAfterExitOnlySetsFlag();
     void startResetsCancelled();
     void failedStart_data();
@@ -326,6 +328,58 @@ void TestProcessRunner::stopEscalatesToTerminate()
     QCOMPARE(capture->code, int(SIGTERM));
     QCOMPARE(capture->cancelled, true);
     QVERIFY2(elapsed >= 3500 && elapsed <= 8000, qPrintable(QString::number(elapsed)));
+}
+
+// A child that ignores both the interrupt and the termination request must not
+// keep the stop waiting for ever; what it started goes with it.
+void TestProcessRunner::stopEscalatesToKill()
+{
+    const QString script = writeScript(QStringLiteral("deaf.sh"),
+                                       "trap '' INT TERM\n(trap '' INT TERM; exec sleep 120) &\necho $!\n"
+                                       "while :; do sleep 0.2; done");
+    auto capture = std::make_shared<Capture>();
+    ProcessRunner runner;
+    QVERIFY(startCapturing(runner, script, {}, capture).ok());
+    QTRY_COMPARE_WITH_TIMEOUT(capture->lines.size(), 1, 15000);
+    const qint64 grandchild = capture->lines.first().toLongLong();
+    QVERIFY(processAlive(grandchild));
+    runner.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 30000);
+    QCOMPARE(capture->code, int(SIGKILL));
+    QCOMPARE(capture->cancelled, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(grandchild), 5000);
+}
+
+// At quit every child's whole group ends at once, whatever it ignores, and
+// nothing is left behind: no run, no process, no handler call.
+void TestProcessRunner::endAllEndsEveryGroupAndReleasesRuns()
+{
+    const QString deaf = writeScript(QStringLiteral("deaf2.sh"),
+                                     "trap '' INT TERM\n(trap '' INT TERM; exec sleep 120) &\necho $!\n"
+                                     "while :; do sleep 0.2; done");
+    const QString plain = writeScript(QStringLiteral("plain.sh"), "sleep 120 &\necho $!\nwait");
+    auto first = std::make_shared<Capture>();
+    auto second = std::make_shared<Capture>();
+    auto kept = std::make_unique<ProcessRunner>();
+    {
+        ProcessRunner dropped; // its run keeps itself alive
+        QVERIFY(startCapturing(dropped, deaf, {}, first).ok());
+        QVERIFY(startCapturing(*kept, plain, {}, second).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(first->lines.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(second->lines.size(), 1, 15000);
+    }
+    const qint64 a = first->lines.first().toLongLong();
+    const qint64 b = second->lines.first().toLongLong();
+    QVERIFY(processAlive(a) && processAlive(b));
+    QCOMPARE(ProcessRunner::liveCount(), 2);
+
+    ProcessRunner::endAll();
+    QCOMPARE(ProcessRunner::liveCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(a) && !processAlive(b), 5000);
+    kept.reset();
+    QTest::qWait(100);
+    QCOMPARE(first->finishes, 0);
+    QCOMPARE(second->finishes, 0);
 }
 
 void TestProcessRunner::stopAfterExitOnlySetsFlag()

@@ -1,0 +1,94 @@
+#include "ChildGroupRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <csignal>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace burb {
+
+ChildGroupRecord::ChildGroupRecord(QString path) : m_path(std::move(path)) {}
+
+QString ChildGroupRecord::defaultPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/burblet/download-group");
+}
+
+quint64 ChildGroupRecord::startTime(qint64 pid)
+{
+    if (pid <= 0)
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.read(4096);
+    // The command name may hold spaces and parentheses; fields follow the last ')'.
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    // Field 22 (starttime) is the 20th after the name.
+    constexpr int startField = 22 - 3;
+    if (fields.size() <= startField)
+        return 0;
+    bool ok = false;
+    const quint64 ticks = fields.at(startField).toULongLong(&ok);
+    return ok ? ticks : 0;
+}
+
+bool ChildGroupRecord::remember(qint64 pid)
+{
+    if (m_path.isEmpty() || pid <= 0)
+        return false;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray::number(pid) + ' ' + QByteArray::number(startTime(pid)) + '\n');
+    return file.commit();
+}
+
+void ChildGroupRecord::forget()
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+bool ChildGroupRecord::endLeftovers()
+{
+    if (m_path.isEmpty())
+        return false;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> parts = file.read(256).trimmed().split(' ');
+    file.close();
+    forget();
+    if (parts.size() != 2)
+        return false;
+    bool pidOk = false;
+    bool timeOk = false;
+    const qint64 group = parts.at(0).toLongLong(&pidOk);
+    const quint64 started = parts.at(1).toULongLong(&timeOk);
+    if (!pidOk || !timeOk || group <= 1 || group == qint64(::getpgrp()))
+        return false;
+    // A live process with the group's number but another start time means
+    // the number has been reused: that group is not ours.
+    const quint64 leaderNow = startTime(group);
+    if (leaderNow != 0 && leaderNow != started)
+        return false;
+    // A group's number is not handed out again while any member lives, so
+    // with the leader gone whatever is still in the group is ours.
+    return ::kill(-pid_t(group), SIGKILL) == 0;
+}
+
+} // namespace burb

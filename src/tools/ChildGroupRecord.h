@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace burb {
+
+// Remembers, in a small file, the process group of the running download and
+// its leader's start time, so that a start after the app was killed can end
+// what is left of it (an ffmpeg still merging, say) before anything resumes.
+class ChildGroupRecord {
+public:
+    // An empty path disables the record.
+    explicit ChildGroupRecord(QString path);
+
+    // <runtime folder>/burblet/download-group
+    static QString defaultPath();
+
+    // The child `pid` leads its own group; true when written.
+    bool remember(qint64 pid);
+    void forget();
+
+    // Ends (SIGKILL) the recorded group if it still exists and is ours (its
+    // leader, if alive, has the recorded start time); then forgets it.
+    // Returns true when a group was signalled.
+    bool endLeftovers();
+
+    // The start time of a process in clock ticks since boot; 0 when unknown.
+    static quint64 startTime(qint64 pid);
+
+private:
+    QString m_path;
+};
+
+} // namespace burb
