@@ -10,6 +10,7 @@
 #include "FolderMaker.h"
 #include "Graphemes.h"
 #include "JobStore.h"
+#include "OutputFile.h"
 #include "PostedRun.h"
 #include "ProgressParser.h"
 
@@ -185,6 +186,8 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         stopped(id);
     else if (code != 0)
         scheduleRetry(id, code);
+    else if (!finishedFileExists(id))
+        scheduleRetry(id, std::nullopt); // success without the file is a failure
     else
         complete(id);
 }
@@ -203,7 +206,13 @@ void DownloadSession::complete(const QUuid &id)
     emit kwaRequested(3);
 }
 
-void DownloadSession::scheduleRetry(const QUuid &id, int code)
+bool DownloadSession::finishedFileExists(const QUuid &id) const
+{
+    const DownloadJob *job = m_store.find(id);
+    return job && OutputFile::find(job->folderPath, job->outputBase).has_value();
+}
+
+void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
 {
     const DownloadJob *failed = m_store.find(id);
     if (!failed) {
@@ -211,11 +220,11 @@ void DownloadSession::scheduleRetry(const QUuid &id, int code)
         return;
     }
     const int pause = retryPause(failed->attempts);
-    m_store.update(id, [code, pause](DownloadJob &job) {
+    const QString cause = code ? QStringLiteral("Сбой (код %1).").arg(*code)
+                               : QStringLiteral("Готовый файл не найден.");
+    m_store.update(id, [&cause, pause](DownloadJob &job) {
         job.state = JobState::retrying;
-        job.lastMessage = QStringLiteral("Сбой (код %1). Новая попытка через %2 с. Попыток без ограничений.")
-                              .arg(code)
-                              .arg(pause);
+        job.lastMessage = cause + QStringLiteral(" Новая попытка через %1 с. Попыток без ограничений.").arg(pause);
     });
     m_store.persist();
     emit noticeRequested(QStringLiteral("Жду восстановления соединения…"));

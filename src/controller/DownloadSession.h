@@ -66,13 +66,15 @@ private:
     void startAttempt(const QUuid &id, const ToolSet &tools);    // → running, or idle when it cannot start
     void childExited(quint64 attempt, const QUuid &id, int code, bool cancelled);
     void complete(const QUuid &id);                              // running → idle, finished
-    void scheduleRetry(const QUuid &id, int code);               // running → waitingForRetry
+    // running → waitingForRetry; no code: yt-dlp said success but left no file.
+    void scheduleRetry(const QUuid &id, std::optional<int> code);
     void retryDue(quint64 token);                                // waitingForRetry → running
     void stopRunning();                                          // running → stopping
     void stopped(const QUuid &id);                               // stopping → idle, paused
     void stopWaiting();                                          // waitingForRetry → idle, paused
     void becomeIdle();
 
+    bool finishedFileExists(const QUuid &id) const;
     void outputLine(const QString &line, const QUuid &id);
     void cancelRetry();
     void setPhase(Phase phase, const std::optional<QUuid> &id);

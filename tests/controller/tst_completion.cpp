@@ -42,6 +42,8 @@ private slots:
     void resumeDuringPauseIsRefused();
     void retryWithYtDlpGone();
     void completion();
+    void successWithoutFileIsRetried_data();
+    void successWithoutFileIsRetried();
     void removeAndSelection();
     void revealFolder();
 };
@@ -173,7 +175,8 @@ void TestCompletion::completion()
     ControllerRig rig;
     QVERIFY(readyToDownload(rig, videoLink));
     BurbViewModel &vm = rig.vm();
-    rig.tools.setScenario("echo '[download]  99.5% of 1.00MiB'\necho '[Merger] Merging formats into \"x.mkv\"'\nexit 0");
+    rig.tools.setScenario("echo '[download]  99.5% of 1.00MiB'\necho '[Merger] Merging formats into \"x.mkv\"'\n"
+                          "write_output\nexit 0");
     QSignalSpy pulse(&vm, &BurbViewModel::kwaPulseChanged);
     vm.startNewOrResume();
     QCOMPARE(vm.kwaPulse(), 1);
@@ -193,6 +196,36 @@ void TestCompletion::completion()
     vm.resume(job.id);
     QCOMPARE(rig.tools.calls(), calls);
     QCOMPARE(vm.jobs().first().state, JobState::finished);
+}
+
+void TestCompletion::successWithoutFileIsRetried_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("nothing written") << "exit 0";
+    QTest::newRow("only partial files") << "write_output mkv.part\nwrite_output ytdl\nwrite_output temp.mkv\nexit 0";
+    QTest::newRow("only one stream") << "write_output f137.mp4\nexit 0";
+    QTest::newRow("empty file") << "write_output\n: > \"$f\"\nexit 0";
+}
+
+// yt-dlp's word alone does not finish a job: the file must be there.
+void TestCompletion::successWithoutFileIsRetried()
+{
+    QFETCH(QString, scenario);
+    ControllerRig rig;
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    rig.tools.setScenario(scenario);
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+    QCOMPARE(vm.jobs().first().lastMessage,
+             QStringLiteral("Готовый файл не найден. Новая попытка через 5 с. Попыток без ограничений."));
+    QVERIFY(vm.isBusy());
+    QCOMPARE(vm.kwaPulse(), 1); // no completion croak
+
+    rig.tools.setScenario("write_output\nexit 0");
+    rig.scheduler.advance(5);
+    QTRY_COMPARE(vm.jobs().first().state, JobState::finished);
+    QCOMPARE(vm.jobs().first().attempts, 2);
 }
 
 void TestCompletion::removeAndSelection()

@@ -21,6 +21,7 @@ echo '[download]  10.0% of 1.00MiB'
 while [ ! -e "$base/release" ] && [ -d "$base" ]; do sleep 0.02; done
 r=$(cat "$base/release" 2>/dev/null); rm -f "$base/release"
 if [ "$r" = kill ]; then kill -KILL $$; fi
+if [ "${r:-0}" = 0 ]; then write_output; fi
 exit "${r:-0}")");
 
 enum class Event { stop, resume, exit0, exit1, exitBySignal, retryTimer, removal, shutdown };

@@ -144,7 +144,7 @@ void TestLaunch::continuesMatchingJob()
     stopAndWait(vm);
 
     // Once finished, the same video and folder get a new job.
-    rig.tools.setScenario("echo '[download] 100% of 1.00MiB'");
+    rig.tools.setScenario("echo '[download] 100% of 1.00MiB'\nwrite_output");
     vm.resume(vm.jobs().last().id);
     QTRY_COMPARE(vm.jobs().last().state, JobState::finished);
     vm.startNewOrResume();

@@ -218,7 +218,7 @@ void TestStartup::leftoversOfAKilledRunEndedBeforeResume()
     rig.tools.installAll();
     rig.tools.setScenario(1, "(exec sleep 120) &\necho $! > \"$base/merger\"\necho \"$$\" > \"$base/leader\"\n"
                              "while :; do sleep 0.05; done");
-    rig.tools.setScenario(2, "exit 0");
+    rig.tools.setScenario(2, "write_output\nexit 0");
     const QString folder = rig.tempPath() + "/out";
     const DownloadJob a = makeJob("a", JobState::paused, folder, 1);
     rig.save({{a}, folder, "none"});

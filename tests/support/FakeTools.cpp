@@ -29,14 +29,25 @@ FakeTools::FakeTools()
 
 QString FakeTools::ytdlpScript()
 {
-    return QStringLiteral(R"(#!/bin/sh
+    return QStringLiteral(R"SH(#!/bin/sh
 PATH=/usr/bin:/bin
 base="$(dirname "$0")/../.."
 n=$(( $(cat "$base/calls" 2>/dev/null || echo 0) + 1 ))
-echo "$n" > "$base/calls"
+# The arguments are complete before the call counts: tests read them once counted.
 for a in "$@"; do printf '%s\0' "$a"; done > "$base/args-$n"
+echo "$n" > "$base/calls"
+paths=; out=; prev=
+for a in "$@"; do
+  case "$prev" in --paths) paths=$a;; --output) out=$a;; esac
+  prev=$a
+done
+# Writes the finished file a download names (decoding the "$" and "%" escapes).
+write_output() {
+  f=$(printf '%s/%s.%s' "$paths" "$out" "${1:-mkv}" | sed -e 's/\.%(ext)s\././' -e 's/\${BURBLET_DOLLAR}/$/g' -e 's/%%/%/g')
+  mkdir -p "$(dirname "$f")" && printf 'video' > "$f"
+}
 if [ -f "$base/scenario-$n.sh" ]; then . "$base/scenario-$n.sh"; else . "$base/scenario.sh"; fi
-)");
+)SH");
 }
 
 void FakeTools::install(const QString &name, const QString &body)
