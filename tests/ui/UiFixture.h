@@ -50,6 +50,13 @@ public:
                         "while [ -e '" + b + "/hold' ]; do /bin/sleep 0.05; done\n"
                         "code=0\n"
                         "if [ -e '" + b + "/exitcode' ]; then read code < '" + b + "/exitcode'; fi\n"
+                        // A successful download leaves its file, named as the app asked.
+                        "paths=; out=; prev=\n"
+                        "for a in \"$@\"; do case \"$prev\" in --paths) paths=$a;; --output) out=$a;; esac; prev=$a; done\n"
+                        "if [ \"$code\" = 0 ] && [ -n \"$out\" ]; then\n"
+                        "  f=$(printf '%s/%s' \"$paths\" \"$out\" | /bin/sed -e 's/%(ext)s$/mkv/' -e 's/%%/%/g')\n"
+                        "  printf video > \"$f\"\n"
+                        "fi\n"
                         "exit $code\n");
         writeExecutable(QStringLiteral("ffmpeg"), "#!/bin/sh\nexit 0\n");
         writeExecutable(QStringLiteral("deno"), "#!/bin/sh\nexit 0\n");
