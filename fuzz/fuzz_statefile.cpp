@@ -1,9 +1,31 @@
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstddef>
 #include <cstdint>
 
 #include "PersistedData.h"
+
+namespace {
+
+// What QJsonDocument writes for the same data; the state file is written
+// without it and must come out byte for byte the same.
+QByteArray qtWritten(const burb::PersistedData &data)
+{
+    QJsonArray jobs;
+    for (const burb::DownloadJob &job : data.jobs)
+        jobs.append(job.toJson());
+    const QJsonObject root{
+        {QStringLiteral("jobs"), jobs},
+        {QStringLiteral("folder"), data.folder},
+        {QStringLiteral("cookiesBrowser"), data.cookiesBrowser},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -13,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     // Whatever was read must survive being saved and read back unchanged.
     const QByteArray encoded = decoded.value().toJson();
+    if (encoded != qtWritten(decoded.value()))
+        __builtin_trap();
     const auto again = burb::PersistedData::fromJson(encoded);
     if (!again || !(again.value() == decoded.value()))
         __builtin_trap();

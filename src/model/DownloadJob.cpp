@@ -1,22 +1,36 @@
 #include "DownloadJob.h"
 
 #include <QJsonValue>
-#include <QRegularExpression>
 
+#include "CompactJson.h"
 #include "FileName.h"
 #include "FragmentPolicy.h"
 
 namespace burb {
 
-QString uuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+namespace {
+
+// The hex digits are ASCII: upper-casing the bytes skips QString's Unicode case mapping.
+QByteArray uuidBytes(const QUuid &id) { return id.toByteArray(QUuid::WithoutBraces).toUpper(); }
+
+bool isHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+} // namespace
+
+QString uuidText(const QUuid &id) { return QString::fromLatin1(uuidBytes(id)); }
 
 std::optional<QUuid> uuidFromText(const QString &text)
 {
-    // \A and \z: "$" would also match before a final line feed.
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
-    if (!pattern.match(text).hasMatch())
+    // Checked by hand, not with a pattern: every job of the state file comes
+    // through here, and "$" in a pattern would also allow a final line feed.
+    if (text.size() != 36)
         return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != u'-' : !isHexDigit(c))
+            return std::nullopt;
+    }
     return QUuid::fromString(text);
 }
 
@@ -57,6 +71,40 @@ QJsonObject DownloadJob::toJson() const
         {QStringLiteral("lastMessage"), lastMessage},
         {QStringLiteral("createdAt"), createdAt},
     };
+}
+
+void DownloadJob::appendJson(QByteArray &out) const
+{
+    // Keys in the sorted order QJsonObject keeps them in.
+    using namespace CompactJson;
+    out.append("{\"attempts\":");
+    appendInteger(out, attempts);
+    out.append(",\"concurrentFragments\":");
+    appendInteger(out, concurrentFragments);
+    out.append(",\"cookiesBrowser\":");
+    appendString(out, cookiesBrowser);
+    out.append(",\"createdAt\":");
+    appendNumber(out, createdAt);
+    out.append(",\"folderPath\":");
+    appendString(out, folderPath);
+    out.append(",\"id\":\"");
+    out.append(uuidBytes(id)); // hex digits and dashes need no escaping
+    out.append('"');
+    out.append(",\"lastMessage\":");
+    appendString(out, lastMessage);
+    out.append(",\"outputBase\":");
+    appendString(out, outputBase);
+    out.append(",\"progress\":");
+    appendNumber(out, progress);
+    out.append(",\"state\":");
+    appendString(out, rawValue(state));
+    out.append(",\"title\":");
+    appendString(out, title);
+    out.append(",\"url\":");
+    appendString(out, url);
+    out.append(",\"videoID\":");
+    appendString(out, videoID);
+    out.append('}');
 }
 
 namespace {

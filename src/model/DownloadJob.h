@@ -31,6 +31,9 @@ struct DownloadJob {
                               const QString &cookiesBrowser, double createdAt);
 
     QJsonObject toJson() const;
+    // toJson() in compact form, written straight into out: the state file
+    // holds thousands of jobs and building the object tree first is slow.
+    void appendJson(QByteArray &out) const;
     static Result<DownloadJob> fromJson(const QJsonValue &value);
 
     bool operator==(const DownloadJob &other) const = default;

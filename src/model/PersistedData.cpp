@@ -5,19 +5,30 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <utility>
+
+#include "CompactJson.h"
+
 namespace burb {
 
 QByteArray PersistedData::toJson() const
 {
-    QJsonArray jobArray;
-    for (const DownloadJob &job : jobs)
-        jobArray.append(job.toJson());
-    const QJsonObject root{
-        {QStringLiteral("jobs"), jobArray},
-        {QStringLiteral("folder"), folder},
-        {QStringLiteral("cookiesBrowser"), cookiesBrowser},
-    };
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    // Written directly rather than through QJsonDocument, same bytes: keys in
+    // sorted order, no spaces.
+    QByteArray out;
+    out.reserve(256 + jobs.size() * 1024);
+    out.append("{\"cookiesBrowser\":");
+    CompactJson::appendString(out, cookiesBrowser);
+    out.append(",\"folder\":");
+    CompactJson::appendString(out, folder);
+    out.append(",\"jobs\":[");
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        jobs.at(i).appendJson(out);
+    }
+    out.append("]}");
+    return out;
 }
 
 Result<PersistedData> PersistedData::fromJson(const QByteArray &bytes)
@@ -34,11 +45,13 @@ Result<PersistedData> PersistedData::fromJson(const QByteArray &bytes)
     const QJsonValue jobs = root.value(QLatin1String("jobs"));
     if (!jobs.isArray())
         return Error::platform(QStringLiteral("В файле состояния нет списка заданий."));
-    for (const QJsonValue &element : jobs.toArray()) {
+    const QJsonArray jobArray = jobs.toArray();
+    data.jobs.reserve(jobArray.size());
+    for (const QJsonValue &element : jobArray) {
         auto job = DownloadJob::fromJson(element);
         if (!job)
             return job.error();
-        data.jobs.append(job.value());
+        data.jobs.append(std::move(job.value()));
     }
 
     const QJsonValue folder = root.value(QLatin1String("folder"));

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
@@ -93,7 +95,7 @@ std::optional<PersistedData> load(const QString &path)
     auto data = PersistedData::fromJson(*bytes);
     if (!data)
         return std::nullopt;
-    return data.value();
+    return std::move(data.value());
 }
 
 namespace {

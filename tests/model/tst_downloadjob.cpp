@@ -176,6 +176,11 @@ void TestDownloadJob::decodeFailures_data()
     QTest::newRow("malformed id") << "id" << QJsonValue("not-a-uuid");
     QTest::newRow("braced id") << "id" << QJsonValue("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
     QTest::newRow("id with trailing line feed") << "id" << QJsonValue("6F9619FF-8B86-D011-B42D-00C04FC964FF\n");
+    QTest::newRow("id one digit short") << "id" << QJsonValue("6F9619FF-8B86-D011-B42D-00C04FC964F");
+    QTest::newRow("id with a leading space") << "id" << QJsonValue(" 6F9619FF-8B86-D011-B42D-00C04FC964F");
+    QTest::newRow("id with a letter past F") << "id" << QJsonValue("6F9619FF-8B86-D011-B42D-00C04FC964FG");
+    QTest::newRow("id with a dash moved") << "id" << QJsonValue("6F9619F-F8B86-D011-B42D-00C04FC964FF");
+    QTest::newRow("id without dashes, padded") << "id" << QJsonValue("6F9619FF08B860D0110B42D000C04FC964FF");
     QTest::newRow("numeric url") << "url" << QJsonValue(5);
     QTest::newRow("fractional attempts") << "attempts" << QJsonValue(1.5);
     QTest::newRow("string attempts") << "attempts" << QJsonValue("1");
