@@ -61,20 +61,20 @@ QString message(QRandomGenerator &random, JobState state)
     switch (state) {
     case JobState::finished:
         return QStringLiteral("Готово: файл сохранён в папку загрузок, %1 МиБ за %2 с, средняя скорость %3 МиБ/с; "
-                              "проверка целостности пройдена без ошибок")
+                              "проверка целостности пройдена без ошибок, файл готов к просмотру")
             .arg(total)
             .arg(1 + random.bounded(900))
             .arg(double(random.bounded(1000)) / 10.0, 0, 'f', 1);
     case JobState::retrying:
         return QStringLiteral("Повтор %1 из 5 через %2 с: соединение прервано сервером на фрагменте %3 из %4, "
-                              "загрузка продолжится с места остановки")
+                              "загрузка продолжится с места остановки без потери уже скачанных данных")
             .arg(1 + random.bounded(5))
             .arg(5 + random.bounded(60))
             .arg(done)
             .arg(total);
     default:
         return QStringLiteral("Загружено %1 из %2 фрагментов (%3 МиБ из %4 МиБ), скорость %5 МиБ/с, осталось "
-                              "примерно %6 мин; пауза по просьбе пользователя")
+                              "примерно %6 мин; пауза по просьбе пользователя, продолжить можно в любой момент")
             .arg(done)
             .arg(total)
             .arg(done / 4)

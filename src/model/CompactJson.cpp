@@ -21,6 +21,21 @@ char *writeEscape(char *cursor, char16_t unit)
     return cursor;
 }
 
+// The escapes written as a backslash and a letter; other controls get \u00XX.
+char shortEscape(char16_t unit)
+{
+    switch (unit) {
+    case u'"': return '"';
+    case u'\\': return '\\';
+    case u'\b': return 'b';
+    case u'\f': return 'f';
+    case u'\n': return 'n';
+    case u'\r': return 'r';
+    case u'\t': return 't';
+    default: return 0;
+    }
+}
+
 } // namespace
 
 void appendString(QByteArray &out, QStringView text)
@@ -39,15 +54,11 @@ void appendString(QByteArray &out, QStringView text)
                 *cursor++ = char(unit);
                 continue;
             }
-            switch (unit) {
-            case u'"': *cursor++ = '\\'; *cursor++ = '"'; break;
-            case u'\\': *cursor++ = '\\'; *cursor++ = '\\'; break;
-            case u'\b': *cursor++ = '\\'; *cursor++ = 'b'; break;
-            case u'\f': *cursor++ = '\\'; *cursor++ = 'f'; break;
-            case u'\n': *cursor++ = '\\'; *cursor++ = 'n'; break;
-            case u'\r': *cursor++ = '\\'; *cursor++ = 'r'; break;
-            case u'\t': *cursor++ = '\\'; *cursor++ = 't'; break;
-            default: cursor = writeEscape(cursor, unit); break;
+            if (const char letter = shortEscape(unit)) {
+                *cursor++ = '\\';
+                *cursor++ = letter;
+            } else {
+                cursor = writeEscape(cursor, unit);
             }
         } else if (unit < 0x800) {
             *cursor++ = char(0xc0 | (unit >> 6));
