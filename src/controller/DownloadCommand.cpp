@@ -29,6 +29,9 @@ QStringList arguments(const DownloadJob &job, const QStringList &runtimeArgs)
         QStringLiteral("--no-overwrites"),
         QStringLiteral("--retries"), QStringLiteral("infinite"),
         QStringLiteral("--fragment-retries"), QStringLiteral("infinite"),
+        // A fragment that cannot be written (a full disk) must stop the run
+        // with the partial files kept, not be skipped into a broken video.
+        QStringLiteral("--abort-on-unavailable-fragments"),
         QStringLiteral("--file-access-retries"), QStringLiteral("infinite"),
         QStringLiteral("--extractor-retries"), QStringLiteral("infinite"),
         QStringLiteral("--retry-sleep"), QStringLiteral("http:exp=1:90"),

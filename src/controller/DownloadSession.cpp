@@ -11,6 +11,7 @@
 #include "Graphemes.h"
 #include "JobStore.h"
 #include "OutputFile.h"
+#include "PartialFiles.h"
 #include "PostedRun.h"
 #include "ProgressParser.h"
 
@@ -158,6 +159,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools)
 
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
+    m_lastError.clear();
     const quint64 attempt = ++m_attempt;
     const auto started = startPosted(
         *runner, this, *tools.ytdlp, DownloadCommand::arguments(copy, tools.runtimeArgs),
@@ -220,11 +222,18 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
         return;
     }
     const int pause = retryPause(failed->attempts);
+    // After a failed write the stream being written may end in half a
+    // fragment, which a resume would keep: that stream starts over.
+    if (PartialFiles::isWriteFailure(m_lastError))
+        PartialFiles::remove(failed->folderPath, failed->outputBase);
     const QString cause = code ? QStringLiteral("Сбой (код %1).").arg(*code)
                                : QStringLiteral("Готовый файл не найден.");
-    m_store.update(id, [&cause, pause](DownloadJob &job) {
+    // yt-dlp's own reason, so that a failure that repeats can be understood.
+    const QString reason = m_lastError.isEmpty() ? QString() : QStringLiteral(" Причина: ") + m_lastError;
+    m_store.update(id, [&cause, &reason, pause](DownloadJob &job) {
         job.state = JobState::retrying;
-        job.lastMessage = cause + QStringLiteral(" Новая попытка через %1 с. Попыток без ограничений.").arg(pause);
+        job.lastMessage =
+            cause + QStringLiteral(" Новая попытка через %1 с. Попыток без ограничений.").arg(pause) + reason;
     });
     m_store.persist();
     emit noticeRequested(QStringLiteral("Жду восстановления соединения…"));
@@ -293,6 +302,8 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
             m_lastProgressSave = now;
         return;
     }
+    if (clean.contains(QLatin1String("ERROR:")))
+        m_lastError = Graphemes::last(clean, 200);
     if (clean.contains(QLatin1String("ERROR:")) || clean.contains(QLatin1String("[download]"))
         || clean.contains(QLatin1String("[Merger]"))) {
         m_store.update(id, [&clean](DownloadJob &job) { job.lastMessage = Graphemes::last(clean, 200); });

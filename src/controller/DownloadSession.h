@@ -90,6 +90,7 @@ private:
     quint64 m_retryToken = 0;
     quint64 m_attempt = 0;      // numbers the children, so a late exit is told apart
     bool m_shuttingDown = false;
+    QString m_lastError;        // the attempt's last "ERROR:" line, tail only
     double m_lastProgressSave;
 };
 

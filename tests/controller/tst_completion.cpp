@@ -65,7 +65,9 @@ void TestCompletion::retriesWithGrowingPause()
         QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
         const DownloadJob job = vm.jobs().first();
         QCOMPARE(job.attempts, attempt);
-        QCOMPARE(job.lastMessage, failureText(code, pauses.at(i)));
+        // yt-dlp's error line, when it printed one, says why.
+        const QString reason = code == 1 ? " Причина: ERROR: unable to download video data: HTTP Error 403" : "";
+        QCOMPARE(job.lastMessage, failureText(code, pauses.at(i)) + reason);
         QCOMPARE(vm.notice(), QStringLiteral("Жду восстановления соединения…"));
         QCOMPARE(rig.saved()->jobs.first().state, JobState::retrying);
         QVERIFY(vm.isBusy());

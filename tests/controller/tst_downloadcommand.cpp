@@ -94,8 +94,9 @@ void TestDownloadCommand::cookiesAndLinkLast()
     const QStringList runtime{"--js-runtimes", "deno:/x/deno", "--remote-components", "ejs:github"};
     const QStringList none = DownloadCommand::arguments(job("/tmp", "a", 2), runtime);
     QVERIFY(!none.contains("--cookies-from-browser"));
-    QCOMPARE(none.size(), 31 + runtime.size() + 2);
-    QCOMPARE(none.mid(31, runtime.size()), runtime);
+    QCOMPARE(none.size(), 32 + runtime.size() + 2);
+    QCOMPARE(none.mid(32, runtime.size()), runtime);
+    QVERIFY(none.contains("--abort-on-unavailable-fragments"));
     QCOMPARE(none.mid(none.size() - 2), (QStringList{"--", "https://youtu.be/frog1"}));
 
     const QStringList firefox = DownloadCommand::arguments(job("/tmp", "a", 2, "firefox"), runtime);

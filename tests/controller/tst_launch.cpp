@@ -13,7 +13,8 @@ const QString loop = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0
 QStringList fixedArguments(const QString &folder, const QString &output, int fragments)
 {
     return {"--ignore-config", "--no-playlist", "--continue", "--part", "--no-overwrites",
-            "--retries", "infinite", "--fragment-retries", "infinite", "--file-access-retries", "infinite",
+            "--retries", "infinite", "--fragment-retries", "infinite", "--abort-on-unavailable-fragments",
+            "--file-access-retries", "infinite",
             "--extractor-retries", "infinite", "--retry-sleep", "http:exp=1:90", "--retry-sleep", "fragment:exp=1:60",
             "--socket-timeout", "30", "--concurrent-fragments", QString::number(fragments), "--newline", "--no-mtime",
             "--format", "bv*+ba/b", "--merge-output-format", "mkv", "--paths", folder, "--output", output};
@@ -106,7 +107,7 @@ void TestLaunch::newJobCommandLine()
     QTRY_COMPARE(rig.tools.calls(), 2);
     const QString bin = rig.tools.binDir();
     QStringList expected = fixedArguments(rig.defaultFolder(), output, fragments);
-    QCOMPARE(expected.size(), 31);
+    QCOMPARE(expected.size(), 32);
     expected << "--js-runtimes" << "deno:" + bin + "/deno" << "--remote-components" << "ejs:github"
              << "--ffmpeg-location" << bin;
     if (browser != "none")

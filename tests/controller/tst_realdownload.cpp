@@ -4,6 +4,7 @@
 
 #include "BurbViewModel.h"
 #include "ManualScheduler.h"
+#include "OutputFile.h"
 #include "StateStore.h"
 #include "MediaFixtures.h"
 #include "MediaServer.h"
@@ -52,6 +53,8 @@ private slots:
     void downloadsToFinishedFile();
     void stopThenContinueFromPartialFiles();
     void dollarsInTitleAndFolderStayLiteral();
+    void fullDiskMidDownloadNeverEndsInABrokenFile_data();
+    void fullDiskMidDownloadNeverEndsInABrokenFile();
 
 private:
     BurbViewModel &analysed();
@@ -197,6 +200,71 @@ void TestRealDownload::dollarsInTitleAndFolderStayLiteral()
             elsewhere << path;
     }
     QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(", ")));
+}
+
+// The length of a file in seconds, as ffprobe reports it.
+double duration(const QString &file)
+{
+    QProcess probe;
+    probe.start(ToolHome::realFfprobe().value_or(QStringLiteral("ffprobe")),
+                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    if (!probe.waitForFinished(30000))
+        return -1;
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
+}
+
+// Errors ffmpeg finds decoding the whole file; empty when it decodes cleanly.
+QString decodeErrors(const QString &file)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(ToolHome::realFfmpeg().value_or(QStringLiteral("ffmpeg")), {"-v", "error", "-i", file, "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(120000))
+        return QStringLiteral("ffmpeg did not finish");
+    const QString output = QString::fromUtf8(ffmpeg.readAll()).trimmed();
+    return ffmpeg.exitCode() == 0 ? output : QStringLiteral("exit %1: %2").arg(ffmpeg.exitCode()).arg(output);
+}
+
+// The disk fills while a stream is written: the attempt must fail with its
+// partial files kept, and once there is room again the retry gives a whole
+// file; never "finished" with a truncated stream.
+void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile_data()
+{
+    QTest::addColumn<int>("share");
+    // The room left: a quarter of the media (the stream file fills up), or
+    // less than one fragment (writing a fragment fails).
+    QTest::newRow("stream fills the disk") << 4;
+    QTest::newRow("fragment does not fit") << 200;
+}
+
+void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile()
+{
+    QFETCH(int, share);
+    BurbViewModel &vm = analysed();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.analyzing(), 60000);
+    QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
+    QVERIFY(m_tools->setWriteLimit(m_dash.totalBytes / share));
+
+    vm.startNewOrResume();
+    QTRY_VERIFY_WITH_TIMEOUT(vm.jobs().first().state != JobState::downloading, 120000);
+    DownloadJob job = vm.jobs().first();
+    QVERIFY2(job.state == JobState::retrying, qPrintable(job.lastMessage));
+    QVERIFY(!OutputFile::find(job.folderPath, job.outputBase));
+    // The stream cut by the failed write starts over; nothing half-written stays.
+    QVERIFY2(filesIn(job.folderPath).filter(".part").isEmpty(), qPrintable(filesIn(job.folderPath).join(", ")));
+
+    QVERIFY2(job.lastMessage.contains("File too large"), qPrintable(job.lastMessage));
+    QVERIFY(m_tools->setWriteLimit(std::nullopt)); // room again
+    m_scheduler.advance(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
+    job = vm.jobs().first();
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    QCOMPARE(job.attempts, 2);
+    const QString file = job.folderPath + '/' + job.outputBase + ".mkv";
+    QCOMPARE(OutputFile::find(job.folderPath, job.outputBase), std::optional(file));
+    QCOMPARE(streamTypes(file), (QStringList{"audio", "video"}));
+    QCOMPARE(decodeErrors(file), QString());
+    QVERIFY2(qAbs(duration(file) - 40.0) < 0.5, qPrintable(QString::number(duration(file))));
 }
 
 QTEST_GUILESS_MAIN(TestRealDownload)

@@ -203,10 +203,13 @@ for arg do
 %4  esac
   set -- "$@" "$arg"
 done
+# An injected limit on the size of any file written, like a disk that fills.
+if [ -f %6 ]; then limit=$(cat %6); ulimit -f "$limit"; fi
 exec %5 "$@"
 )")
                                .arg(shellQuoted(home() + QStringLiteral("/yt-dlp-calls.log")), routeCases,
-                                    shellQuoted(m_target), dropCases, shellQuoted(m_ytDlp));
+                                    shellQuoted(m_target), dropCases, shellQuoted(m_ytDlp),
+                                    shellQuoted(home() + QStringLiteral("/write-limit")));
 
     // Written aside and renamed, so a yt-dlp starting meanwhile sees a whole file.
     const QString temporary = ytDlpPath() + QStringLiteral(".new");
@@ -222,6 +225,18 @@ exec %5 "$@"
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(ytDlpPath()).constData()) != 0)
         return burb::Error::platform(QStringLiteral("cannot install ") + ytDlpPath());
     return {};
+}
+
+bool ToolHome::setWriteLimit(std::optional<qint64> bytes)
+{
+    const QString path = home() + QStringLiteral("/write-limit");
+    if (!bytes)
+        return !QFileInfo::exists(path) || QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    // The shell counts in blocks of 512 bytes.
+    return file.write(QByteArray::number(std::max<qint64>(1, *bytes / 512))) > 0;
 }
 
 QList<QStringList> ToolHome::calls() const

@@ -52,6 +52,9 @@ public:
     QStringList droppedOptions() const { return m_dropped; }
     // Home is the temporary one; bins and environment are the system's.
     burb::ToolPaths::Context context() const;
+    // Files yt-dlp writes may grow to about this size and no further, as on
+    // a full disk; no value lifts the limit. False when it cannot be set.
+    bool setWriteLimit(std::optional<qint64> bytes);
     // The argument lists of every call so far, oldest first.
     QList<QStringList> calls() const;
 

@@ -1,0 +1,51 @@
+#include "PartialFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace burb::PartialFiles {
+
+QStringList find(const QString &folder, const QString &outputBase)
+{
+    // Names are compared as text: a title may hold wildcard characters.
+    const QString prefix = outputBase + QLatin1Char('.');
+    QStringList found;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(prefix))
+            continue;
+        const QString rest = name.mid(prefix.size());
+        if (rest.contains(QLatin1String(".part")) || rest.startsWith(QLatin1String("part"))
+            || rest.endsWith(QLatin1String("ytdl")))
+            found << entry.absoluteFilePath();
+    }
+    return found;
+}
+
+int remove(const QString &folder, const QString &outputBase)
+{
+    int removed = 0;
+    for (const QString &path : find(folder, outputBase)) {
+        if (QFile::remove(path))
+            ++removed;
+    }
+    return removed;
+}
+
+bool isWriteFailure(const QString &errorLine)
+{
+    static const QStringList signs{
+        QStringLiteral("[Errno 28]"), QStringLiteral("No space left on device"),
+        QStringLiteral("[Errno 27]"), QStringLiteral("File too large"),
+        QStringLiteral("[Errno 122]"), QStringLiteral("Disk quota exceeded"),
+    };
+    for (const QString &sign : signs) {
+        if (errorLine.contains(sign))
+            return true;
+    }
+    return false;
+}
+
+} // namespace burb::PartialFiles
