@@ -1,5 +1,6 @@
 #include "DownloadSession.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -19,6 +20,8 @@ namespace burb {
 
 namespace {
 constexpr double progressSaveInterval = 5.0;
+// How often the server may refuse one fragment's range before it is fetched anew.
+constexpr int rangeRefusalLimit = 3;
 } // namespace
 
 DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)
@@ -109,6 +112,11 @@ void DownloadSession::stop()
         return;
     case Phase::stopping:
         return; // the stop is under way; the child's exit completes it
+    case Phase::restarting:
+        // The child is already being stopped; the user's stop wins over the restart.
+        setPhase(Phase::stopping, m_runningID);
+        emit noticeRequested(QStringLiteral("Останавливаю без удаления частичных файлов…"));
+        return;
     case Phase::waitingForRetry:
         stopWaiting();
         return;
@@ -160,6 +168,8 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools)
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
     m_lastError.clear();
+    m_destination.clear();
+    m_rangeRefusals.clear();
     const quint64 attempt = ++m_attempt;
     const auto started = startPosted(
         *runner, this, *tools.ytdlp, DownloadCommand::arguments(copy, tools.runtimeArgs),
@@ -184,7 +194,9 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         return;
     m_runner.reset();
     m_groupRecord.forget();
-    if (cancelled || m_phase == Phase::stopping)
+    if (m_phase == Phase::restarting)
+        restarted(id);
+    else if (cancelled || m_phase == Phase::stopping)
         stopped(id);
     else if (code != 0)
         scheduleRetry(id, code);
@@ -264,6 +276,21 @@ void DownloadSession::stopRunning()
     emit noticeRequested(QStringLiteral("Останавливаю без удаления частичных файлов…"));
 }
 
+void DownloadSession::restartRunning(const QString &why)
+{
+    setPhase(Phase::restarting, m_runningID);
+    if (m_runningID)
+        m_store.update(*m_runningID, [&why](DownloadJob &job) { job.lastMessage = why; });
+    if (m_runner)
+        m_runner->stop();
+}
+
+void DownloadSession::restarted(const QUuid &id)
+{
+    m_runner.reset();
+    startAttempt(id, findTools());
+}
+
 void DownloadSession::stopped(const QUuid &id)
 {
     becomeIdle();
@@ -280,6 +307,33 @@ void DownloadSession::stopWaiting()
 }
 
 // ---- output ----------------------------------------------------------------
+
+void DownloadSession::noteDestination(const QString &line)
+{
+    static const QString mark = QStringLiteral("[download] Destination: ");
+    const qsizetype at = line.indexOf(mark);
+    if (at >= 0)
+        m_destination = line.mid(at + mark.size());
+}
+
+// A fragment that was complete but never renamed makes the server answer 416
+// to every resumed request, and yt-dlp retries it for ever. Its partial file
+// goes, and the run starts again: one fragment is fetched anew.
+bool DownloadSession::refusedRangeTooOften(const QString &line)
+{
+    static const QRegularExpression refused(QStringLiteral("HTTP Error 416\\b.*Retrying fragment (\\d+)"));
+    const auto match = refused.match(line);
+    if (!match.hasMatch())
+        return false;
+    const int fragment = match.captured(1).toInt();
+    if (++m_rangeRefusals[fragment] < rangeRefusalLimit || m_destination.isEmpty())
+        return false;
+    const QString stem = m_destination + QStringLiteral(".part-Frag") + QString::number(fragment);
+    QFile::remove(stem);
+    QFile::remove(stem + QStringLiteral(".part"));
+    restartRunning(QStringLiteral("Фрагмент %1 застрял — начинаю его заново").arg(fragment));
+    return true;
+}
 
 void DownloadSession::outputLine(const QString &line, const QUuid &id)
 {
@@ -304,6 +358,9 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
     }
     if (clean.contains(QLatin1String("ERROR:")))
         m_lastError = Graphemes::last(clean, 200);
+    noteDestination(clean);
+    if (m_phase == Phase::running && refusedRangeTooOften(clean))
+        return;
     if (clean.contains(QLatin1String("ERROR:")) || clean.contains(QLatin1String("[download]"))
         || clean.contains(QLatin1String("[Merger]"))) {
         m_store.update(id, [&clean](DownloadJob &job) { job.lastMessage = Graphemes::last(clean, 200); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -25,11 +26,13 @@ class JobStore;
 //                      │  └──exit ≠ 0──▶ waitingForRetry ──pause over──▶ running
 //                      └──stop──▶ stopping ──exit──▶ idle (paused)
 //   waitingForRetry ──stop──▶ idle (paused)
+//   running ──stuck──▶ restarting ──exit──▶ running (at once, from the partial files)
+//   restarting ──stop──▶ stopping
 class DownloadSession : public QObject {
     Q_OBJECT
 
 public:
-    enum class Phase { idle, running, stopping, waitingForRetry };
+    enum class Phase { idle, running, stopping, waitingForRetry, restarting };
     Q_ENUM(Phase)
 
     struct Inputs {
@@ -72,9 +75,13 @@ private:
     void stopRunning();                                          // running → stopping
     void stopped(const QUuid &id);                               // stopping → idle, paused
     void stopWaiting();                                          // waitingForRetry → idle, paused
+    void restartRunning(const QString &why);                     // running → restarting
+    void restarted(const QUuid &id);                             // restarting → running
     void becomeIdle();
 
     bool finishedFileExists(const QUuid &id) const;
+    void noteDestination(const QString &line);
+    bool refusedRangeTooOften(const QString &line);
     void outputLine(const QString &line, const QUuid &id);
     void cancelRetry();
     void setPhase(Phase phase, const std::optional<QUuid> &id);
@@ -91,6 +98,8 @@ private:
     quint64 m_attempt = 0;      // numbers the children, so a late exit is told apart
     bool m_shuttingDown = false;
     QString m_lastError;        // the attempt's last "ERROR:" line, tail only
+    QString m_destination;      // the file the attempt writes now, as yt-dlp announced it
+    QHash<int, int> m_rangeRefusals; // fragment → times the server answered 416 this attempt
     double m_lastProgressSave;
 };
 

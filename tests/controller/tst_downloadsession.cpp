@@ -86,6 +86,8 @@ private slots:
     void retryPause_data();
     void retryPause();
     void retryAlreadyDueThenStopAndResumeStartsOneChild();
+    void fragmentRefusedAgainAndAgainIsFetchedAnew();
+    void stopWhileRestartingStops();
 };
 
 void TestDownloadSession::phaseTable_data()
@@ -247,6 +249,63 @@ void TestDownloadSession::retryAlreadyDueThenStopAndResumeStartsOneChild()
     QVERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::paused);
     QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+}
+
+namespace {
+// A run stuck on fragment 7: its finished part was never renamed, so the
+// server refuses every resumed range. Fragment 8's file must survive.
+QString stuckOnRangeScenario(const QString &folder)
+{
+    const QString dest = folder + "/Лягушки [frog1].f0.mp4";
+    return QStringLiteral("trap 'exit 1' INT TERM\n"
+                          "printf x > '%1.part-Frag7'; printf x > '%1.part-Frag7.part'; printf x > '%1.part-Frag8'\n"
+                          "echo '[download] Destination: %1'\n"
+                          "i=0; while [ $i -lt 5 ]; do\n"
+                          "  echo '[download] Got error: HTTP Error 416: Requested Range Not Satisfiable. "
+                          "Retrying fragment 7 (1/inf)...'; i=$((i+1)); done\n"
+                          "while :; do sleep 0.05; done").arg(dest);
+}
+} // namespace
+
+void TestDownloadSession::fragmentRefusedAgainAndAgainIsFetchedAnew()
+{
+    ControllerRig rig;
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    const QString folder = rig.defaultFolder();
+    rig.tools.setScenario(2, stuckOnRangeScenario(folder));
+    rig.tools.setScenario(3, "write_output\nexit 0");
+    const auto delays = rig.scheduler.requestedDelays().size();
+
+    vm.startNewOrResume();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);
+    const DownloadJob job = vm.jobs().first();
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    QCOMPARE(job.attempts, 2);
+    QCOMPARE(rig.tools.calls(), 3);
+    QCOMPARE(rig.scheduler.requestedDelays().size(), delays); // no retry pause
+    const QString dest = folder + "/Лягушки [frog1].f0.mp4";
+    QVERIFY(!QFileInfo::exists(dest + ".part-Frag7"));
+    QVERIFY(!QFileInfo::exists(dest + ".part-Frag7.part"));
+    QVERIFY(QFileInfo::exists(dest + ".part-Frag8"));
+}
+
+void TestDownloadSession::stopWhileRestartingStops()
+{
+    ControllerRig rig;
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    // This run takes its time to stop, so the user's stop lands while it restarts.
+    rig.tools.setScenario(2, stuckOnRangeScenario(rig.defaultFolder()).replace("trap 'exit 1' INT TERM",
+                                                                                "trap 'sleep 0.5; exit 1' INT"));
+    vm.startNewOrResume();
+    QTRY_COMPARE_WITH_TIMEOUT(vm.session().phase(), Phase::restarting, 10000);
+    vm.stopDownload();
+    QCOMPARE(vm.session().phase(), Phase::stopping);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);
+    QCOMPARE(vm.jobs().first().state, JobState::paused);
+    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+    QCOMPARE(rig.tools.calls(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadSession)
