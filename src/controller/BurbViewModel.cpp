@@ -131,6 +131,19 @@ void BurbViewModel::resume(const QUuid &id) { m_session.resume(id); }
 
 void BurbViewModel::stopDownload() { m_session.stop(); }
 
+bool BurbViewModel::selectedCanStartOver() const
+{
+    const auto job = selectedJob();
+    return job && job->state == JobState::paused && !isBusy()
+        && job->lastMessage.startsWith(DownloadSession::poisonedPrefix());
+}
+
+void BurbViewModel::startSelectedOver()
+{
+    if (selectedCanStartOver())
+        m_session.startOver(*selectedJobID());
+}
+
 void BurbViewModel::removeSelected()
 {
     const std::optional<QUuid> id = selectedJobID();

@@ -82,6 +82,11 @@ public:
     void resumeSelected();
     void resume(const QUuid &id);
 
+    // The selected job's partial files are damaged beyond a retry.
+    bool selectedCanStartOver() const;
+    // Removes the selected job's files and downloads it from nothing.
+    void startSelectedOver();
+
     // Stop, and the user's other operations.
     void stopDownload();
     void removeSelected();

@@ -22,6 +22,8 @@ namespace {
 constexpr double progressSaveInterval = 5.0;
 // How often the server may refuse one fragment's range before it is fetched anew.
 constexpr int rangeRefusalLimit = 3;
+// How often the same merge failure may come back before the job stops retrying.
+constexpr int mergeFailureLimit = 3;
 } // namespace
 
 DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)
@@ -99,6 +101,24 @@ void DownloadSession::resume(const QUuid &id)
     startAttempt(id, tools);
     if (m_phase == Phase::running && m_runningID == id)
         emit kwaRequested(1);
+}
+
+void DownloadSession::startOver(const QUuid &id)
+{
+    if (m_phase != Phase::idle) {
+        emit noticeRequested(QStringLiteral("Сначала останови текущую загрузку"));
+        return;
+    }
+    const DownloadJob *job = m_store.find(id);
+    if (!job || job->state == JobState::finished)
+        return;
+    PartialFiles::removeAllButFinished(job->folderPath, job->outputBase);
+    m_store.update(id, [](DownloadJob &j) {
+        j.progress = 0.0;
+        j.lastMessage = QStringLiteral("Начинаю заново");
+    });
+    m_store.persist();
+    resume(id);
 }
 
 void DownloadSession::stop()
@@ -198,12 +218,36 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         restarted(id);
     else if (cancelled || m_phase == Phase::stopping)
         stopped(id);
+    else if (code != 0 && sameMergeFailureAgain(id) >= mergeFailureLimit)
+        giveUp(id);
     else if (code != 0)
         scheduleRetry(id, code);
     else if (!finishedFileExists(id))
         scheduleRetry(id, std::nullopt); // success without the file is a failure
     else
         complete(id);
+}
+
+int DownloadSession::sameMergeFailureAgain(const QUuid &id)
+{
+    if (!PartialFiles::isPostprocessingFailure(m_lastError)) {
+        m_mergeFailures = {};
+        return 0;
+    }
+    if (m_mergeFailures.job != id || m_mergeFailures.error != m_lastError)
+        m_mergeFailures = {id, m_lastError, 0};
+    return ++m_mergeFailures.count;
+}
+
+QString DownloadSession::poisonedPrefix() { return QStringLiteral("Склейка не удаётся: "); }
+
+void DownloadSession::giveUp(const QUuid &id)
+{
+    m_mergeFailures = {};
+    becomeIdle();
+    m_store.pause(id, poisonedPrefix() + m_lastError
+                          + QStringLiteral(". Частичные файлы повреждены — нажми «Начать заново»."));
+    emit noticeRequested(QStringLiteral("Загрузка остановлена: файлы повреждены"));
 }
 
 void DownloadSession::complete(const QUuid &id)

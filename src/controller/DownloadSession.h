@@ -52,8 +52,14 @@ public:
     // 80, then 90 s for ever.
     static int retryPause(qint64 attempts);
 
+    // The start of a job's message once the same merge failure has come back
+    // again and again: its partial files are bad, and only starting over helps.
+    static QString poisonedPrefix();
+
     // The user's operations.
     void resume(const QUuid &id);
+    // Removes the job's files (but a finished one) and starts it from nothing.
+    void startOver(const QUuid &id);
     void stop();
     // Stops the child and the retry; the job keeps its state for the next
     // start, unless the user had asked it to stop.
@@ -75,11 +81,13 @@ private:
     void stopRunning();                                          // running → stopping
     void stopped(const QUuid &id);                               // stopping → idle, paused
     void stopWaiting();                                          // waitingForRetry → idle, paused
+    void giveUp(const QUuid &id);                                // running → idle, paused for good
     void restartRunning(const QString &why);                     // running → restarting
     void restarted(const QUuid &id);                             // restarting → running
     void becomeIdle();
 
     bool finishedFileExists(const QUuid &id) const;
+    int sameMergeFailureAgain(const QUuid &id);
     void noteDestination(const QString &line);
     bool refusedRangeTooOften(const QString &line);
     void outputLine(const QString &line, const QUuid &id);
@@ -98,6 +106,8 @@ private:
     quint64 m_attempt = 0;      // numbers the children, so a late exit is told apart
     bool m_shuttingDown = false;
     QString m_lastError;        // the attempt's last "ERROR:" line, tail only
+    // The same merge failure in a row, for one job.
+    struct { QUuid job; QString error; int count = 0; } m_mergeFailures;
     QString m_destination;      // the file the attempt writes now, as yt-dlp announced it
     QHash<int, int> m_rangeRefusals; // fragment → times the server answered 416 this attempt
     double m_lastProgressSave;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "OutputFile.h"
+
 namespace burb::PartialFiles {
 
 QStringList find(const QString &folder, const QString &outputBase)
@@ -32,6 +34,26 @@ int remove(const QString &folder, const QString &outputBase)
             ++removed;
     }
     return removed;
+}
+
+int removeAllButFinished(const QString &folder, const QString &outputBase)
+{
+    const QString prefix = outputBase + QLatin1Char('.');
+    const std::optional<QString> finished = OutputFile::find(folder, outputBase);
+    int removed = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.fileName().startsWith(prefix) || entry.absoluteFilePath() == finished)
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+bool isPostprocessingFailure(const QString &errorLine)
+{
+    return errorLine.contains(QLatin1String("Postprocessing"));
 }
 
 bool isWriteFailure(const QString &errorLine)

@@ -44,6 +44,7 @@ private slots:
     void completion();
     void successWithoutFileIsRetried_data();
     void successWithoutFileIsRetried();
+    void sameMergeFailureThreeTimesPausesForStartingOver();
     void removeAndSelection();
     void revealFolder();
 };
@@ -228,6 +229,48 @@ void TestCompletion::successWithoutFileIsRetried()
     rig.scheduler.advance(5);
     QTRY_COMPARE(vm.jobs().first().state, JobState::finished);
     QCOMPARE(vm.jobs().first().attempts, 2);
+}
+
+// Garbage in the partial files makes every merge fail the same way; after the
+// third such failure in a row retrying stops, and starting over clears them.
+void TestCompletion::sameMergeFailureThreeTimesPausesForStartingOver()
+{
+    ControllerRig rig;
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    const QString poisoned = "printf junk > \"$paths/Лягушки [frog1].f0.mp4\"\n"
+                             "echo 'ERROR: Postprocessing: Invalid data found when processing input'\nexit 1";
+    rig.tools.setScenario(poisoned);
+    rig.tools.setScenario(4, "echo 'ERROR: unable to download video data: HTTP Error 503'\nexit 1");
+    vm.startNewOrResume();
+    // Attempts 1, 2: merge; 3: network (the count starts again); 4, 5, 6: merge.
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+        QCOMPARE(vm.jobs().first().attempts, attempt);
+        QVERIFY(!vm.selectedCanStartOver());
+        rig.scheduler.advance(90);
+        QTRY_COMPARE(vm.jobs().first().attempts, attempt + 1);
+    }
+    QTRY_VERIFY(!vm.isBusy());
+    const DownloadJob job = vm.jobs().first();
+    QCOMPARE(job.state, JobState::paused);
+    QCOMPARE(job.attempts, 6);
+    QVERIFY2(job.lastMessage.startsWith("Склейка не удаётся: ERROR: Postprocessing: Invalid data found"),
+             qPrintable(job.lastMessage));
+    QCOMPARE(rig.scheduler.pendingCount(), 0);
+    QVERIFY(vm.selectedCanStartOver());
+    QCOMPARE(rig.saved()->jobs.first().lastMessage, job.lastMessage);
+
+    // Another job's file in the same folder stays.
+    QFile other(rig.defaultFolder() + "/Другое [frog2].f0.mp4");
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    rig.tools.setScenario("test ! -e \"$paths/Лягушки [frog1].f0.mp4\" && write_output\nexit 0");
+    vm.startSelectedOver();
+    QTRY_VERIFY(!vm.isBusy());
+    QCOMPARE(vm.jobs().first().state, JobState::finished);
+    QVERIFY(QFileInfo::exists(other.fileName()));
+    QVERIFY(!vm.selectedCanStartOver());
 }
 
 void TestCompletion::removeAndSelection()
