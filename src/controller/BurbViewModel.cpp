@@ -4,6 +4,9 @@
 #include <QStandardPaths>
 
 #include "ChildGroupRecord.h"
+#include "ReferenceDate.h"
+
+#include <QDateTime>
 #include "StateStore.h"
 #include "YouTubeURL.h"
 
@@ -34,8 +37,8 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     : QObject(parent),
       m_deps(std::move(dependencies)),
       m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler),
-      m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }}),
-      m_session(m_store, {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath}),
+      m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
+      m_session(m_store, {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions}),
       m_notice(QStringLiteral("Готов к работе"))
 {
     Q_ASSERT(m_deps.scheduler);
@@ -66,6 +69,8 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     connect(&m_store, &JobStore::folderPathChanged, this, &BurbViewModel::folderPathChanged);
     connect(&m_store, &JobStore::cookiesBrowserChanged, this, &BurbViewModel::cookiesBrowserChanged);
     connect(&m_store, &JobStore::saveErrorChanged, this, &BurbViewModel::announceNotice);
+
+    connect(&m_versions, &VersionProbe::probed, this, &BurbViewModel::updateYtDlpNotice);
 
     connect(&m_session, &DownloadSession::phaseChanged, this, &BurbViewModel::announceDerived);
     connect(&m_session, &DownloadSession::noticeRequested, this, &BurbViewModel::setNotice);
@@ -220,6 +225,25 @@ void BurbViewModel::announceDerived()
         m_announcedSelectedIsRunning = selectedIsRunning();
         emit selectedIsRunningChanged();
     }
+}
+
+void BurbViewModel::updateYtDlpNotice()
+{
+    const ToolPaths::Context context = m_deps.toolContext ? m_deps.toolContext() : ToolPaths::Context::system();
+    const auto ytdlp = ToolPaths::find(QStringLiteral("yt-dlp"), context);
+    const auto version = ytdlp ? m_versions.version(*ytdlp) : std::nullopt;
+    const QDate today = QDateTime::fromSecsSinceEpoch(
+                            qint64(m_deps.scheduler->now() + ReferenceDate::unixOffsetSeconds), Qt::UTC)
+                            .date();
+    QString text;
+    if (version && version->outdated())
+        text = version->outdatedText();
+    else if (version && version->stale(today))
+        text = version->staleText();
+    if (text == m_ytDlpNotice)
+        return;
+    m_ytDlpNotice = text;
+    emit ytDlpNoticeChanged();
 }
 
 void BurbViewModel::kwa(qint64 repetitions)

@@ -12,6 +12,7 @@
 #include "DownloadSession.h"
 #include "JobStore.h"
 #include "LinkAnalyser.h"
+#include "VersionProbe.h"
 #include "Scheduler.h"
 #include "ToolPaths.h"
 #include "VideoInfo.h"
@@ -59,6 +60,10 @@ public:
     const QString &notice() const { return m_store.saveError() ? *m_store.saveError() : m_notice; }
     qint64 kwaPulse() const { return m_kwaPulse; }
     qint64 kwaRepetitions() const { return m_kwaRepetitions; }
+
+    // A word about the found yt-dlp: too old to run our commands, or old
+    // enough that YouTube may have moved on; empty when all is well.
+    const QString &ytDlpNotice() const { return m_ytDlpNotice; }
 
     std::optional<DownloadJob> selectedJob() const { return m_store.selectedJob(); }
     bool isBusy() const { return m_session.isBusy(); }
@@ -112,20 +117,24 @@ signals:
     void selectedJobChanged();
     void isBusyChanged();
     void selectedIsRunningChanged();
+    void ytDlpNoticeChanged();
 
 private:
     void setNotice(const QString &notice);
     void announceNotice();
     void announceDerived();
     void kwa(qint64 repetitions);
+    void updateYtDlpNotice();
 
     BurbDependencies m_deps;
     JobStore m_store;
+    VersionProbe m_versions;
     LinkAnalyser m_analyser;
     DownloadSession m_session;
 
     QString m_url;
     QString m_notice;
+    QString m_ytDlpNotice;
     qint64 m_kwaPulse = 0;
     qint64 m_kwaRepetitions = 1;
     std::optional<QUuid> m_startupResumeID;

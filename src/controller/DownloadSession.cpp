@@ -174,6 +174,16 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools)
         emit noticeRequested(QStringLiteral("Не найден yt-dlp"));
         return;
     }
+    if (m_in.versions) {
+        if (const auto version = m_in.versions->version(*tools.ytdlp); version && version->outdated()) {
+            // It would refuse the command line at every attempt.
+            becomeIdle();
+            m_store.pause(id, version->outdatedText());
+            emit noticeRequested(version->outdatedText());
+            return;
+        }
+        m_in.versions->probe(*tools.ytdlp, tools.environment);
+    }
     const DownloadJob copy = *found;
 
     setPhase(Phase::running, id);
@@ -188,6 +198,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools)
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
     m_lastError.clear();
+    m_usageError.clear();
     m_destination.clear();
     m_rangeRefusals.clear();
     const quint64 attempt = ++m_attempt;
@@ -218,6 +229,8 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         restarted(id);
     else if (cancelled || m_phase == Phase::stopping)
         stopped(id);
+    else if (code == 2 && !m_usageError.isEmpty())
+        refused(id);
     else if (code != 0 && sameMergeFailureAgain(id) >= mergeFailureLimit)
         giveUp(id);
     else if (code != 0)
@@ -240,6 +253,15 @@ int DownloadSession::sameMergeFailureAgain(const QUuid &id)
 }
 
 QString DownloadSession::poisonedPrefix() { return QStringLiteral("Склейка не удаётся: "); }
+
+// No retry can help a command line yt-dlp does not understand (an old
+// release): the job waits for the user instead of failing for ever.
+void DownloadSession::refused(const QUuid &id)
+{
+    becomeIdle();
+    m_store.pause(id, m_usageError);
+    emit noticeRequested(QStringLiteral("yt-dlp не принял команду"));
+}
 
 void DownloadSession::giveUp(const QUuid &id)
 {
@@ -402,6 +424,8 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
     }
     if (clean.contains(QLatin1String("ERROR:")))
         m_lastError = Graphemes::last(clean, 200);
+    if (clean.contains(QLatin1String("yt-dlp: error:")) || clean.contains(QLatin1String("no such option")))
+        m_usageError = Graphemes::last(clean, 200);
     noteDestination(clean);
     if (m_phase == Phase::running && refusedRangeTooOften(clean))
         return;

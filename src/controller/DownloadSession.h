@@ -14,6 +14,7 @@
 #include "Scheduler.h"
 #include "ToolPaths.h"
 #include "ToolSet.h"
+#include "VersionProbe.h"
 
 namespace burb {
 
@@ -39,6 +40,7 @@ public:
         Scheduler *scheduler = nullptr;
         std::function<ToolPaths::Context()> toolContext;
         QString childGroupPath;     // where the running child's group is noted; empty: nowhere
+        VersionProbe *versions = nullptr;   // not owned; none: versions are not checked
     };
 
     DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);
@@ -82,6 +84,7 @@ private:
     void stopped(const QUuid &id);                               // stopping → idle, paused
     void stopWaiting();                                          // waitingForRetry → idle, paused
     void giveUp(const QUuid &id);                                // running → idle, paused for good
+    void refused(const QUuid &id);                               // running → idle: yt-dlp refused the command line
     void restartRunning(const QString &why);                     // running → restarting
     void restarted(const QUuid &id);                             // restarting → running
     void becomeIdle();
@@ -106,6 +109,7 @@ private:
     quint64 m_attempt = 0;      // numbers the children, so a late exit is told apart
     bool m_shuttingDown = false;
     QString m_lastError;        // the attempt's last "ERROR:" line, tail only
+    QString m_usageError;       // yt-dlp's complaint about the command line, if any
     // The same merge failure in a row, for one job.
     struct { QUuid job; QString error; int count = 0; } m_mergeFailures;
     QString m_destination;      // the file the attempt writes now, as yt-dlp announced it

@@ -22,11 +22,22 @@ LinkAnalyser::LinkAnalyser(Inputs inputs, QObject *parent)
       m_message(QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."))
 {
     Q_ASSERT(m_in.scheduler);
+    if (m_in.versions) {
+        connect(m_in.versions, &VersionProbe::probed, this, [this](const QString &path) {
+            if (!m_waiting || m_waiting->ytdlp != path)
+                return;
+            const Waiting waiting = *m_waiting;
+            m_waiting.reset();
+            if (waiting.revision == m_revision)
+                analyze(waiting.link, waiting.revision);
+        });
+    }
 }
 
 void LinkAnalyser::schedule(const QString &url)
 {
     const qint64 revision = ++m_revision;
+    m_waiting.reset();
     if (m_debounce)
         m_debounce->cancel();
     if (m_runner) {
@@ -71,6 +82,20 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     }
     setAnalyzing(true);
     setMessage(QStringLiteral("Читаю сведения о ролике…"));
+    if (m_in.versions) {
+        // An old yt-dlp refuses the command line; say so instead of failing.
+        const VersionProbe::Status status = m_in.versions->status(*ytdlp);
+        if (status == VersionProbe::Status::unknown || status == VersionProbe::Status::probing) {
+            m_waiting = Waiting{link, revision, *ytdlp};
+            m_in.versions->probe(*ytdlp, ToolPaths::environment(context));
+            return;
+        }
+        if (const auto version = m_in.versions->version(*ytdlp); version && version->outdated()) {
+            setAnalyzing(false);
+            setMessage(version->outdatedText());
+            return;
+        }
+    }
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
     auto buffers = std::make_shared<Buffers>();

@@ -10,6 +10,7 @@
 #include "ProcessRunner.h"
 #include "Scheduler.h"
 #include "ToolPaths.h"
+#include "VersionProbe.h"
 #include "VideoInfo.h"
 
 namespace burb {
@@ -25,6 +26,7 @@ public:
         Scheduler *scheduler = nullptr;
         std::function<ToolPaths::Context()> toolContext;
         std::function<QString()> cookiesBrowser;   // read when yt-dlp starts
+        VersionProbe *versions = nullptr;           // not owned; none: versions are not checked
     };
 
     explicit LinkAnalyser(Inputs inputs, QObject *parent = nullptr);
@@ -46,6 +48,9 @@ signals:
 private:
     struct Buffers;
     void analyze(const QString &link, qint64 revision);
+    // The analysis waiting for yt-dlp's version, if any.
+    struct Waiting { QString link; qint64 revision = 0; QString ytdlp; };
+    std::optional<Waiting> m_waiting;
     void line(const QString &text, qint64 revision, Buffers &buffers);
     void finished(int code, bool cancelled, qint64 revision, const Buffers &buffers);
     void setVideo(const std::optional<VideoInfo> &video);

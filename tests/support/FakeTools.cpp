@@ -32,6 +32,8 @@ QString FakeTools::ytdlpScript()
     return QStringLiteral(R"SH(#!/bin/sh
 PATH=/usr/bin:/bin
 base="$(dirname "$0")/../.."
+# The version check is not a run of its own.
+if [ "$1" = "--version" ]; then cat "$base/version" 2>/dev/null || echo 2026.08.19; exit 0; fi
 n=$(( $(cat "$base/calls" 2>/dev/null || echo 0) + 1 ))
 # The arguments are complete before the call counts: tests read them once counted.
 for a in "$@"; do printf '%s\0' "$a"; done > "$base/args-$n"
@@ -66,6 +68,13 @@ void FakeTools::setScenario(const QString &shell)
 void FakeTools::setScenario(int n, const QString &shell)
 {
     writeExecutable(home() + QStringLiteral("/scenario-%1.sh").arg(n), shell + '\n');
+}
+
+void FakeTools::setVersion(const QString &text)
+{
+    QFile file(home() + QStringLiteral("/version"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8() + '\n');
 }
 
 int FakeTools::calls() const

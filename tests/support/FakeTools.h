@@ -32,6 +32,9 @@ public:
     void setScenario(const QString &shell);
     void setScenario(int n, const QString &shell);
 
+    // What `yt-dlp --version` prints (2026.08.19 unless set); not counted as a call.
+    void setVersion(const QString &text);
+
     int calls() const;
     QStringList arguments(int n) const;
 

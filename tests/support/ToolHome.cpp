@@ -1,5 +1,7 @@
 #include "ToolHome.h"
 
+#include "YtDlpVersion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -185,7 +187,7 @@ burb::Result<void> ToolHome::writeShim()
     const QString script = QStringLiteral(R"(#!/bin/sh
 # Test stand-in for yt-dlp: fetches from a local server instead of the video
 # service, then becomes the real yt-dlp.
-printf '%s\0' "$#" "$@" >> %1
+%7printf '%s\0' "$#" "$@" >> %1
 skip=0
 link=0
 for arg do
@@ -209,7 +211,11 @@ exec %5 "$@"
 )")
                                .arg(shellQuoted(home() + QStringLiteral("/yt-dlp-calls.log")), routeCases,
                                     shellQuoted(m_target), dropCases, shellQuoted(m_ytDlp),
-                                    shellQuoted(home() + QStringLiteral("/write-limit")));
+                                    shellQuoted(home() + QStringLiteral("/write-limit")),
+                                    // Speaking the newer command line, it answers for the first release that does.
+                                    m_dropped.isEmpty() ? QString()
+                                                        : QStringLiteral("if [ \"$1\" = --version ]; then echo %1; exit 0; fi\n")
+                                                              .arg(burb::YtDlpVersion::firstSupportedText()));
 
     // Written aside and renamed, so a yt-dlp starting meanwhile sees a whole file.
     const QString temporary = ytDlpPath() + QStringLiteral(".new");

@@ -39,6 +39,7 @@ public:
         const QByteArray b = QFile::encodeName(bin());
         writeExecutable(QStringLiteral("yt-dlp"),
                         "#!/bin/sh\n"
+                        "if [ \"$1\" = --version ]; then echo 2026.08.19; exit 0; fi\n"
                         "for a in \"$@\"; do\n"
                         "  if [ \"$a\" = \"--dump-single-json\" ]; then\n"
                         "    while [ -e '" + b + "/hold-analysis' ]; do /bin/sleep 0.05; done\n"

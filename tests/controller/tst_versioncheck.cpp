@@ -1,0 +1,144 @@
+#include <QtTest>
+
+#include "Analysed.h"
+
+using namespace burb;
+using namespace burbtest;
+
+namespace {
+const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=frog1");
+const QString outdated = QStringLiteral("yt-dlp устарел (версия 2023.03.04, нужна 2025.11.12 или новее)");
+
+// Counts the version checks in the stand-in's home.
+int versionChecks(const FakeTools &tools)
+{
+    QFile log(tools.home() + "/version-checks");
+    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+}
+
+void countVersionChecks(FakeTools &tools, const QString &version)
+{
+    QString script = FakeTools::ytdlpScript();
+    script.replace("if [ \"$1\" = \"--version\" ]; then",
+                   "if [ \"$1\" = \"--version\" ]; then echo x >> \"$base/version-checks\";");
+    tools.install("yt-dlp", script);
+    tools.install("ffmpeg");
+    tools.install("deno");
+    tools.setVersion(version);
+}
+} // namespace
+
+class TestVersionCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void outdatedYtDlpIsNotAskedToAnalyse();
+    void outdatedYtDlpPausesTheLaunch();
+    void checkedOncePerFile();
+    void notice_data();
+    void notice();
+    void commandLineRefusedIsNotRetried();
+};
+
+void TestVersionCheck::outdatedYtDlpIsNotAskedToAnalyse()
+{
+    ControllerRig rig;
+    countVersionChecks(rig.tools, "2023.03.04");
+    BurbViewModel &vm = rig.make();
+    vm.setUrl(videoLink);
+    vm.scheduleAnalysis();
+    rig.scheduler.advance(0.65);
+    QTRY_COMPARE(vm.analysisMessage(), outdated);
+    QVERIFY(!vm.analyzing());
+    QVERIFY(!vm.video());
+    QCOMPARE(rig.tools.calls(), 0); // no analysis run
+    QCOMPARE(vm.ytDlpNotice(), outdated);
+}
+
+void TestVersionCheck::outdatedYtDlpPausesTheLaunch()
+{
+    ControllerRig rig;
+    QVERIFY(readyToDownload(rig, videoLink)); // analysed with a good yt-dlp
+    BurbViewModel &vm = rig.vm();
+    // The user replaces it with an old one; the launch must not retry it for ever.
+    QTest::qWait(1100); // a new modification time
+    countVersionChecks(rig.tools, "2023.03.04");
+    rig.tools.setScenario("echo 'yt-dlp: error: no such option: --remote-components'\nexit 2");
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.jobs().first().state, JobState::paused);
+    // The first launch may still have run before the answer came: it then
+    // ends as a refused command line, never as a retry.
+    QTRY_VERIFY(!vm.isBusy());
+    vm.resumeSelected();
+    QTRY_COMPARE(vm.jobs().first().lastMessage, outdated);
+    QCOMPARE(vm.jobs().first().state, JobState::paused);
+    QVERIFY(!vm.isBusy());
+    QCOMPARE(rig.scheduler.pendingCount(), 0);
+}
+
+void TestVersionCheck::checkedOncePerFile()
+{
+    ControllerRig rig;
+    countVersionChecks(rig.tools, "2026.08.19");
+    BurbViewModel &vm = rig.make();
+    for (const char *id : {"frog1", "frog2", "frog3"})
+        QVERIFY(analyse(rig, QStringLiteral("https://youtu.be/") + id, videoJson(id)));
+    QCOMPARE(versionChecks(rig.tools), 1);
+    QTest::qWait(1100);
+    countVersionChecks(rig.tools, "2026.09.01"); // replaced: asked again
+    QVERIFY(analyse(rig, "https://youtu.be/frog4", videoJson("frog4")));
+    QCOMPARE(versionChecks(rig.tools), 2);
+    QCOMPARE(vm.video()->id, QStringLiteral("frog4"));
+}
+
+void TestVersionCheck::notice_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("notice");
+    // The rig's clock stands at 2026-05-09.
+    QTest::newRow("fresh") << "2026.04.01" << "";
+    QTest::newRow("stale") << "2025.12.01" << "yt-dlp давно не обновлялся (версия 2025.12.01)";
+    QTest::newRow("outdated") << "2023.03.04" << outdated;
+    QTest::newRow("unreadable") << "frog" << "";
+}
+
+void TestVersionCheck::notice()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, notice);
+    ControllerRig rig;
+    countVersionChecks(rig.tools, version);
+    BurbViewModel &vm = rig.make();
+    QSignalSpy changed(&vm, &BurbViewModel::ytDlpNoticeChanged);
+    vm.setUrl(videoLink);
+    vm.scheduleAnalysis();
+    rig.scheduler.advance(0.65);
+    QTRY_COMPARE(versionChecks(rig.tools), 1);
+    QTRY_VERIFY(!vm.analyzing());
+    QCOMPARE(vm.ytDlpNotice(), notice);
+    QCOMPARE(changed.size(), notice.isEmpty() ? 0 : 1);
+}
+
+// An old yt-dlp refuses an option with exit status 2: retrying cannot help.
+void TestVersionCheck::commandLineRefusedIsNotRetried()
+{
+    ControllerRig rig;
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    rig.tools.setScenario("echo 'Usage: yt-dlp [OPTIONS] URL [URL...]'\n"
+                          "echo 'yt-dlp: error: no such option: --remote-components'\nexit 2");
+    vm.startNewOrResume();
+    QTRY_VERIFY(!vm.isBusy());
+    QCOMPARE(vm.jobs().first().state, JobState::paused);
+    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("yt-dlp: error: no such option: --remote-components"));
+    QCOMPARE(rig.scheduler.pendingCount(), 0);
+    QCOMPARE(vm.notice(), QStringLiteral("yt-dlp не принял команду"));
+
+    // Exit 2 without such a line is an ordinary failure, retried as ever.
+    rig.tools.setScenario("exit 2");
+    vm.resumeSelected();
+    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+    vm.stopDownload();
+}
+
+QTEST_GUILESS_MAIN(TestVersionCheck)
+#include "tst_versioncheck.moc"
