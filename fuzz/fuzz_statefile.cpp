@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "PersistedData.h"
+#include "StateFileScanner.h"
 
 namespace {
 
@@ -30,7 +31,15 @@ QByteArray qtWritten(const burb::PersistedData &data)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    // The fast scan, when it reads the bytes at all, must read what
+    // QJsonDocument reads, and fromJson must accept exactly what it accepts.
+    const auto reference = burb::PersistedData::fromJsonViaDocument(bytes);
+    const auto scanned = burb::StateFileScanner::scan(bytes);
+    if (scanned && (!reference || !(*scanned == reference.value())))
+        __builtin_trap();
     const auto decoded = burb::PersistedData::fromJson(bytes);
+    if (decoded.ok() != reference.ok())
+        __builtin_trap();
     if (!decoded)
         return 0;
     // Whatever was read must survive being saved and read back unchanged.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "CompactJson.h"
+#include "StateFileScanner.h"
 
 namespace burb {
 
@@ -32,6 +33,13 @@ QByteArray PersistedData::toJson() const
 }
 
 Result<PersistedData> PersistedData::fromJson(const QByteArray &bytes)
+{
+    if (auto scanned = StateFileScanner::scan(bytes))
+        return std::move(*scanned);
+    return fromJsonViaDocument(bytes);
+}
+
+Result<PersistedData> PersistedData::fromJsonViaDocument(const QByteArray &bytes)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);

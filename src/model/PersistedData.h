@@ -17,6 +17,9 @@ struct PersistedData {
 
     QByteArray toJson() const; // compact UTF-8 JSON
     static Result<PersistedData> fromJson(const QByteArray &bytes);
+    // The same result through QJsonDocument alone. fromJson reads the usual
+    // form of the file faster and leaves everything else to this.
+    static Result<PersistedData> fromJsonViaDocument(const QByteArray &bytes);
 
     bool operator==(const PersistedData &other) const = default;
 };

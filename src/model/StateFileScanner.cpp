@@ -1,0 +1,360 @@
+#include "StateFileScanner.h"
+
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+namespace burb::StateFileScanner {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A BOM, which QJsonDocument drops from strings, and U+FFFD, which the check
+// for bad UTF-8 below looks for.
+bool isBomOrReplacement(const char *p)
+{
+    return std::memcmp(p, "\xef\xbb\xbf", 3) == 0 || std::memcmp(p, "\xef\xbf\xbd", 3) == 0;
+}
+
+std::optional<QByteArray> unescape(QByteArrayView raw)
+{
+    QByteArray out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            out.append(raw[i]);
+            continue;
+        }
+        switch (raw[++i]) {
+        case '"': out.append('"'); break;
+        case '\\': out.append('\\'); break;
+        case '/': out.append('/'); break;
+        case 'b': out.append('\b'); break;
+        case 'f': out.append('\f'); break;
+        case 'n': out.append('\n'); break;
+        case 'r': out.append('\r'); break;
+        case 't': out.append('\t'); break;
+        default: return std::nullopt; // \u is left to QJsonDocument
+        }
+    }
+    return out;
+}
+
+enum JobField : unsigned {
+    idField = 1u << 0,
+    urlField = 1u << 1,
+    videoIDField = 1u << 2,
+    titleField = 1u << 3,
+    folderPathField = 1u << 4,
+    outputBaseField = 1u << 5,
+    cookiesBrowserField = 1u << 6,
+    concurrentFragmentsField = 1u << 7,
+    stateField = 1u << 8,
+    progressField = 1u << 9,
+    attemptsField = 1u << 10,
+    lastMessageField = 1u << 11,
+    createdAtField = 1u << 12,
+};
+
+constexpr unsigned requiredJobFields = idField | urlField | videoIDField | titleField | folderPathField
+    | outputBaseField | stateField | progressField | attemptsField | lastMessageField | createdAtField;
+
+unsigned jobField(QByteArrayView name)
+{
+    static const std::pair<QByteArrayView, JobField> fields[] = {
+        {"id", idField},
+        {"url", urlField},
+        {"videoID", videoIDField},
+        {"title", titleField},
+        {"folderPath", folderPathField},
+        {"outputBase", outputBaseField},
+        {"cookiesBrowser", cookiesBrowserField},
+        {"concurrentFragments", concurrentFragmentsField},
+        {"state", stateField},
+        {"progress", progressField},
+        {"attempts", attemptsField},
+        {"lastMessage", lastMessageField},
+        {"createdAt", createdAtField},
+    };
+    for (const auto &[key, field] : fields) {
+        if (key == name)
+            return field;
+    }
+    return 0;
+}
+
+class Scanner {
+public:
+    explicit Scanner(QByteArrayView bytes) : m_p(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+
+    std::optional<PersistedData> document()
+    {
+        PersistedData data;
+        data.cookiesBrowser = QStringLiteral("none");
+        bool jobs = false;
+        bool folder = false;
+        bool cookies = false;
+        const bool read = object([&](QByteArrayView name) {
+            if (name == "jobs")
+                return !std::exchange(jobs, true) && jobList(data.jobs);
+            if (name == "folder")
+                return !std::exchange(folder, true) && string(data.folder);
+            if (name == "cookiesBrowser")
+                return !std::exchange(cookies, true) && (takeNull() || string(data.cookiesBrowser));
+            return false;
+        });
+        skipSpace();
+        if (!read || m_p != m_end || !jobs || !folder)
+            return std::nullopt;
+        return data;
+    }
+
+private:
+    void skipSpace()
+    {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != c)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    bool takeNull()
+    {
+        skipSpace();
+        if (m_end - m_p < 4 || std::memcmp(m_p, "null", 4) != 0)
+            return false;
+        m_p += 4;
+        return true;
+    }
+
+    // Reads the members of an object; member(key) reads the value, or gives up.
+    template <typename Member>
+    bool object(Member &&member)
+    {
+        if (!take('{'))
+            return false;
+        if (take('}'))
+            return true;
+        do {
+            const auto name = key();
+            if (!name || !take(':') || !member(*name))
+                return false;
+        } while (take(','));
+        return take('}');
+    }
+
+    // Plain ASCII keys only; anything else is left to QJsonDocument.
+    std::optional<QByteArrayView> key()
+    {
+        if (!take('"'))
+            return std::nullopt;
+        const char *start = m_p;
+        while (m_p != m_end && *m_p != '"') {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c < 0x20 || c >= 0x80 || c == '\\')
+                return std::nullopt;
+            ++m_p;
+        }
+        if (m_p == m_end)
+            return std::nullopt;
+        return QByteArrayView(start, m_p++ - start);
+    }
+
+    bool string(QString &out)
+    {
+        if (!take('"'))
+            return false;
+        const char *start = m_p;
+        bool escaped = false;
+        for (;;) {
+            if (m_p == m_end)
+                return false;
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"')
+                break;
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                escaped = true;
+                if (m_end - m_p < 2)
+                    return false;
+                m_p += 2;
+                continue;
+            }
+            if (c == 0xef && m_end - m_p >= 3 && isBomOrReplacement(m_p))
+                return false;
+            ++m_p;
+        }
+        const QByteArrayView raw(start, m_p++ - start);
+        if (escaped) {
+            const auto unescaped = unescape(raw);
+            if (!unescaped)
+                return false;
+            out = QString::fromUtf8(*unescaped);
+        } else {
+            out = QString::fromUtf8(raw);
+        }
+        // fromUtf8 puts U+FFFD for bad UTF-8, which QJsonDocument refuses;
+        // the bytes held no U+FFFD of their own.
+        return !out.contains(QChar::ReplacementCharacter);
+    }
+
+    struct NumberText {
+        QByteArrayView text;
+        bool whole = true; // no fraction and no exponent
+        qsizetype digits = 0; // of the whole part
+    };
+
+    std::optional<NumberText> numberText()
+    {
+        skipSpace();
+        NumberText number;
+        const char *start = m_p;
+        if (m_p != m_end && *m_p == '-')
+            ++m_p;
+        const char *whole = m_p;
+        if (m_p != m_end && *m_p == '0')
+            ++m_p;
+        else if (!skipDigits())
+            return std::nullopt;
+        number.digits = m_p - whole;
+        if (m_p != m_end && *m_p == '.') {
+            ++m_p;
+            number.whole = false;
+            if (!skipDigits())
+                return std::nullopt;
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            number.whole = false;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!skipDigits())
+                return std::nullopt;
+        }
+        number.text = QByteArrayView(start, m_p - start);
+        return number;
+    }
+
+    bool skipDigits()
+    {
+        const char *start = m_p;
+        while (m_p != m_end && isDigit(*m_p))
+            ++m_p;
+        return m_p != start;
+    }
+
+    // Up to 18 digits always fit; longer or fractional numbers are left to QJsonDocument.
+    bool integer(qint64 &out)
+    {
+        const auto number = numberText();
+        if (!number || !number->whole || number->digits > 18)
+            return false;
+        const char *end = number->text.data() + number->text.size();
+        return std::from_chars(number->text.data(), end, out).ptr == end;
+    }
+
+    bool real(double &out)
+    {
+        const auto number = numberText();
+        if (!number)
+            return false;
+        const char *begin = number->text.data();
+        const char *end = begin + number->text.size();
+        if (number->whole && number->digits <= 15) {
+            qint64 whole = 0;
+            if (std::from_chars(begin, end, whole).ptr != end)
+                return false;
+            out = double(whole); // -0 reads as 0, as in QJsonDocument
+            return true;
+        }
+        // Out of range, too small included, is left to QJsonDocument.
+        const auto [ptr, error] = std::from_chars(begin, end, out);
+        if (ptr != end || error != std::errc())
+            return false;
+        // QJsonDocument keeps whole values as integers, which has no -0.
+        if (out == 0)
+            out = 0;
+        return true;
+    }
+
+    bool jobList(QList<DownloadJob> &jobs)
+    {
+        if (!take('['))
+            return false;
+        if (take(']'))
+            return true;
+        do {
+            DownloadJob job;
+            if (!readJob(job))
+                return false;
+            jobs.append(std::move(job));
+        } while (take(','));
+        return take(']');
+    }
+
+    bool readJob(DownloadJob &job)
+    {
+        job.cookiesBrowser = QStringLiteral("none");
+        job.concurrentFragments = 4;
+        unsigned seen = 0;
+        const bool read = object([&](QByteArrayView name) {
+            const unsigned field = jobField(name);
+            if (field == 0 || (seen & field) != 0)
+                return false;
+            seen |= field;
+            switch (field) {
+            case idField: {
+                QString text;
+                if (!string(text))
+                    return false;
+                const auto id = uuidFromText(text);
+                if (!id)
+                    return false;
+                job.id = *id;
+                return true;
+            }
+            case urlField: return string(job.url);
+            case videoIDField: return string(job.videoID);
+            case titleField: return string(job.title);
+            case folderPathField: return string(job.folderPath);
+            case outputBaseField: return string(job.outputBase);
+            case cookiesBrowserField: return takeNull() || string(job.cookiesBrowser);
+            case concurrentFragmentsField: return takeNull() || integer(job.concurrentFragments);
+            case stateField: {
+                QString text;
+                if (!string(text))
+                    return false;
+                const auto state = jobStateFromRaw(text);
+                if (!state)
+                    return false;
+                job.state = *state;
+                return true;
+            }
+            case progressField: return real(job.progress);
+            case attemptsField: return integer(job.attempts);
+            case lastMessageField: return string(job.lastMessage);
+            case createdAtField: return real(job.createdAt);
+            }
+            return false;
+        });
+        return read && (seen & requiredJobFields) == requiredJobFields;
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+} // namespace
+
+std::optional<PersistedData> scan(QByteArrayView bytes) { return Scanner(bytes).document(); }
+
+} // namespace burb::StateFileScanner
