@@ -10,6 +10,7 @@
 #include "DownloadCommand.h"
 #include "FolderMaker.h"
 #include "Graphemes.h"
+#include "JobProgress.h"
 #include "JobStore.h"
 #include "OutputFile.h"
 #include "PartialFiles.h"
@@ -199,6 +200,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools)
     m_runner = runner;
     m_lastError.clear();
     m_usageError.clear();
+    m_progress.reset(copy.progress);
     m_destination.clear();
     m_rangeRefusals.clear();
     const quint64 attempt = ++m_attempt;
@@ -409,11 +411,13 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
     QString clean = line;
     clean.remove(terminalCodes);
 
-    if (const auto fraction = ProgressParser::percentage(clean)) {
+    m_progress.feed(clean);
+    if (ProgressParser::percentage(clean)) {
         const double now = m_in.scheduler->now();
         const bool saveDue = now - m_lastProgressSave > progressSaveInterval;
+        const double progress = m_progress.value();
         const bool found = m_store.update(id, [&](DownloadJob &job) {
-            job.progress = *fraction;
+            job.progress = progress;
             job.lastMessage = Graphemes::last(clean, 180);
         });
         if (found && saveDue)
@@ -429,6 +433,14 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
     noteDestination(clean);
     if (m_phase == Phase::running && refusedRangeTooOften(clean))
         return;
+    if (clean.startsWith(QLatin1String("[Merger]"))) {
+        const double progress = m_progress.value();
+        m_store.update(id, [progress](DownloadJob &job) {
+            job.progress = progress;
+            job.lastMessage = QStringLiteral("Склеиваю видео и звук…");
+        });
+        return;
+    }
     if (clean.contains(QLatin1String("ERROR:")) || clean.contains(QLatin1String("[download]"))
         || clean.contains(QLatin1String("[Merger]"))) {
         m_store.update(id, [&clean](DownloadJob &job) { job.lastMessage = Graphemes::last(clean, 200); });

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "ChildGroupRecord.h"
+#include "JobProgress.h"
 #include "ProcessRunner.h"
 #include "Scheduler.h"
 #include "ToolPaths.h"
@@ -112,6 +113,7 @@ private:
     QString m_usageError;       // yt-dlp's complaint about the command line, if any
     // The same merge failure in a row, for one job.
     struct { QUuid job; QString error; int count = 0; } m_mergeFailures;
+    JobProgress m_progress;     // the whole job's progress over the attempt's lines
     QString m_destination;      // the file the attempt writes now, as yt-dlp announced it
     QHash<int, int> m_rangeRefusals; // fragment → times the server answered 416 this attempt
     double m_lastProgressSave;

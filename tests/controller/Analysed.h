@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "FakeTools.h"
+#include "Wait.h"
 
 // Brings the controller to "video found" for `text`, with the fake yt-dlp's
 // next run printing the given video. False when no video arrived in time.
@@ -12,11 +13,7 @@ inline bool analyse(burbtest::ControllerRig &rig, const QString &text, const QSt
     rig.vm().setUrl(text);
     rig.vm().scheduleAnalysis();
     rig.scheduler.advance(0.65);
-    QElapsedTimer waited;
-    waited.start();
-    while (!rig.vm().video() && waited.elapsed() < 10000)
-        QTest::qWait(20);
-    return rig.vm().video().has_value();
+    return burbtest::waitFor([&] { return rig.vm().video().has_value(); });
 }
 
 // Stand-in tools installed, a controller made, and `text` analysed as video "frog1".

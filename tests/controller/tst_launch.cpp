@@ -298,7 +298,8 @@ void TestLaunch::keptLines_data()
     QTest::newRow("colour codes stripped") << "\033[0;31mERROR:\033[0m boom \033[1A" << "ERROR: boom " << 0.0;
     QTest::newRow("progress tail 180") << longProgress << longProgress.right(180) << 0.5;
     QTest::newRow("error tail 200") << longError << longError.right(200) << 0.0;
-    QTest::newRow("merger kept") << "[Merger] Merging formats into \"/x.mkv\"" << "[Merger] Merging formats into \"/x.mkv\"" << 0.0;
+    // The merge speaks in the user's words.
+    QTest::newRow("merger") << "[Merger] Merging formats into \"/x.mkv\"" << "Склеиваю видео и звук…" << 0.0;
     QTest::newRow("destination kept") << "[download] Destination: /x.f1.mp4" << "[download] Destination: /x.f1.mp4" << 0.0;
     QTest::newRow("other ignored") << "[info] frog1: Downloading 1 format(s)" << "Подключение к YouTube… (попытка 1)" << 0.0;
 }
