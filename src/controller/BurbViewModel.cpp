@@ -30,6 +30,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
     deps.defaultFolder = folderOrDownloads(downloads.isEmpty() ? QString() : downloads.first());
     deps.toolContext = [] { return ToolPaths::Context::system(); };
     deps.childGroupPath = ChildGroupRecord::defaultPath();
+    deps.networkProbe = qEnvironmentVariable("BURBLET_NETWORK_PROBE");
     return deps;
 }
 
@@ -38,7 +39,8 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
       m_deps(std::move(dependencies)),
       m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler),
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
-      m_session(m_store, {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions}),
+      m_session(m_store, {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions,
+                          m_deps.networkWatch, m_deps.networkProbe}),
       m_notice(QStringLiteral("Готов к работе"))
 {
     Q_ASSERT(m_deps.scheduler);

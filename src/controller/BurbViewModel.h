@@ -31,6 +31,10 @@ struct BurbDependencies {
     // Where the download's process group is noted, to end its leftovers after
     // a crash; empty: not noted.
     QString childGroupPath;
+    // Tells when the network is back during a wait; not owned; none: pauses run out.
+    NetworkWatch *networkWatch = nullptr;
+    // "host:port" the watch probes instead of the video's host (BURBLET_NETWORK_PROBE).
+    QString networkProbe;
 
     // The real clock, state file location, Downloads folder and tool search;
     // the folder picker and opener are left for the window to supply.

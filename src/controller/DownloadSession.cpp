@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
+
+#include <utility>
 
 #include <algorithm>
 #include <limits>
@@ -35,6 +38,8 @@ DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent
       m_lastProgressSave(-std::numeric_limits<double>::infinity())
 {
     Q_ASSERT(m_in.scheduler);
+    if (m_in.network)
+        connect(m_in.network, &NetworkWatch::returned, this, &DownloadSession::networkReturned);
 }
 
 int DownloadSession::retryPause(qint64 attempts)
@@ -54,6 +59,9 @@ void DownloadSession::setPhase(Phase phase, const std::optional<QUuid> &id)
         return;
     m_phase = phase;
     m_runningID = id;
+    if (phase != Phase::running)
+        m_ytdlpSleeping = false;
+    updateNetworkWatch();
     emit phaseChanged();
 }
 
@@ -160,7 +168,7 @@ void DownloadSession::shutdown()
 
 // ---- transitions -----------------------------------------------------------
 
-void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools)
+void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const QString &why)
 {
     const DownloadJob *found = m_store.find(id);
     if (!found) {
@@ -188,10 +196,11 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools)
     const DownloadJob copy = *found;
 
     setPhase(Phase::running, id);
-    m_store.update(id, [](DownloadJob &job) {
+    m_store.update(id, [&why](DownloadJob &job) {
         job.state = JobState::downloading;
         job.attempts += 1;
-        job.lastMessage = QStringLiteral("Подключение к YouTube… (попытка %1)").arg(job.attempts);
+        job.lastMessage = (why.isEmpty() ? QStringLiteral("Подключение к YouTube…") : why)
+            + QStringLiteral(" (попытка %1)").arg(job.attempts);
     });
     m_store.persist();
     emit noticeRequested(QStringLiteral("Скачивание: ") + copy.title);
@@ -356,7 +365,50 @@ void DownloadSession::restartRunning(const QString &why)
 void DownloadSession::restarted(const QUuid &id)
 {
     m_runner.reset();
-    startAttempt(id, findTools());
+    startAttempt(id, findTools(), std::exchange(m_restartReason, QString()));
+}
+
+void DownloadSession::networkReturned()
+{
+    const QString back = QStringLiteral("Сеть вернулась — продолжаю");
+    if (m_phase == Phase::waitingForRetry && m_runningID) {
+        const QUuid id = *m_runningID;
+        cancelRetry();
+        startAttempt(id, findTools(), back);
+    } else if (m_phase == Phase::running && m_ytdlpSleeping) {
+        // Its own pause may last a minute and a half; a new run resumes from
+        // the partial files at once.
+        m_restartReason = back;
+        restartRunning(back);
+    }
+}
+
+void DownloadSession::updateNetworkWatch()
+{
+    if (!m_in.network)
+        return;
+    const bool waiting = m_phase == Phase::waitingForRetry || (m_phase == Phase::running && m_ytdlpSleeping);
+    const DownloadJob *job = m_runningID ? m_store.find(*m_runningID) : nullptr;
+    if (!waiting || !job) {
+        m_in.network->stopWatching();
+        return;
+    }
+    QString host;
+    quint16 port = 443;
+    if (!m_in.probeAddress.isEmpty()) {
+        const qsizetype colon = m_in.probeAddress.lastIndexOf(QLatin1Char(':'));
+        host = colon > 0 ? m_in.probeAddress.left(colon) : m_in.probeAddress;
+        if (colon > 0)
+            port = quint16(m_in.probeAddress.mid(colon + 1).toUShort());
+    } else {
+        const QUrl url(job->url);
+        host = url.host();
+        port = quint16(url.port(url.scheme() == u"http" ? 80 : 443));
+    }
+    if (host.isEmpty() || port == 0)
+        m_in.network->stopWatching();
+    else
+        m_in.network->watch(host, port);
 }
 
 void DownloadSession::stopped(const QUuid &id)
@@ -412,6 +464,12 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
     clean.remove(terminalCodes);
 
     m_progress.feed(clean);
+    const bool sleeping = clean.startsWith(QLatin1String("Sleeping "))
+        || (clean.contains(QLatin1String("Retrying")) && clean.contains(QLatin1String("/inf)")));
+    if (sleeping != m_ytdlpSleeping && (sleeping || ProgressParser::percentage(clean))) {
+        m_ytdlpSleeping = sleeping;
+        updateNetworkWatch();
+    }
     if (ProgressParser::percentage(clean)) {
         const double now = m_in.scheduler->now();
         const bool saveDue = now - m_lastProgressSave > progressSaveInterval;

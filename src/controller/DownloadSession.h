@@ -11,6 +11,7 @@
 
 #include "ChildGroupRecord.h"
 #include "JobProgress.h"
+#include "NetworkWatch.h"
 #include "ProcessRunner.h"
 #include "Scheduler.h"
 #include "ToolPaths.h"
@@ -42,6 +43,8 @@ public:
         std::function<ToolPaths::Context()> toolContext;
         QString childGroupPath;     // where the running child's group is noted; empty: nowhere
         VersionProbe *versions = nullptr;   // not owned; none: versions are not checked
+        NetworkWatch *network = nullptr;    // not owned; none: pauses run their full length
+        QString probeAddress;               // "host:port" to watch instead of the video's host
     };
 
     DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);
@@ -75,7 +78,8 @@ signals:
 
 private:
     // Transitions.
-    void startAttempt(const QUuid &id, const ToolSet &tools);    // → running, or idle when it cannot start
+    // → running, or idle when it cannot start; `why` goes before the attempt number.
+    void startAttempt(const QUuid &id, const ToolSet &tools, const QString &why = QString());
     void childExited(quint64 attempt, const QUuid &id, int code, bool cancelled);
     void complete(const QUuid &id);                              // running → idle, finished
     // running → waitingForRetry; no code: yt-dlp said success but left no file.
@@ -88,6 +92,7 @@ private:
     void refused(const QUuid &id);                               // running → idle: yt-dlp refused the command line
     void restartRunning(const QString &why);                     // running → restarting
     void restarted(const QUuid &id);                             // restarting → running
+    void networkReturned();                                      // waiting or sleeping → running at once
     void becomeIdle();
 
     bool finishedFileExists(const QUuid &id) const;
@@ -96,6 +101,9 @@ private:
     bool refusedRangeTooOften(const QString &line);
     void outputLine(const QString &line, const QUuid &id);
     void cancelRetry();
+    // Watches the network while the job waits for it (our pause, or yt-dlp
+    // sleeping in its own retries), and only then.
+    void updateNetworkWatch();
     void setPhase(Phase phase, const std::optional<QUuid> &id);
     ToolSet findTools() const;
 
@@ -113,6 +121,8 @@ private:
     QString m_usageError;       // yt-dlp's complaint about the command line, if any
     // The same merge failure in a row, for one job.
     struct { QUuid job; QString error; int count = 0; } m_mergeFailures;
+    bool m_ytdlpSleeping = false;   // yt-dlp waits in its own retry
+    QString m_restartReason;        // said at the next attempt of a restart
     JobProgress m_progress;     // the whole job's progress over the attempt's lines
     QString m_destination;      // the file the attempt writes now, as yt-dlp announced it
     QHash<int, int> m_rangeRefusals; // fragment → times the server answered 416 this attempt

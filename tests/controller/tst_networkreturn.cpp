@@ -1,0 +1,141 @@
+#include <QtTest>
+
+#include "FakeTools.h"
+#include "NetworkWatch.h"
+
+using namespace burb;
+using namespace burbtest;
+
+using Phase = DownloadSession::Phase;
+
+namespace {
+
+// The network as the test says it is.
+class FakeNetworkWatch : public NetworkWatch {
+public:
+    void watch(const QString &host, quint16 port) override { watched = QStringLiteral("%1:%2").arg(host).arg(port); }
+    void stopWatching() override { watched.clear(); }
+    void comeBack() { emit returned(); }
+    QString watched; // empty while not watching
+};
+
+struct Rig {
+    ControllerRig controller;
+    FakeNetworkWatch network;
+    std::unique_ptr<BurbViewModel> vm;
+    QUuid id;
+
+    // A paused job of a link to `link`, and a controller that watches `network`.
+    bool make(const QString &probe = QString(), const QString &link = "https://www.youtube.com/watch?v=frog1")
+    {
+        controller.tools.installAll();
+        DownloadJob job = DownloadJob::create(link, VideoInfo{"frog1", "Лягушки", "U", {}, {}, {}},
+                                              controller.tempPath() + "/out", "none", 1);
+        id = job.id;
+        controller.save({{job}, job.folderPath, "none"});
+        BurbDependencies deps = controller.dependencies();
+        deps.networkWatch = &network;
+        deps.networkProbe = probe;
+        vm = std::make_unique<BurbViewModel>(deps);
+        return vm->jobs().size() == 1;
+    }
+};
+
+const QString waitForever = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0.05; done");
+
+} // namespace
+
+class TestNetworkReturn : public QObject {
+    Q_OBJECT
+private slots:
+    void retryPauseEndsWhenTheNetworkReturns();
+    void sleepingYtDlpIsRestartedWhenTheNetworkReturns();
+    void watchedOnlyWhileWaiting();
+    void probeAddressOverridesTheVideosHost();
+};
+
+void TestNetworkReturn::retryPauseEndsWhenTheNetworkReturns()
+{
+    Rig rig;
+    QVERIFY(rig.make());
+    rig.controller.tools.setScenario(1, "echo 'ERROR: Unable to download webpage: [Errno 101] Network is unreachable'\nexit 1");
+    rig.controller.tools.setScenario(waitForever);
+    rig.vm->resume(rig.id);
+    QTRY_COMPARE(rig.vm->session().phase(), Phase::waitingForRetry);
+    QCOMPARE(rig.network.watched, QStringLiteral("www.youtube.com:443"));
+
+    rig.network.comeBack();
+    QCOMPARE(rig.vm->session().phase(), Phase::running);
+    const DownloadJob job = rig.vm->jobs().first();
+    QCOMPARE(job.attempts, 2);
+    QCOMPARE(job.lastMessage, QStringLiteral("Сеть вернулась — продолжаю (попытка 2)"));
+    QCOMPARE(rig.controller.scheduler.pendingCount(), 0); // the pause is over
+    QVERIFY(rig.network.watched.isEmpty());
+    QTRY_COMPARE(rig.controller.tools.calls(), 2);
+    rig.vm->stopDownload();
+    QTRY_VERIFY(!rig.vm->isBusy());
+}
+
+void TestNetworkReturn::sleepingYtDlpIsRestartedWhenTheNetworkReturns()
+{
+    Rig rig;
+    QVERIFY(rig.make());
+    rig.controller.tools.setScenario(1, "trap 'echo stopped > \"$base/first\"; exit 1' INT\n"
+                                        "echo '[download]  30.0% of 1.00MiB'\n"
+                                        "echo '[download] Got error: HTTPConnection(host=x, port=443): Failed to establish "
+                                        "a new connection: [Errno 111] Connection refused. Retrying (3/inf)...'\n"
+                                        "echo 'Sleeping 4.00 seconds ...'\n"
+                                        "while :; do sleep 0.05; done");
+    rig.controller.tools.setScenario(waitForever);
+    rig.vm->resume(rig.id);
+    QTRY_VERIFY(!rig.network.watched.isEmpty());
+    QCOMPARE(rig.vm->session().phase(), Phase::running);
+
+    rig.network.comeBack();
+    QCOMPARE(rig.vm->session().phase(), Phase::restarting);
+    QTRY_COMPARE(rig.controller.tools.calls(), 2);
+    QTRY_VERIFY(QFileInfo::exists(rig.controller.tools.home() + "/first")); // interrupted, not killed
+    QCOMPARE(rig.vm->session().phase(), Phase::running);
+    QCOMPARE(rig.vm->jobs().first().attempts, 2);
+    QCOMPARE(rig.vm->jobs().first().lastMessage, QStringLiteral("Сеть вернулась — продолжаю (попытка 2)"));
+    QCOMPARE(rig.vm->jobs().first().progress, 0.3); // nothing lost
+    QVERIFY(rig.network.watched.isEmpty()); // the new run is not sleeping
+    rig.vm->stopDownload();
+    QTRY_VERIFY(!rig.vm->isBusy());
+}
+
+void TestNetworkReturn::watchedOnlyWhileWaiting()
+{
+    Rig rig;
+    QVERIFY(rig.make());
+    rig.network.comeBack(); // idle: nothing to do
+    QVERIFY(!rig.vm->isBusy());
+    QCOMPARE(rig.controller.tools.calls(), 0);
+
+    rig.controller.tools.setScenario("echo '[download]  30.0% of 1.00MiB'\n" + waitForever);
+    rig.vm->resume(rig.id);
+    QTRY_COMPARE(rig.vm->jobs().first().progress, 0.3);
+    QVERIFY(rig.network.watched.isEmpty());
+    rig.network.comeBack(); // downloading fine: no restart
+    QTest::qWait(200);
+    QCOMPARE(rig.controller.tools.calls(), 1);
+    QCOMPARE(rig.vm->session().phase(), Phase::running);
+    rig.vm->stopDownload();
+    QTRY_VERIFY(!rig.vm->isBusy());
+    QVERIFY(rig.network.watched.isEmpty());
+}
+
+void TestNetworkReturn::probeAddressOverridesTheVideosHost()
+{
+    Rig rig;
+    QVERIFY(rig.make("127.0.0.1:8099", "https://youtu.be/frog1"));
+    rig.controller.tools.setScenario("exit 1");
+    rig.vm->resume(rig.id);
+    QTRY_COMPARE(rig.vm->session().phase(), Phase::waitingForRetry);
+    QCOMPARE(rig.network.watched, QStringLiteral("127.0.0.1:8099"));
+    rig.vm->stopDownload();
+    QVERIFY(rig.network.watched.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestNetworkReturn)
+#include "tst_networkreturn.moc"
