@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 
 #include "StateStore.h"
 
@@ -38,15 +39,29 @@ n=$(( $(cat "$base/calls" 2>/dev/null || echo 0) + 1 ))
 # The arguments are complete before the call counts: tests read them once counted.
 for a in "$@"; do printf '%s\0' "$a"; done > "$base/args-$n"
 echo "$n" > "$base/calls"
-paths=; out=; prev=
+paths=; out=; prev=; analysis=
 for a in "$@"; do
   case "$prev" in --paths) paths=$a;; --output) out=$a;; esac
+  case "$a" in --dump-single-json) analysis=1;; esac
   prev=$a
 done
 # Writes the finished file a download names (decoding the "$" and "%" escapes).
 write_output() {
   f=$(printf '%s/%s.%s' "$paths" "$out" "${1:-mkv}" | sed -e 's/\.%(ext)s\././' -e 's/\${BURBLET_DOLLAR}/$/g' -e 's/%%/%/g')
   mkdir -p "$(dirname "$f")" && printf 'video' > "$f"
+}
+answer_analysis() {
+  while [ -e "$base/hold-analysis" ]; do sleep 0.05; done
+  if [ -e "$base/analysis.json" ]; then cat "$base/analysis.json"; exit 0; fi
+  echo 'ERROR: no video'; exit 1
+}
+run_download() {
+  if [ -e "$base/download.txt" ]; then cat "$base/download.txt"; fi
+  while [ -e "$base/hold" ]; do sleep 0.05; done
+  code=0
+  if [ -e "$base/exitcode" ]; then read code < "$base/exitcode"; fi
+  if [ "$code" = 0 ] && [ -n "$out" ]; then write_output; fi
+  exit "$code"
 }
 if [ -f "$base/scenario-$n.sh" ]; then . "$base/scenario-$n.sh"; else . "$base/scenario.sh"; fi
 )SH");
@@ -72,9 +87,31 @@ void FakeTools::setScenario(int n, const QString &shell)
 
 void FakeTools::setVersion(const QString &text)
 {
-    QFile file(home() + QStringLiteral("/version"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(text.toUtf8() + '\n');
+    if (!writeFile(QStringLiteral("version"), text.toUtf8() + '\n'))
+        qFatal("cannot write the version file");
+}
+
+QString FakeTools::answeringScenario()
+{
+    return QStringLiteral("if [ -n \"$analysis\" ]; then answer_analysis; fi\nrun_download");
+}
+
+bool FakeTools::setAnalysisAnswer(const QString &json) { return writeFile(QStringLiteral("analysis.json"), json.toUtf8()); }
+
+bool FakeTools::setDownloadLines(const QByteArray &lines) { return writeFile(QStringLiteral("download.txt"), lines); }
+
+bool FakeTools::setExitCode(int code) { return writeFile(QStringLiteral("exitcode"), QByteArray::number(code) + '\n'); }
+
+bool FakeTools::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(home() + '/' + name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool FakeTools::removeFile(const QString &name) const
+{
+    const QString path = home() + '/' + name;
+    return QFile::remove(path) || !QFile::exists(path);
 }
 
 int FakeTools::calls() const
@@ -141,11 +178,16 @@ void ControllerRig::save(const burb::PersistedData &data) const
         qFatal("cannot save the state file");
 }
 
-QString videoJson(const QString &id, const QString &title, qint64 bytes)
+QString videoJson(const QString &id, const QString &title, qint64 bytes, const QJsonObject &extra)
 {
-    return QStringLiteral(R"({"id":"%1","title":"%2","uploader":"Болото","duration":61.5,"thumbnail":"http://127.0.0.1:9/x.jpg","filesize_approx":%3})")
-        .arg(id, title)
-        .arg(bytes);
+    QJsonObject json{{QStringLiteral("id"), id},
+                     {QStringLiteral("title"), title},
+                     {QStringLiteral("uploader"), QStringLiteral("Пруд")},
+                     {QStringLiteral("duration"), 125.0},
+                     {QStringLiteral("filesize_approx"), bytes}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        json.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
 } // namespace burbtest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +18,15 @@ namespace burbtest {
 // ffmpeg and deno. Nothing else is searched, so the real tools never answer.
 // Each yt-dlp run records its arguments and runs scenario-<n>.sh if present,
 // else scenario.sh (sourced by /bin/sh, so it can print, trap and exit).
+//
+// A scenario may call these shell functions (see ytdlpScript):
+//   write_output [ext]  writes the finished file the download names;
+//   answer_analysis     waits while analysis is held, then prints the
+//                       analysis answer and exits 0, or fails without one;
+//   run_download        prints the download lines, waits while downloads are
+//                       held, exits with the set status (0 if none) and on
+//                       success leaves the finished file.
+// $analysis is non-empty in a run that is the metadata query.
 class FakeTools {
 public:
     FakeTools();
@@ -35,6 +45,20 @@ public:
     // What `yt-dlp --version` prints (2026.08.19 unless set); not counted as a call.
     void setVersion(const QString &text);
 
+    // A scenario driven by the files below: the metadata query answers with
+    // the analysis answer, any other run is a download.
+    static QString answeringScenario();
+
+    // The files answer_analysis and run_download read. False when a file
+    // cannot be written or removed.
+    [[nodiscard]] bool setAnalysisAnswer(const QString &json);
+    [[nodiscard]] bool setDownloadLines(const QByteArray &lines);
+    [[nodiscard]] bool setExitCode(int code);
+    [[nodiscard]] bool holdAnalysis() { return writeFile(QStringLiteral("hold-analysis"), "1"); }
+    [[nodiscard]] bool releaseAnalysis() { return removeFile(QStringLiteral("hold-analysis")); }
+    [[nodiscard]] bool holdDownloads() { return writeFile(QStringLiteral("hold"), "1"); }
+    [[nodiscard]] bool releaseDownloads() { return removeFile(QStringLiteral("hold")); }
+
     int calls() const;
     QStringList arguments(int n) const;
 
@@ -43,6 +67,9 @@ public:
     static QString ytdlpScript();
 
 private:
+    bool writeFile(const QString &name, const QByteArray &bytes) const;
+    bool removeFile(const QString &name) const;
+
     QTemporaryDir m_dir;
 };
 
@@ -76,7 +103,9 @@ private:
     std::unique_ptr<burb::BurbViewModel> m_vm;
 };
 
-// A JSON document as the fake yt-dlp's analysis prints it.
-QString videoJson(const QString &id, const QString &title = QStringLiteral("Лягушки"), qint64 bytes = 1000);
+// A video as yt-dlp's metadata query prints it, on one line. `extra` adds
+// fields or replaces them (a null value stays null).
+QString videoJson(const QString &id = QStringLiteral("dQw4w9WgXcQ"), const QString &title = QStringLiteral("Лягушки"),
+                  qint64 bytes = 1000, const QJsonObject &extra = {});
 
 } // namespace burbtest
