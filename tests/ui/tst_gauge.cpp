@@ -4,7 +4,7 @@
 
 #include "BurbTheme.h"
 #include "LiquidGauge.h"
-#include "UiFixture.h"
+#include "Pixels.h"
 
 using namespace burb;
 using burbtest::near;

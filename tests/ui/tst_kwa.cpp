@@ -5,55 +5,35 @@
 #include "BurbIconView.h"
 #include "BurbWindow.h"
 #include "KwaBubble.h"
-#include "UiFixture.h"
+#include "WindowFixture.h"
 
 using namespace burb;
 using burbtest::ManualScheduler;
-using burbtest::UiWorld;
+using burbtest::WindowFixture;
+
+namespace {
+// Starts a download that runs until released; the mascot says kwa once.
+bool start(WindowFixture &s)
+{
+    if (!s.setVideo() || !s.hold() || !s.analyse())
+        return false;
+    s.model->startNewOrResume();
+    return s.model->isBusy();
+}
+
+// Lets the running download complete; the mascot says kwa three times.
+bool finish(WindowFixture &s)
+{
+    const qint64 pulse = s.model->kwaPulse();
+    return s.release() && burbtest::waitFor([&] { return s.model->kwaPulse() == pulse + 1; })
+           && s.model->kwaRepetitions() == 3;
+}
+
+bool bubbleUp(const WindowFixture &s) { return s.window->kwaVisible(); }
+} // namespace
 
 class TestKwa : public QObject {
     Q_OBJECT
-
-    struct Setup {
-        UiWorld world;
-        std::unique_ptr<BurbViewModel> model;
-        std::unique_ptr<BurbWindow> window;
-
-        Setup()
-        {
-            world.setVideo(UiWorld::videoJson());
-            model = world.makeModel();
-        }
-        void open(const BurbWindow::Options &options = {})
-        {
-            window = std::make_unique<BurbWindow>(model.get(), &world.scheduler, options);
-            window->show();
-        }
-        ~Setup()
-        {
-            world.release();
-            burbtest::waitFor([this] { return !model->isBusy(); });
-            window.reset();
-            model.reset();
-        }
-        // Starts a download that runs until release(); the mascot says kwa once.
-        void start()
-        {
-            world.hold();
-            UiWorld::analyse(*model, world.scheduler);
-            model->startNewOrResume();
-            QVERIFY(model->isBusy());
-        }
-        // Lets the running download complete; the mascot says kwa three times.
-        void finish()
-        {
-            const qint64 pulse = model->kwaPulse();
-            world.release();
-            QTRY_VERIFY_WITH_TIMEOUT(model->kwaPulse() == pulse + 1, 10000);
-            QCOMPARE(model->kwaRepetitions(), 3);
-        }
-        bool bubbleUp() const { return window->kwaVisible(); }
-    };
 
 private slots:
     void initTestCase() { BurbTheme::apply(); }
@@ -121,21 +101,21 @@ private slots:
 
     void startSaysKwaOnceAndHidesAfterOneAndAHalfSeconds()
     {
-        Setup s;
-        s.open();
-        QVERIFY(!s.bubbleUp());
+        WindowFixture s;
+        QVERIFY(s.open());
+        QVERIFY(!bubbleUp(s));
         QVERIFY(!s.window->kwaBubble()->isVisible());
-        s.start();
+        QVERIFY(start(s));
         QCOMPARE(s.window->kwaGeneration(), 1);
-        QVERIFY(s.bubbleUp());
+        QVERIFY(bubbleUp(s));
         QVERIFY(s.window->kwaBubble()->isVisible());
         QCOMPARE(s.window->kwaBubble()->accessibleName(), QStringLiteral("Ква"));
         // It grows in from 0.82 and fades in.
         QTRY_COMPARE(s.window->kwaBubble()->reveal(), 1.0);
         s.world.scheduler.advance(1.49);
-        QVERIFY(s.bubbleUp());
+        QVERIFY(bubbleUp(s));
         s.world.scheduler.advance(0.02);
-        QVERIFY(!s.bubbleUp());
+        QVERIFY(!bubbleUp(s));
         QCOMPARE(s.window->quackPlayer()->kwasStarted(), 1);
         // The fade-out ends with the bubble gone.
         QTRY_VERIFY(!s.window->kwaBubble()->isVisible());
@@ -143,59 +123,59 @@ private slots:
 
     void finishSaysKwaThreeTimesAndHidesAfterThreePointOne()
     {
-        Setup s;
-        s.start();
-        s.open(); // created after the start: that kwa is not its event
+        WindowFixture s;
+        QVERIFY(start(s));
+        QVERIFY(s.open()); // created after the start: that kwa is not its event
         QCOMPARE(s.window->kwaGeneration(), 0);
-        QVERIFY(!s.bubbleUp());
-        s.finish();
+        QVERIFY(!bubbleUp(s));
+        QVERIFY(finish(s));
         QCOMPARE(s.window->kwaGeneration(), 1);
-        QVERIFY(s.bubbleUp());
+        QVERIFY(bubbleUp(s));
         s.world.scheduler.advance(3.09);
-        QVERIFY(s.bubbleUp());
+        QVERIFY(bubbleUp(s));
         s.world.scheduler.advance(0.02);
-        QVERIFY(!s.bubbleUp());
+        QVERIFY(!bubbleUp(s));
         QCOMPARE(s.window->quackPlayer()->kwasStarted(), 3);
     }
 
     void newerKwaKeepsTheBubble()
     {
-        Setup s;
-        s.open();
-        s.start();
+        WindowFixture s;
+        QVERIFY(s.open());
+        QVERIFY(start(s));
         s.world.scheduler.advance(1.0);
-        s.finish();
+        QVERIFY(finish(s));
         QCOMPARE(s.window->kwaGeneration(), 2);
         // The first event's hiding at 1.5 s is skipped.
         s.world.scheduler.advance(0.6);
-        QVERIFY(s.bubbleUp());
+        QVERIFY(bubbleUp(s));
         // The second hides it 3.1 s after it came.
         s.world.scheduler.advance(2.49);
-        QVERIFY(s.bubbleUp());
+        QVERIFY(bubbleUp(s));
         s.world.scheduler.advance(0.02);
-        QVERIFY(!s.bubbleUp());
+        QVERIFY(!bubbleUp(s));
         s.world.scheduler.advance(5);
         QCOMPARE(s.window->quackPlayer()->kwasStarted(), 4);
     }
 
     void silentKwaStillShowsTheBubble()
     {
-        Setup s;
+        WindowFixture s;
         BurbWindow::Options options;
-        options.soundPath = s.world.root.filePath(QStringLiteral("missing.wav"));
-        s.open(options);
-        s.start();
-        QVERIFY(s.bubbleUp());
+        options.soundPath = s.world.tempPath() + QStringLiteral("/missing.wav");
+        QVERIFY(s.open(options));
+        QVERIFY(start(s));
+        QVERIFY(bubbleUp(s));
         s.world.scheduler.advance(1.6);
-        QVERIFY(!s.bubbleUp());
+        QVERIFY(!bubbleUp(s));
         QCOMPARE(s.window->quackPlayer()->kwasStarted(), 0);
     }
 
     void bubbleSitsOverTheIconCorner()
     {
-        Setup s;
-        s.open();
-        s.start();
+        WindowFixture s;
+        QVERIFY(s.open());
+        QVERIFY(start(s));
         QWidget *icon = s.window->iconView();
         const QPoint iconTopRight = icon->mapTo(s.window.get(), QPoint(icon->width(), 0));
         KwaBubble *bubble = s.window->kwaBubble();

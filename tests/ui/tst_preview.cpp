@@ -10,10 +10,10 @@
 #include "BurbVideoCard.h"
 #include "BurbTheme.h"
 #include "BurbWindow.h"
-#include "UiFixture.h"
+#include "WindowFixture.h"
 
 using namespace burb;
-using burbtest::UiWorld;
+using burbtest::WindowFixture;
 
 namespace {
 // Blue bands 70 wide at both sides, red between: shows how it is cropped.
@@ -61,39 +61,25 @@ public:
     }
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
 };
+
+// The window, and the server its preview pictures come from.
+bool openWithServer(WindowFixture &s, PictureServer &server)
+{
+    return server.listen(QHostAddress::LocalHost) && s.open();
+}
+
+BurbPreviewBox *preview(const WindowFixture &s) { return s.window->videoCard()->preview(); }
+
+// Analyses a video whose thumbnail is at `thumbnail`; false unless it was found.
+bool analyseWith(WindowFixture &s, const QString &thumbnail, const QString &id = QStringLiteral("dQw4w9WgXcQ"))
+{
+    return s.setVideo(burbtest::videoJson(id, QStringLiteral("Лягушки"), 1000, {{QStringLiteral("thumbnail"), thumbnail}}))
+           && s.analyse(QStringLiteral("https://www.youtube.com/watch?v=") + id) && s.model->video().has_value();
+}
 } // namespace
 
 class TestPreview : public QObject {
     Q_OBJECT
-
-    struct Setup {
-        UiWorld world;
-        PictureServer server;
-        std::unique_ptr<BurbViewModel> model;
-        std::unique_ptr<BurbWindow> window;
-
-        Setup()
-        {
-            QVERIFY(server.listen(QHostAddress::LocalHost));
-            model = world.makeModel();
-            window = std::make_unique<BurbWindow>(model.get(), &world.scheduler);
-            window->show();
-        }
-        ~Setup()
-        {
-            window.reset();
-            model.reset();
-        }
-        BurbPreviewBox *preview() const { return window->videoCard()->preview(); }
-        void analyse(const QString &thumbnail, const QString &id = QStringLiteral("dQw4w9WgXcQ"))
-        {
-            QJsonObject json = UiWorld::videoJson(id);
-            json.insert(QStringLiteral("thumbnail"), thumbnail);
-            world.setVideo(json);
-            UiWorld::analyse(*model, world.scheduler, QStringLiteral("https://www.youtube.com/watch?v=") + id);
-            QVERIFY(model->video().has_value());
-        }
-    };
 
 private slots:
     void initTestCase()
@@ -104,12 +90,14 @@ private slots:
 
     void pictureFillsTheBoxCropped()
     {
-        Setup s;
+        PictureServer server; // outlives the window
+        WindowFixture s;
+        QVERIFY(openWithServer(s, server));
         QSignalSpy settled(s.window->videoCard(), &BurbVideoCard::previewSettled);
-        s.analyse(s.server.url(QStringLiteral("/picture.png")));
-        QTRY_VERIFY_WITH_TIMEOUT(s.preview()->hasPicture(), 10000);
-        QCOMPARE(s.server.paths, QStringList{QStringLiteral("/picture.png")});
-        const QImage shown = s.preview()->grab().toImage();
+        QVERIFY(analyseWith(s, server.url(QStringLiteral("/picture.png"))));
+        QTRY_VERIFY_WITH_TIMEOUT(preview(s)->hasPicture(), 10000);
+        QCOMPARE(server.paths, QStringList{QStringLiteral("/picture.png")});
+        const QImage shown = preview(s)->grab().toImage();
         QCOMPARE(shown.size(), QSize(116, 68));
         // Scaled to the box's height (68/50, 272 wide), so 78 points are cut
         // off each side: 17 points of each blue band remain, the middle is
@@ -133,25 +121,29 @@ private slots:
     void onlyWebAddressesAreLoaded()
     {
         QFETCH(QString, thumbnail);
-        Setup s;
+        PictureServer server;
+        WindowFixture s;
+        QVERIFY(openWithServer(s, server));
         QSignalSpy settled(s.window->videoCard(), &BurbVideoCard::previewSettled);
-        s.analyse(thumbnail);
+        QVERIFY(analyseWith(s, thumbnail));
         QTRY_VERIFY(!settled.isEmpty());
-        QVERIFY(!s.preview()->hasPicture());
+        QVERIFY(!preview(s)->hasPicture());
         QTest::qWait(50);
-        QVERIFY(s.server.paths.isEmpty());
+        QVERIFY(server.paths.isEmpty());
     }
 
     void failedLoadKeepsThePlaceholder()
     {
-        Setup s;
+        PictureServer server;
+        WindowFixture s;
+        QVERIFY(openWithServer(s, server));
         QSignalSpy settled(s.window->videoCard(), &BurbVideoCard::previewSettled);
-        s.analyse(s.server.url(QStringLiteral("/missing.png")));
-        QTRY_COMPARE_WITH_TIMEOUT(s.server.paths, QStringList{QStringLiteral("/missing.png")}, 10000);
+        QVERIFY(analyseWith(s, server.url(QStringLiteral("/missing.png"))));
+        QTRY_COMPARE_WITH_TIMEOUT(server.paths, QStringList{QStringLiteral("/missing.png")}, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(settled.count() >= 1, 10000);
-        QVERIFY(!s.preview()->hasPicture());
+        QVERIFY(!preview(s)->hasPicture());
         // The placeholder symbol is green on the inset tile.
-        const QImage shown = s.preview()->grab().toImage();
+        const QImage shown = preview(s)->grab().toImage();
         QVERIFY(burbtest::near(shown.pixelColor(6, 34), BurbTheme::inset(), 2));
         bool green = false;
         for (int x = 44; x < 72 && !green; ++x)
@@ -162,26 +154,30 @@ private slots:
 
     void newerVideoAbortsTheOlderRequest()
     {
-        Setup s;
-        s.analyse(s.server.url(QStringLiteral("/slow.png")), QStringLiteral("aaaaaaaaaaa"));
-        QTRY_COMPARE_WITH_TIMEOUT(s.server.held.size(), 1, 10000);
-        QPointer<QTcpSocket> first = s.server.held.first();
-        s.analyse(s.server.url(QStringLiteral("/picture.png")), QStringLiteral("bbbbbbbbbbb"));
-        QTRY_VERIFY_WITH_TIMEOUT(s.preview()->hasPicture(), 10000);
+        PictureServer server;
+        WindowFixture s;
+        QVERIFY(openWithServer(s, server));
+        QVERIFY(analyseWith(s, server.url(QStringLiteral("/slow.png")), QStringLiteral("aaaaaaaaaaa")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.held.size(), 1, 10000);
+        QPointer<QTcpSocket> first = server.held.first();
+        QVERIFY(analyseWith(s, server.url(QStringLiteral("/picture.png")), QStringLiteral("bbbbbbbbbbb")));
+        QTRY_VERIFY_WITH_TIMEOUT(preview(s)->hasPicture(), 10000);
         // The client closed the older connection.
         QTRY_VERIFY_WITH_TIMEOUT(!first || first->state() == QAbstractSocket::UnconnectedState, 10000);
         // A late answer to the old request would not replace the picture.
-        QCOMPARE(s.preview()->grab().toImage().pixelColor(58, 34), QColor(Qt::red));
+        QCOMPARE(preview(s)->grab().toImage().pixelColor(58, 34), QColor(Qt::red));
     }
 
     void clearingTheLinkDropsThePicture()
     {
-        Setup s;
-        s.analyse(s.server.url(QStringLiteral("/picture.png")));
-        QTRY_VERIFY_WITH_TIMEOUT(s.preview()->hasPicture(), 10000);
+        PictureServer server;
+        WindowFixture s;
+        QVERIFY(openWithServer(s, server));
+        QVERIFY(analyseWith(s, server.url(QStringLiteral("/picture.png"))));
+        QTRY_VERIFY_WITH_TIMEOUT(preview(s)->hasPicture(), 10000);
         s.model->setUrl(QString());
         s.model->scheduleAnalysis();
-        QVERIFY(!s.preview()->hasPicture());
+        QVERIFY(!preview(s)->hasPicture());
     }
 };
 

@@ -17,10 +17,10 @@
 #include "BurbTheme.h"
 #include "BurbWindow.h"
 #include "LiquidGauge.h"
-#include "UiFixture.h"
+#include "WindowFixture.h"
 
 using namespace burb;
-using burbtest::UiWorld;
+using burbtest::WindowFixture;
 
 namespace {
 const QString noLinkText = QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически.");
@@ -47,48 +47,13 @@ QString shownText(QWidget *window, const char *name)
 class TestWindow : public QObject {
     Q_OBJECT
 
-    struct Setup {
-        UiWorld world;
-        std::unique_ptr<BurbViewModel> model;
-        std::unique_ptr<BurbWindow> window;
-
-        void open(const BurbWindow::Options &options = {}, bool show = true)
-        {
-            model = world.makeModel();
-            window = std::make_unique<BurbWindow>(model.get(), &world.scheduler, options);
-            if (show) {
-                window->show();
-                QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            }
-        }
-        ~Setup()
-        {
-            // Let a stand-in download end before the controller goes.
-            world.release();
-            if (model && model->isBusy()) {
-                model->stopDownload();
-                burbtest::waitFor([this] { return !model->isBusy() || model->selectedJob()->state == JobState::retrying; });
-            }
-            window.reset();
-            model.reset();
-        }
-        QAbstractButton *button(const char *name) { return child<QAbstractButton>(window.get(), name); }
-        void startDownload()
-        {
-            UiWorld::analyse(*model, world.scheduler);
-            QVERIFY(model->video().has_value());
-            QTest::mouseClick(button("downloadButton"), Qt::LeftButton);
-            QVERIFY(model->isBusy());
-        }
-    };
-
 private slots:
     void initTestCase() { BurbTheme::apply(); }
 
     void sizesAndTitle()
     {
-        Setup s;
-        s.open();
+        WindowFixture s;
+        QVERIFY(s.open());
         QCOMPARE(s.window->size(), QSize(980, 760));
         QCOMPARE(s.window->minimumSize(), QSize(860, 710));
         QCOMPARE(s.window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -99,8 +64,8 @@ private slots:
 
     void columnStaysCentredAndFooterSpans()
     {
-        Setup s;
-        s.open();
+        WindowFixture s;
+        QVERIFY(s.open());
         QWidget *column = s.window->contentColumn();
         auto *footer = child<QWidget>(s.window.get(), "footer");
         QTRY_COMPARE(column->width(), 980);
@@ -118,10 +83,10 @@ private slots:
 
     void missingIconShowsTheEmojiTile()
     {
-        Setup s;
+        WindowFixture s;
         BurbWindow::Options options;
-        options.iconPath = s.world.root.filePath(QStringLiteral("no-such-icon.png"));
-        s.open(options);
+        options.iconPath = s.world.tempPath() + QStringLiteral("/no-such-icon.png");
+        QVERIFY(s.open(options));
         BurbIconView *icon = s.window->iconView();
         QVERIFY(icon->usesFallback());
         const QImage image = icon->grab().toImage();
@@ -132,18 +97,18 @@ private slots:
 
     void shippedIconIsUsed()
     {
-        Setup s;
-        s.open();
+        WindowFixture s;
+        QVERIFY(s.open());
         QVERIFY(!s.window->iconView()->usesFallback());
         QVERIFY(!burbtest::near(s.window->iconView()->grab().toImage().pixelColor(4, 32), BurbTheme::inset(), 3));
     }
 
     void interruptedDownloadContinuesWhenShown()
     {
-        Setup s;
-        s.world.saveJobs({s.world.job(QStringLiteral("Прерванное"), JobState::downloading, 0.3)});
-        s.world.hold();
-        s.open({}, false);
+        WindowFixture s;
+        QVERIFY(s.saveJobs({s.job(QStringLiteral("Прерванное"), JobState::downloading, 0.3)}));
+        QVERIFY(s.hold());
+        QVERIFY(s.open({}, WindowFixture::Show::no));
         QVERIFY(!s.model->isBusy());
         s.window->show();
         QVERIFY(s.model->isBusy());
@@ -156,11 +121,9 @@ private slots:
 
     void typingSchedulesTheAnalysis()
     {
-        Setup s;
-        s.model = s.world.makeModel();
-        s.model->setUrl(QStringLiteral("https://youtu.be/"));
-        s.window = std::make_unique<BurbWindow>(s.model.get(), &s.world.scheduler);
-        s.window->show();
+        WindowFixture s;
+        s.makeModel().setUrl(QStringLiteral("https://youtu.be/"));
+        QVERIFY(s.open());
         auto *field = child<QLineEdit>(s.window.get(), "urlField");
         QCOMPARE(field->text(), QStringLiteral("https://youtu.be/"));
         // The value present at the start is not a change.
@@ -177,8 +140,8 @@ private slots:
 
     void clearButton()
     {
-        Setup s;
-        s.open();
+        WindowFixture s;
+        QVERIFY(s.open());
         auto *field = child<QLineEdit>(s.window.get(), "urlField");
         QAbstractButton *clear = s.button("clearButton");
         QCOMPARE(clear->accessibleName(), QStringLiteral("Очистить"));
@@ -202,10 +165,10 @@ private slots:
 
     void clearingStopsAFoundVideo()
     {
-        Setup s;
-        s.world.setVideo(UiWorld::videoJson());
-        s.open();
-        UiWorld::analyse(*s.model, s.world.scheduler);
+        WindowFixture s;
+        QVERIFY(s.setVideo());
+        QVERIFY(s.open());
+        QVERIFY(s.analyse());
         QCOMPARE(shownText(s.window.get(), "analysisMessage"), QStringLiteral("Ролик найден — можно скачивать"));
         QCOMPARE(child<BurbSymbol>(s.window.get(), "statusSymbol")->symbolName(), QStringLiteral("checkmark.circle.fill"));
         QVERIFY(s.button("downloadButton")->isEnabled());
@@ -218,10 +181,10 @@ private slots:
 
     void spinnerWhileReading()
     {
-        Setup s;
-        s.world.setVideo(UiWorld::videoJson());
-        s.world.writeFile(QStringLiteral("hold-analysis"), "1");
-        s.open();
+        WindowFixture s;
+        QVERIFY(s.setVideo());
+        QVERIFY(s.world.tools.holdAnalysis());
+        QVERIFY(s.open());
         auto *spinner = child<BurbSpinner>(s.window.get(), "analysisSpinner");
         auto *symbol = child<BurbSymbol>(s.window.get(), "statusSymbol");
         QVERIFY(!spinner->isVisible());
@@ -234,7 +197,7 @@ private slots:
         QVERIFY(spinner->isSpinning());
         QVERIFY(!symbol->isVisible());
         QCOMPARE(shownText(s.window.get(), "analysisMessage"), QStringLiteral("Читаю сведения о ролике…"));
-        s.world.removeFile(QStringLiteral("hold-analysis"));
+        QVERIFY(s.world.tools.releaseAnalysis());
         QTRY_VERIFY_WITH_TIMEOUT(!s.model->analyzing(), 10000);
         QVERIFY(!spinner->isVisible());
         QVERIFY(!spinner->isSpinning());
@@ -271,22 +234,22 @@ private slots:
         QFETCH(bool, stop);
         QFETCH(QString, stripState);
 
-        Setup s;
+        WindowFixture s;
         if (jobState == QLatin1String("paused"))
-            s.world.saveJobs({s.world.job(QStringLiteral("Старое"), JobState::paused, 0.2)});
+            QVERIFY(s.saveJobs({s.job(QStringLiteral("Старое"), JobState::paused, 0.2)}));
         else if (jobState == QLatin1String("finished"))
-            s.world.saveJobs({s.world.job(QStringLiteral("Старое"), JobState::finished, 1.0)});
-        s.world.setVideo(UiWorld::videoJson());
-        s.open();
+            QVERIFY(s.saveJobs({s.job(QStringLiteral("Старое"), JobState::finished, 1.0)}));
+        QVERIFY(s.setVideo());
+        QVERIFY(s.open());
         if (withVideo)
-            UiWorld::analyse(*s.model, s.world.scheduler);
+            QVERIFY(s.analyse());
         if (exitCode >= 0) {
-            s.world.writeFile(QStringLiteral("exitcode"), QByteArray::number(exitCode));
+            QVERIFY(s.world.tools.setExitCode(exitCode));
             if (exitCode == 0) {
-                s.world.hold();
-                s.startDownload();
+                QVERIFY(s.hold());
+                QVERIFY(s.startDownload());
             } else {
-                s.startDownload();
+                QVERIFY(s.startDownload());
                 QTRY_COMPARE_WITH_TIMEOUT(s.model->selectedJob()->state, JobState::retrying, 10000);
             }
         }
@@ -306,16 +269,16 @@ private slots:
 
         // The open-folder button always works: the selected job's folder, or the default one.
         QTest::mouseClick(s.button("openFolderButton"), Qt::LeftButton);
-        QCOMPARE(s.world.openedFolders, QStringList{s.world.folder()});
+        QCOMPARE(s.world.openedFolders, QStringList{s.world.defaultFolder()});
     }
 
     void stopFromTheWindow()
     {
-        Setup s;
-        s.world.setVideo(UiWorld::videoJson());
-        s.world.hold();
-        s.open();
-        s.startDownload();
+        WindowFixture s;
+        QVERIFY(s.setVideo());
+        QVERIFY(s.hold());
+        QVERIFY(s.open());
+        QVERIFY(s.startDownload());
         QTest::mouseClick(s.button("stopButton"), Qt::LeftButton);
         QCOMPARE(shownText(s.window.get(), "notice"), QStringLiteral("Останавливаю без удаления частичных файлов…"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.model->isBusy(), 10000);
@@ -327,17 +290,16 @@ private slots:
 
     void progressFollowsTheDownload()
     {
-        Setup s;
-        s.world.setVideo(UiWorld::videoJson());
-        s.world.writeFile(QStringLiteral("download.txt"),
-                          "[download]  45.5% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)\n");
-        s.world.hold();
-        s.open();
-        s.startDownload();
+        WindowFixture s;
+        QVERIFY(s.setVideo());
+        QVERIFY(s.world.tools.setDownloadLines("[download]  45.5% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)\n"));
+        QVERIFY(s.hold());
+        QVERIFY(s.open());
+        QVERIFY(s.startDownload());
         QTRY_COMPARE_WITH_TIMEOUT(shownText(s.window.get(), "percentLabel"), QStringLiteral("46%"), 10000);
         QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.455);
         QVERIFY(shownText(s.window.get(), "jobMessage").startsWith(QStringLiteral("[download]  45.5%")));
-        s.world.release();
+        QVERIFY(s.release());
         QTRY_COMPARE_WITH_TIMEOUT(shownText(s.window.get(), "percentLabel"), QStringLiteral("100%"), 10000);
         QCOMPARE(shownText(s.window.get(), "notice"), QStringLiteral("Загрузка завершена ✓"));
     }
@@ -356,9 +318,9 @@ private slots:
     {
         QFETCH(double, progress);
         QFETCH(QString, text);
-        Setup s;
-        s.world.saveJobs({s.world.job(QStringLiteral("Один"), JobState::paused, progress)});
-        s.open();
+        WindowFixture s;
+        QVERIFY(s.saveJobs({s.job(QStringLiteral("Один"), JobState::paused, progress)}));
+        QVERIFY(s.open());
         QCOMPARE(shownText(s.window.get(), "percentLabel"), text);
         QCOMPARE(s.window->progressCard()->gauge()->progress(), progress);
         QCOMPARE(s.window->progressCard()->gauge()->accessibleName(),
@@ -369,8 +331,8 @@ private slots:
 
     void nothingSelected()
     {
-        Setup s;
-        s.open();
+        WindowFixture s;
+        QVERIFY(s.open());
         QCOMPARE(shownText(s.window.get(), "percentLabel"), QStringLiteral("0%"));
         QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.0);
         QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Пока ничего не скачивается"));
@@ -386,10 +348,10 @@ private slots:
 
     void jobMessageStaysInItsBox()
     {
-        Setup s;
+        WindowFixture s;
         const QString longMessage = QStringLiteral("ERROR: ") + QString(QStringLiteral("очень длинное сообщение ")).repeated(20);
-        s.world.saveJobs({s.world.job(QStringLiteral("Один"), JobState::paused, 0.1, longMessage)});
-        s.open();
+        QVERIFY(s.saveJobs({s.job(QStringLiteral("Один"), JobState::paused, 0.1, longMessage)}));
+        QVERIFY(s.open());
         auto *message = child<BurbText>(s.window.get(), "jobMessage");
         QCOMPARE(message->height(), 30);
         QCOMPARE(message->fullText(), longMessage);
@@ -413,12 +375,11 @@ private slots:
     {
         QFETCH(QJsonValue, duration);
         QFETCH(QString, text);
-        Setup s;
-        QJsonObject json = UiWorld::videoJson();
-        json.insert(QStringLiteral("duration"), duration);
-        s.world.setVideo(json);
-        s.open();
-        UiWorld::analyse(*s.model, s.world.scheduler);
+        WindowFixture s;
+        QVERIFY(s.setVideo(burbtest::videoJson(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("Лягушки поют"), 1000,
+                                               {{QStringLiteral("duration"), duration}})));
+        QVERIFY(s.open());
+        QVERIFY(s.analyse());
         QVERIFY(s.model->video().has_value());
         auto *length = child<BurbText>(s.window.get(), "videoLength");
         QCOMPARE(length->isVisible(), !text.isEmpty());
@@ -432,12 +393,12 @@ private slots:
 
     void longTextsAreShortenedInTheMiddle()
     {
-        Setup s;
+        WindowFixture s;
         const QString title = QStringLiteral("Начало ") + QString(QStringLiteral("середина ")).repeated(40) + QStringLiteral("конец");
-        s.world.setVideo(UiWorld::videoJson(QStringLiteral("dQw4w9WgXcQ"), title));
-        s.world.hold();
-        s.open();
-        s.startDownload();
+        QVERIFY(s.setVideo(burbtest::videoJson(QStringLiteral("dQw4w9WgXcQ"), title)));
+        QVERIFY(s.hold());
+        QVERIFY(s.open());
+        QVERIFY(s.startDownload());
         // The footer's notice and the strip's title keep both ends.
         for (const char *name : {"notice", "stripTitle"}) {
             auto *label = child<BurbText>(s.window.get(), name);
@@ -456,8 +417,8 @@ private slots:
 
     void cookiesPicker()
     {
-        Setup s;
-        s.open();
+        WindowFixture s;
+        QVERIFY(s.open());
         auto *picker = s.window->folderCard()->cookies();
         QCOMPARE(picker->count(), 4);
         QCOMPARE(picker->currentText(), QStringLiteral("Не использовать"));
