@@ -12,9 +12,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6
-  qt6-qpa-plugins libgl-dev
+  qt6-qpa-plugins libgl-dev qt6-image-formats-plugins qt6-translations-l10n
   ffmpeg yt-dlp
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick desktop-file-utils appstream
   fonts-dejavu-core fonts-noto-color-emoji
   ca-certificates
 )
@@ -42,3 +42,11 @@ deno_bin="$(readlink -f "$toolsdir/node_modules/.bin/deno")"
 mkdir -p "$HOME/.local/bin"
 ln -sf "$deno_bin" "$HOME/.local/bin/deno"
 "$HOME/.local/bin/deno" --version | head -1
+
+# Debian's yt-dlp brings yt-dlp's Python dependencies, but it is older than
+# the 2025.11.12 release Burblet needs; the app says so and the README shows
+# how to add a newer one in ~/.local/bin, which is searched first.
+ytdlp_version="$(yt-dlp --version 2>/dev/null || true)"
+if [ -n "$ytdlp_version" ] && [ "$(printf '%s\n2025.11.12\n' "$ytdlp_version" | sort -V | head -1)" != 2025.11.12 ]; then
+  echo "yt-dlp $ytdlp_version is older than 2025.11.12: downloads need a newer one (README, 'Installing yt-dlp, ffmpeg and deno by hand')."
+fi

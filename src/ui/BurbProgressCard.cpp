@@ -45,6 +45,11 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     m_continue = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Продолжить"), QStringLiteral("arrow.clockwise"),
                                 this);
     m_continue->setObjectName(QStringLiteral("continueButton"));
+    // Only for a job whose partial files are damaged beyond a retry.
+    m_startOver = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Начать заново"),
+                                 QStringLiteral("arrow.clockwise.circle"), this);
+    m_startOver->setObjectName(QStringLiteral("startOverButton"));
+    m_startOver->setToolTipText(QStringLiteral("Удалить частичные файлы этого ролика и скачать его заново"));
     m_stop = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Остановить"), QStringLiteral("stop.fill"), this);
     m_stop->setObjectName(QStringLiteral("stopButton"));
     m_openFolder = new BurbButton(BurbButton::Kind::outline, QString(), QStringLiteral("folder.fill"), this);
@@ -52,6 +57,7 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     m_openFolder->setToolTipText(QStringLiteral("Открыть папку"));
     buttons->addWidget(m_download);
     buttons->addWidget(m_continue);
+    buttons->addWidget(m_startOver);
     buttons->addWidget(m_stop);
     buttons->addSpacing(4);
     buttons->addStretch(1);
@@ -64,6 +70,7 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
 
     connect(m_download, &QAbstractButton::clicked, model, &BurbViewModel::startNewOrResume);
     connect(m_continue, &QAbstractButton::clicked, model, &BurbViewModel::resumeSelected);
+    connect(m_startOver, &QAbstractButton::clicked, model, &BurbViewModel::startSelectedOver);
     connect(m_stop, &QAbstractButton::clicked, model, &BurbViewModel::stopDownload);
     connect(m_openFolder, &QAbstractButton::clicked, model, &BurbViewModel::revealFolder);
 
@@ -91,6 +98,7 @@ void BurbProgressCard::sync()
     m_download->setEnabled(m_model->video().has_value() && !busy);
     m_continue->setEnabled(job && job->state != JobState::finished && !busy);
     m_stop->setEnabled(busy);
+    m_startOver->setVisible(m_model->selectedCanStartOver());
 
     m_footnote->setText(QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • %1 потока(ов) фрагментов · авто")
                             .arg(job ? job->concurrentFragments : 4));

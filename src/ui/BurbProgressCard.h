@@ -29,6 +29,7 @@ private:
     BurbText *m_message;
     BurbButton *m_download;
     BurbButton *m_continue;
+    BurbButton *m_startOver;
     BurbButton *m_stop;
     BurbButton *m_openFolder;
     QLabel *m_footnote;

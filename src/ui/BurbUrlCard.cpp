@@ -63,6 +63,13 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     statusRow->addWidget(m_message, 1);
     stack()->addWidget(status);
 
+    // A word about an old yt-dlp, shown only while there is one.
+    m_toolNotice = new BurbText(BurbTheme::font(11), BurbTheme::soft(), 1, Qt::ElideRight, this);
+    m_toolNotice->setObjectName(QStringLiteral("ytDlpNotice"));
+    m_toolNotice->setSelectable(true);
+    m_toolNotice->setTipIsText(true);
+    stack()->addWidget(m_toolNotice);
+
     // Only the user's edits ask for an analysis; the initial value and the
     // controller's own changes do not.
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -78,6 +85,7 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     connect(model, &BurbViewModel::analyzingChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::videoChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::analysisMessageChanged, this, &BurbUrlCard::syncStatus);
+    connect(model, &BurbViewModel::ytDlpNoticeChanged, this, &BurbUrlCard::syncStatus);
     syncField();
     syncStatus();
 }
@@ -104,6 +112,11 @@ void BurbUrlCard::syncStatus()
         m_statusSymbol->setSymbol(QStringLiteral("info.circle"), BurbTheme::soft());
     m_statusSymbol->setAccessibleName(m_model->video() ? QStringLiteral("Ролик найден") : QStringLiteral("Сведения"));
     m_message->setFullText(m_model->analysisMessage());
+    const QString &notice = m_model->ytDlpNotice();
+    const bool showNotice = !notice.isEmpty() && notice != m_model->analysisMessage();
+    if (showNotice)
+        m_toolNotice->setFullText(notice + QStringLiteral(" — обнови его (см. README)"));
+    m_toolNotice->setVisible(showNotice);
 }
 
 } // namespace burb

@@ -31,6 +31,7 @@ private:
     BurbSpinner *m_spinner;
     BurbSymbol *m_statusSymbol;
     BurbText *m_message;
+    BurbText *m_toolNotice;
 };
 
 } // namespace burb

@@ -12,11 +12,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "BurbQtTranslations.h"
 #include "BurbSingleInstance.h"
 #include "BurbTheme.h"
 #include "BurbViewModel.h"
 #include "BurbWindow.h"
+#include "ProcessRunner.h"
 #include "Scheduler.h"
+#include "SystemNetworkWatch.h"
 
 namespace burb {
 
@@ -69,11 +72,13 @@ int BurbletApp::run()
     }
 
     installSignalPipe();
+    installQtTranslations(this);
     BurbTheme::apply();
     m_app.setWindowIcon(QIcon(QPixmap::fromImage(BurbTheme::picture(QStringLiteral(":/BurbIcon.png")))));
 
     deps.chooseFolder = [this](const QString &start) { return pickFolder(m_window.get(), start); };
     deps.openFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    deps.networkWatch = new SystemNetworkWatch(this);
     m_model = std::make_unique<BurbViewModel>(std::move(deps));
     m_window = std::make_unique<BurbWindow>(m_model.get(), m_scheduler.get());
 
@@ -93,6 +98,9 @@ int BurbletApp::run()
     m_window->show();
     const int status = m_app.exec();
     shutdownOnce();
+    // No event loop runs any more: end what the children left running, and
+    // the runs that kept themselves alive for them.
+    ProcessRunner::endAll();
     return status;
 }
 

@@ -1,0 +1,54 @@
+#include <QtTest>
+
+#include <QTcpServer>
+
+#include "SystemNetworkWatch.h"
+
+using namespace burb;
+
+// Against a local port: closed (the network away), then listening (back).
+class TestSystemNetworkWatch : public QObject {
+    Q_OBJECT
+private slots:
+    void returnIsSeenOnlyAfterAnAbsence();
+    void stoppedWatchSaysNothing();
+};
+
+void TestSystemNetworkWatch::returnIsSeenOnlyAfterAnAbsence()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+
+    SystemNetworkWatch watch;
+    QSignalSpy returned(&watch, &NetworkWatch::returned);
+    watch.watch("127.0.0.1", port);
+    QTest::qWait(2500); // reachable all along: that is no return
+    QCOMPARE(returned.size(), 0);
+
+    server.close();
+    QTest::qWait(2500); // a probe sees it away
+    QVERIFY(server.listen(QHostAddress::LocalHost, port));
+    QTRY_COMPARE_WITH_TIMEOUT(returned.size(), 1, 10000);
+    QTest::qWait(2500);
+    QCOMPARE(returned.size(), 1); // once per return
+}
+
+void TestSystemNetworkWatch::stoppedWatchSaysNothing()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    server.close();
+    SystemNetworkWatch watch;
+    QSignalSpy returned(&watch, &NetworkWatch::returned);
+    watch.watch("127.0.0.1", port);
+    QTest::qWait(500);
+    watch.stopWatching();
+    QVERIFY(server.listen(QHostAddress::LocalHost, port));
+    QTest::qWait(4500);
+    QCOMPARE(returned.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSystemNetworkWatch)
+#include "tst_systemnetworkwatch.moc"
