@@ -77,6 +77,8 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     connect(&m_session, &DownloadSession::phaseChanged, this, &BurbViewModel::announceDerived);
     connect(&m_session, &DownloadSession::noticeRequested, this, &BurbViewModel::setNotice);
     connect(&m_session, &DownloadSession::kwaRequested, this, &BurbViewModel::kwa);
+    connect(&m_session, &DownloadSession::completed, this, &BurbViewModel::jobCompleted);
+    connect(&m_session, &DownloadSession::toolMissing, this, &BurbViewModel::jobPausedForMissingTool);
 
     m_announcedNotice = notice();
     m_announcedSelectedJob = selectedJob();

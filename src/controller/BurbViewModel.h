@@ -122,6 +122,9 @@ signals:
     void isBusyChanged();
     void selectedIsRunningChanged();
     void ytDlpNoticeChanged();
+    // For the desktop: a download finished, or paused because a tool is missing.
+    void jobCompleted(const QUuid &id);
+    void jobPausedForMissingTool(const QUuid &id);
 
 private:
     void setNotice(const QString &notice);

@@ -99,6 +99,7 @@ void DownloadSession::resume(const QUuid &id)
     if (const auto missing = tools.firstMissing()) {
         m_store.pause(id, BurbError::missingTool(*missing).errorDescription());
         emit noticeRequested(QStringLiteral("Не найден ") + *missing);
+        emit toolMissing(id);
         return;
     }
     const auto folderMade = makeFolder(folder);
@@ -181,6 +182,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
         becomeIdle();
         m_store.pause(id, BurbError::missingTool(QStringLiteral("yt-dlp")).errorDescription());
         emit noticeRequested(QStringLiteral("Не найден yt-dlp"));
+        emit toolMissing(id);
         return;
     }
     if (m_in.versions) {
@@ -295,6 +297,7 @@ void DownloadSession::complete(const QUuid &id)
         m_store.persist();
     emit noticeRequested(QStringLiteral("Загрузка завершена ✓"));
     emit kwaRequested(3);
+    emit completed(id);
 }
 
 bool DownloadSession::finishedFileExists(const QUuid &id) const

@@ -75,6 +75,10 @@ signals:
     void phaseChanged();
     void noticeRequested(const QString &notice);
     void kwaRequested(qint64 repetitions);
+    // A job's download finished with its file in place.
+    void completed(const QUuid &id);
+    // A job was paused because yt-dlp, ffmpeg or deno is missing.
+    void toolMissing(const QUuid &id);
 
 private:
     // Transitions.

@@ -181,9 +181,12 @@ void TestCompletion::completion()
     rig.tools.setScenario("echo '[download]  99.5% of 1.00MiB'\necho '[Merger] Merging formats into \"x.mkv\"'\n"
                           "write_output\nexit 0");
     QSignalSpy pulse(&vm, &BurbViewModel::kwaPulseChanged);
+    QSignalSpy completed(&vm, &BurbViewModel::jobCompleted);
     vm.startNewOrResume();
     QCOMPARE(vm.kwaPulse(), 1);
     QTRY_VERIFY(!vm.isBusy());
+    QCOMPARE(completed.size(), 1);
+    QCOMPARE(completed.first().first().toUuid(), vm.jobs().first().id);
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::finished);
     QCOMPARE(job.progress, 1.0);

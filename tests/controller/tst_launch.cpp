@@ -195,8 +195,11 @@ void TestLaunch::missingTools()
     BurbViewModel &vm = rig.vm();
     for (const QString &tool : missing)
         rig.tools.remove(tool);
+    QSignalSpy toolMissing(&vm, &BurbViewModel::jobPausedForMissingTool);
     vm.startNewOrResume();
     QCOMPARE(vm.jobs().size(), 1);
+    QCOMPARE(toolMissing.size(), 1);
+    QCOMPARE(toolMissing.first().first().toUuid(), vm.jobs().first().id);
     QCOMPARE(vm.jobs().first().state, JobState::paused);
     QCOMPARE(vm.jobs().first().lastMessage, "Не найден " + named + ". Проверь установку инструментов в README.");
     QCOMPARE(vm.notice(), "Не найден " + named);
