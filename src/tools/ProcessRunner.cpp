@@ -2,6 +2,7 @@
 
 #include "TextTrim.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -78,6 +79,24 @@ bool isNewlineCharacter(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
+// Why a program could not be started, in the user's words; Qt's own text
+// (English, from the system) only where none of ours fits.
+QString startFailure(const QString &executable, const QString &platformText)
+{
+    const QFileInfo file(executable);
+    if (!file.exists())
+        return QStringLiteral("файл не найден");
+    if (file.isDir())
+        return QStringLiteral("это папка, а не программа");
+    if (!file.isExecutable())
+        return QStringLiteral("нет прав на запуск");
+    // It exists and may be run, so what is missing is what runs it: the
+    // program named in its first line (python3 for yt-dlp).
+    if (platformText.contains(QLatin1String("No such file")))
+        return QStringLiteral("не найдена программа, которая его запускает (первая строка файла)");
+    return platformText.isEmpty() ? QStringLiteral("причина неизвестна") : platformText;
 }
 
 // Ends the whole group; falls back to the child alone should it have no group.
@@ -211,8 +230,7 @@ Result<void> ProcessRunner::start(const QString &executable, const QStringList &
             process->kill();
             process->waitForFinished(5000);
         }
-        return Error::platform(description.isEmpty() ? QStringLiteral("failed to start ") + executable
-                                                     : description);
+        return Error::platform(startFailure(executable, description));
     }
 
     run->pid = pid_t(process->processId());

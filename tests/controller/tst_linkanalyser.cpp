@@ -178,9 +178,8 @@ void TestLinkAnalyser::failedStart()
     type(vm, videoLink);
     rig.scheduler.advance(0.65);
     QVERIFY(!vm.analyzing());
-    QVERIFY2(vm.analysisMessage().startsWith(QStringLiteral("Не удалось запустить yt-dlp: ")),
-             qPrintable(vm.analysisMessage()));
-    QVERIFY(vm.analysisMessage().size() > QStringLiteral("Не удалось запустить yt-dlp: ").size());
+    QTRY_COMPARE(vm.analysisMessage(),
+                 QStringLiteral("Не удалось запустить yt-dlp: не найдена программа, которая его запускает (первая строка файла)"));
 }
 
 void TestLinkAnalyser::newerRequestWins()

@@ -422,18 +422,28 @@ void TestProcessRunner::startResetsCancelled()
 void TestProcessRunner::failedStart_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("reason"); // the errno whose text the error must carry
-    QTest::newRow("missing file") << "missing" << ENOENT;
-    QTest::newRow("not executable") << "plain" << EACCES;
-    QTest::newRow("a folder") << "folder" << EACCES;
+    QTest::addColumn<QString>("reason"); // what the user reads
+    QTest::newRow("missing file") << "missing" << "файл не найден";
+    QTest::newRow("not executable") << "plain" << "нет прав на запуск";
+    QTest::newRow("a folder") << "folder" << "это папка, а не программа";
+    QTest::newRow("missing interpreter") << "interpreter"
+                                         << "не найдена программа, которая его запускает (первая строка файла)";
 }
 
 void TestProcessRunner::failedStart()
 {
     QFETCH(QString, kind);
-    QFETCH(int, reason);
+    QFETCH(QString, reason);
 
     QString path = m_dir.filePath(QStringLiteral("no-such-tool"));
+    if (kind == QLatin1String("interpreter")) {
+        path = m_dir.filePath(QStringLiteral("zipapp"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/nonexistent/python3\nprint('x')\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
     if (kind == QLatin1String("plain")) {
         path = writeScript(QStringLiteral("plain.sh"), "echo should not run");
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -447,8 +457,7 @@ void TestProcessRunner::failedStart()
     const auto started = startCapturing(runner, path, {}, capture);
     QVERIFY(!started.ok());
     // The reason from the failed exec, not a time-out or another stand-in.
-    const QString description = started.error().description();
-    QVERIFY2(description.contains(QString::fromLocal8Bit(std::strerror(reason))), qPrintable(description));
+    QCOMPARE(started.error().description(), reason);
     runner.stop();
     QTest::qWait(300);
     QCOMPARE(capture->finishes, 0);
