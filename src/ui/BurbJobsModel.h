@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QUuid>
 
@@ -9,6 +10,7 @@
 namespace burb {
 
 class BurbViewModel;
+struct DownloadJob;
 
 // The saved jobs, newest first, one row per job keyed by its id. A change of
 // one job updates only its row; adding or removing jobs resets the list.
@@ -28,15 +30,18 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    int rowOf(const QUuid &id) const { return int(m_ids.indexOf(id)); }
+    int rowOf(const QUuid &id) const { return m_rows.value(id, -1); }
 
 private:
     void reload();
     void rowChanged(const QUuid &id);
     void selectionChanged();
+    const DownloadJob *jobAt(int row) const;
 
     BurbViewModel *m_model;
     QList<QUuid> m_ids;
+    // Rows are asked for by id thousands of times while the list lays out.
+    QHash<QUuid, int> m_rows;
     std::optional<QUuid> m_selected;
 };
 
