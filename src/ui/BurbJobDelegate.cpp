@@ -2,6 +2,10 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QPersistentModelIndex>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "BurbJobsModel.h"
 #include "BurbText.h"
@@ -14,9 +18,8 @@ constexpr int rowPadding = 12;
 constexpr int symbolSize = 18;
 constexpr int rowSpacing = 10;
 constexpr int minGap = 8;
+constexpr int maxLines = 2;
 
-QFont titleFont() { return BurbTheme::font(13, QFont::Medium); }
-QFont messageFont() { return BurbTheme::font(11); }
 QFont percentFont() { return BurbTheme::mono(12); }
 
 int viewWidth(const QStyleOptionViewItem &option)
@@ -26,51 +29,175 @@ int viewWidth(const QStyleOptionViewItem &option)
     return option.rect.width();
 }
 
-struct RowText {
-    QString title;
-    QString message;
-    int titleHeight;
-    int messageHeight;
-};
+int lineCountOf(const QString &laidOut) { return laidOut.isEmpty() ? 0 : int(laidOut.count(QLatin1Char('\n'))) + 1; }
 
-RowText layoutRow(const QModelIndex &index, int width)
+constexpr char16_t plainEnd = 0x2117; // isPlain is false from here on
+// Different characters measured at most: the pair table stays at 2 MiB.
+constexpr size_t maxSlots = 512;
+
+// Characters drawn one glyph each, left to right, whose widths add up with
+// pair kerning: no marks, controls, separators or invisible formatting.
+bool isPlain(char16_t c)
 {
-    const QFontMetrics percentMetrics(percentFont());
-    const int textWidth = std::max(40, width - 2 * rowPadding - symbolSize - rowSpacing - rowSpacing - minGap
-                                           - rowSpacing - percentMetrics.horizontalAdvance(QStringLiteral("100%")));
-    RowText text;
-    text.title = BurbText::layoutText(index.data(BurbJobsModel::TitleRole).toString(), titleFont(), textWidth, 2);
-    text.message = BurbText::layoutText(index.data(BurbJobsModel::MessageRole).toString(), messageFont(), textWidth, 2);
-    const QFontMetrics tm(titleFont()), mm(messageFont());
-    const auto height = [](const QString &s, const QFontMetrics &fm) {
-        if (s.isEmpty())
-            return 0;
-        return int(s.count(QLatin1Char('\n')) + 1) * fm.lineSpacing() - fm.leading();
-    };
-    text.titleHeight = height(text.title, tm);
-    text.messageHeight = height(text.message, mm);
-    return text;
+    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0x24f && c != 0xad) || (c >= 0x370 && c <= 0x3ff)
+           || (c >= 0x400 && c <= 0x482) || (c >= 0x48a && c <= 0x4ff) || (c >= 0x2010 && c <= 0x2027)
+           || (c >= 0x2030 && c <= 0x205e) || c == 0x2116;
 }
 } // namespace
+
+BurbLineCounter::BurbLineCounter(const QFont &font) : m_font(font), m_metrics(font)
+{
+    const QFontMetrics fm(font);
+    m_lineSpacing = fm.lineSpacing();
+    m_leading = fm.leading();
+}
+
+int BurbLineCounter::height(int lines) const { return lines > 0 ? lines * m_lineSpacing - m_leading : 0; }
+
+int BurbLineCounter::slotOf(char16_t c) const
+{
+    if (!isPlain(c))
+        return -1;
+    if (m_slots.empty())
+        m_slots.assign(plainEnd, 0);
+    quint16 &slot = m_slots[c];
+    if (slot == 0) {
+        // Past this many different characters the table would grow large.
+        if (m_chars.size() >= maxSlots)
+            return -1;
+        m_chars.push_back(QChar(c));
+        m_advances.push_back(m_metrics.horizontalAdvance(QChar(c)));
+        slot = quint16(m_chars.size());
+        if (int(m_chars.size()) > m_capacity) {
+            const int capacity = std::max(64, 2 * m_capacity);
+            std::vector<qreal> kernings(size_t(capacity) * size_t(capacity), qQNaN());
+            for (int a = 0; a < m_capacity; ++a)
+                std::copy_n(m_kernings.begin() + a * m_capacity, m_capacity, kernings.begin() + a * capacity);
+            m_kernings.swap(kernings);
+            m_capacity = capacity;
+        }
+    }
+    return slot - 1;
+}
+
+qreal BurbLineCounter::kerning(int a, int b) const
+{
+    qreal &kerning = m_kernings[size_t(a) * size_t(m_capacity) + size_t(b)];
+    if (qIsNaN(kerning)) {
+        const QChar pair[] = {m_chars[a], m_chars[b]};
+        kerning = m_metrics.horizontalAdvance(QString(pair, 2)) - m_advances[a] - m_advances[b];
+    }
+    return kerning;
+}
+
+std::optional<qreal> BurbLineCounter::estimate(const QString &text, qreal stopAbove) const
+{
+    qreal width = 0;
+    int previous = -1;
+    for (const QChar ch : text) {
+        const int slot = slotOf(ch.unicode());
+        if (slot < 0)
+            return std::nullopt;
+        width += m_advances[slot] + (previous >= 0 ? kerning(previous, slot) : 0);
+        // Long messages are settled long before their end.
+        if (width > stopAbove)
+            return width;
+        previous = slot;
+    }
+    return width;
+}
+
+int BurbLineCounter::laidOutLines(const QString &text, int width) const
+{
+    return lineCountOf(BurbText::layoutText(text, m_font, width, maxLines));
+}
+
+int BurbLineCounter::lines(const QString &text, int width) const
+{
+    if (text.isEmpty())
+        return 0;
+    if (m_correctionsWidth == width) {
+        const auto corrected = m_corrections.constFind(text);
+        if (corrected != m_corrections.constEnd())
+            return *corrected;
+    }
+    // Spaces at either end do not count toward the first line's width.
+    if (!text.front().isSpace() && !text.back().isSpace()) {
+        // Within a point of the edge, rounding could go either way.
+        if (const auto measured = estimate(text, width + 1.0)) {
+            if (*measured <= width - 1.0)
+                return 1;
+            if (*measured >= width + 1.0)
+                return maxLines;
+        }
+    }
+    return laidOutLines(text, width);
+}
+
+bool BurbLineCounter::correct(const QString &text, int width, int laidOut) const
+{
+    if (lines(text, width) == laidOut)
+        return false;
+    if (m_correctionsWidth != width) {
+        m_corrections.clear();
+        m_correctionsWidth = width;
+    }
+    m_corrections.insert(text, laidOut);
+    return true;
+}
+
+BurbJobDelegate::BurbJobDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_titles(BurbTheme::font(13, QFont::Medium)), m_messages(BurbTheme::font(11)),
+      m_percentWidth(QFontMetrics(percentFont()).horizontalAdvance(QStringLiteral("100%")))
+{
+}
+
+int BurbJobDelegate::textWidth(int rowWidth) const
+{
+    return std::max(40, rowWidth - 2 * rowPadding - symbolSize - rowSpacing - rowSpacing - minGap - rowSpacing
+                            - m_percentWidth);
+}
 
 QSize BurbJobDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int width = viewWidth(option);
-    const RowText text = layoutRow(index, width);
-    const int textHeight = text.titleHeight + (text.messageHeight > 0 ? 4 + text.messageHeight : 0);
+    const int available = textWidth(width);
+    const int titleHeight = m_titles.height(m_titles.lines(index.data(BurbJobsModel::TitleRole).toString(), available));
+    const int messageHeight =
+        m_messages.height(m_messages.lines(index.data(BurbJobsModel::MessageRole).toString(), available));
+    const int textHeight = titleHeight + (messageHeight > 0 ? 4 + messageHeight : 0);
     return {width, 2 * rowPadding + std::max(textHeight, symbolSize) + rowGap};
 }
 
 void BurbJobDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const int available = textWidth(int(option.rect.width()));
+    const QString titleText = index.data(BurbJobsModel::TitleRole).toString();
+    const QString messageText = index.data(BurbJobsModel::MessageRole).toString();
+    const QString title = BurbText::layoutText(titleText, m_titles.font(), available, maxLines);
+    const QString message = BurbText::layoutText(messageText, m_messages.font(), available, maxLines);
+    const int titleHeight = m_titles.height(lineCountOf(title));
+    const int messageHeight = m_messages.height(lineCountOf(message));
+
+    // The row was sized without laying its text out; if that guess was wrong,
+    // size it again from the layout.
+    const bool titleWrong = m_titles.correct(titleText, available, lineCountOf(title));
+    const bool messageWrong = m_messages.correct(messageText, available, lineCountOf(message));
+    if (titleWrong || messageWrong) {
+        auto *self = const_cast<BurbJobDelegate *>(this);
+        QTimer::singleShot(0, self, [self, row = QPersistentModelIndex(index)] {
+            if (row.isValid())
+                emit self->sizeHintChanged(row);
+        });
+    }
+
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF row = QRectF(option.rect).adjusted(0, 0, 0, -rowGap);
+    const QRectF rowRect = QRectF(option.rect).adjusted(0, 0, 0, -rowGap);
     const bool selected = index.data(BurbJobsModel::SelectedRole).toBool();
-    BurbTheme::paintPanel(*painter, row, 9, selected ? BurbTheme::inset() : BurbTheme::surface());
+    BurbTheme::paintPanel(*painter, rowRect, 9, selected ? BurbTheme::inset() : BurbTheme::surface());
 
-    const RowText text = layoutRow(index, int(option.rect.width()));
-    const QRectF inner = row.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
+    const QRectF inner = rowRect.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
 
     BurbTheme::drawSymbol(*painter, index.data(BurbJobsModel::StateSymbolRole).toString(), BurbTheme::green(),
                           QRectF(inner.left(), inner.center().y() - symbolSize / 2.0, symbolSize, symbolSize));
@@ -81,22 +208,22 @@ void BurbJobDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->drawText(inner, Qt::AlignRight | Qt::AlignVCenter, percent);
 
     const qreal textLeft = inner.left() + symbolSize + rowSpacing;
-    const int textHeight = text.titleHeight + (text.messageHeight > 0 ? 4 + text.messageHeight : 0);
+    const int textHeight = titleHeight + (messageHeight > 0 ? 4 + messageHeight : 0);
     qreal y = inner.center().y() - textHeight / 2.0;
-    const qreal textWidth = inner.right() - textLeft;
-    painter->setFont(titleFont());
+    const qreal textSpan = inner.right() - textLeft;
+    painter->setFont(m_titles.font());
     painter->setPen(Qt::white);
-    painter->drawText(QRectF(textLeft, y, textWidth, text.titleHeight), Qt::AlignLeft | Qt::AlignTop, text.title);
-    y += text.titleHeight + 4;
-    painter->setFont(messageFont());
+    painter->drawText(QRectF(textLeft, y, textSpan, titleHeight), Qt::AlignLeft | Qt::AlignTop, title);
+    y += titleHeight + 4;
+    painter->setFont(m_messages.font());
     painter->setPen(BurbTheme::soft());
-    painter->drawText(QRectF(textLeft, y, textWidth, text.messageHeight), Qt::AlignLeft | Qt::AlignTop, text.message);
+    painter->drawText(QRectF(textLeft, y, textSpan, messageHeight), Qt::AlignLeft | Qt::AlignTop, message);
 
     if (option.state & QStyle::State_HasFocus && option.widget && option.widget->hasFocus()) {
         painter->setBrush(Qt::NoBrush);
         painter->setPen(QPen(BurbTheme::green(), 1.2));
         painter->setOpacity(0.6);
-        painter->drawRoundedRect(row.adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
+        painter->drawRoundedRect(rowRect.adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
     }
     painter->restore();
 }

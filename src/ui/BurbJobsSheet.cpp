@@ -45,7 +45,6 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     m_list = new QListView(m_pages);
     m_list->setObjectName(QStringLiteral("jobsList"));
     m_list->setAccessibleName(QStringLiteral("Сохранённые задания"));
-    m_list->setModel(m_jobs);
     m_list->setItemDelegate(new BurbJobDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setResizeMode(QListView::Adjust);
@@ -58,6 +57,8 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
+    // Last: a scroll mode set on a view with rows lays every row out at once.
+    m_list->setModel(m_jobs);
     m_pages->addWidget(m_list);
 
     m_emptyPage = new QWidget(m_pages);

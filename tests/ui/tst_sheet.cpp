@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "BurbButton.h"
+#include "BurbJobDelegate.h"
 #include "BurbJobsModel.h"
 #include "BurbJobsSheet.h"
 #include "BurbJobsStrip.h"
@@ -213,6 +214,54 @@ private slots:
         std::sort(touched.begin(), touched.end());
         QCOMPARE(touched, (QList<int>{0, 3}));
         QCOMPARE(reset.count(), 0);
+    }
+
+    // Rows are sized from summed glyph widths; at every width the count of
+    // lines must be the one the text layout gives.
+    void lineCountsMatchTheLayout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cyrillic") << QStringLiteral("Лягушки поют на закате — полная версия");
+        QTest::newRow("kerning and ligatures") << QStringLiteral("AVAWAY To Ty Wo «Ёж» office ffi fl, 10.7 L'Été");
+        QTest::newRow("spaces at the ends") << QStringLiteral("  пробелы по краям  ");
+        QTest::newRow("only spaces") << QStringLiteral("    ");
+        QTest::newRow("emoji") << QStringLiteral("Лягушка 🐸 квакает 🐸🐸");
+        QTest::newRow("combining marks") << QStringLiteral("Ре\u0301ка и е\u0301ль");
+        QTest::newRow("line feed") << QStringLiteral("первая\nвторая");
+        QTest::newRow("tab") << QStringLiteral("столбец\tстолбец");
+        QTest::newRow("one long word") << QStringLiteral("Оченьдлинноесловобезпробеловиникакихразрывовстрок");
+        QTest::newRow("long") << QString(QStringLiteral("очень длинное название ")).repeated(12).trimmed();
+        QTest::newRow("arabic") << QStringLiteral("ضفادع تغني ليلا في البركة");
+    }
+    void lineCountsMatchTheLayout()
+    {
+        QFETCH(QString, text);
+        for (const QFont &font : {BurbTheme::font(13, QFont::Medium), BurbTheme::font(11)}) {
+            const BurbLineCounter counter(font);
+            for (int width = 20; width <= 700; ++width) {
+                const int expected = counter.laidOutLines(text, width);
+                QVERIFY2(counter.lines(text, width) == expected,
+                         qPrintable(QStringLiteral("%1 px wide, %2 px font: %3 lines expected")
+                                        .arg(width)
+                                        .arg(font.pixelSize())
+                                        .arg(expected)));
+            }
+        }
+    }
+
+    void correctedCountsWinAtTheirWidth()
+    {
+        const BurbLineCounter counter(BurbTheme::font(13, QFont::Medium));
+        const QString text = QStringLiteral("Лягушки");
+        QCOMPARE(counter.lines(text, 400), 1);
+        QVERIFY(!counter.correct(text, 400, 1)); // already right
+        QVERIFY(counter.correct(text, 400, 2));
+        QCOMPARE(counter.lines(text, 400), 2);
+        QCOMPARE(counter.lines(QStringLiteral("Жабы"), 400), 1);
+        // Another width starts afresh.
+        QCOMPARE(counter.lines(text, 401), 1);
+        QVERIFY(counter.correct(text, 401, 2));
+        QCOMPARE(counter.lines(text, 400), counter.laidOutLines(text, 400));
     }
 
     void longTitlesWrapOnTwoLines()
