@@ -1,5 +1,9 @@
 #include "BurbText.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QTextLayout>
 
@@ -52,6 +56,47 @@ void BurbText::setTipIsText(bool on)
 {
     m_tipIsText = on;
     setToolTip(on ? m_full : QString());
+}
+
+QString BurbText::copyText() const
+{
+    const QString selected = selectedText();
+    if (selected.isEmpty())
+        return QString();
+    const QString shown = QLabel::text();
+    if (selected == shown || selected.contains(QLatin1Char('\n')) || selected.contains(QChar(0x2026))
+        || !m_full.contains(selected))
+        return m_full;
+    return selected;
+}
+
+void BurbText::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) && hasSelectedText()) {
+        QGuiApplication::clipboard()->setText(copyText());
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void BurbText::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!(textInteractionFlags() & Qt::TextSelectableByMouse)) {
+        QLabel::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    QAction *copy = menu.addAction(QStringLiteral("Копировать"), this,
+                                   [this] { QGuiApplication::clipboard()->setText(copyText()); });
+    copy->setObjectName(QStringLiteral("copyAction"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(hasSelectedText());
+    menu.addAction(QStringLiteral("Копировать весь текст"), this,
+                   [this] { QGuiApplication::clipboard()->setText(m_full); })
+        ->setObjectName(QStringLiteral("copyAllAction"));
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 QString BurbText::layoutFor(int width) const { return layoutText(m_full, font(), width, m_maxLines, m_elide); }

@@ -30,11 +30,18 @@ public:
     // A fixed box of this height instead of one that fits the lines shown.
     void setBoxHeight(int height);
 
+    // What a copy of the selection gives: the whole original text when the
+    // selection holds the whole shown text or our line breaks and ellipsis,
+    // else the selected part (a piece of one line, as in the original).
+    QString copyText() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void relayout();
