@@ -70,9 +70,13 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_toolNotice->setTipIsText(true);
     stack()->addWidget(m_toolNotice);
 
-    // Only the user's edits ask for an analysis; the initial value and the
-    // controller's own changes do not.
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+    // Every change of the field asks for an analysis: typing, pasting, and a
+    // value set by an assistive tool (which sets the text without a key). The
+    // initial value and the controller's own changes do not: they already
+    // are the controller's url.
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == m_model->url())
+            return;
         m_model->setUrl(text);
         m_model->scheduleAnalysis();
     });
