@@ -1,4 +1,6 @@
 #include <QBuffer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QNetworkProxy>
 #include <QPainter>
 #include <QSignalSpy>
@@ -37,6 +39,7 @@ class PictureServer : public QTcpServer {
 public:
     QStringList paths;
     QList<QPointer<QTcpSocket>> held;
+    QHash<QString, QByteArray> files; // more pictures, by path
 
     PictureServer()
     {
@@ -50,8 +53,11 @@ public:
                         held << socket;
                         return;
                     }
-                    const QByteArray body = path == QLatin1String("/picture.png") ? stripedPicture() : QByteArray("no");
-                    socket->write((path == QLatin1String("/picture.png") ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
+                    const bool found = path == QLatin1String("/picture.png") || files.contains(path);
+                    const QByteArray body = path == QLatin1String("/picture.png") ? stripedPicture()
+                                            : files.contains(path)                ? files.value(path)
+                                                                                  : QByteArray("no");
+                    socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
                                   + QByteArray("Connection: close\r\nContent-Length: ") + QByteArray::number(body.size())
                                   + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
@@ -108,6 +114,50 @@ private slots:
         QCOMPARE(shown.pixelColor(8, 34), QColor(Qt::blue));
         QCOMPARE(shown.pixelColor(108, 34), QColor(Qt::blue));
         QVERIFY(!settled.isEmpty());
+    }
+
+    // YouTube's previews are WebP; JPEG is the other usual one. A picture that
+    // does not decode keeps the placeholder.
+    void formats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("webp") << "maxresdefault.webp" << true;
+        QTest::newRow("jpeg") << "hqdefault.jpg" << true;
+        QTest::newRow("broken") << "broken.webp" << false;
+    }
+
+    void formats()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, shows);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(name);
+        if (name.startsWith("broken")) {
+            QFile broken(file);
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("RIFF\x10\0\0\0WEBPVP8 garbage that is no picture");
+        } else {
+            // Made by ffmpeg, as the video service's own are.
+            QProcess ffmpeg;
+            ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=200x50", "-frames:v", "1", file});
+            QVERIFY(ffmpeg.waitForFinished(60000));
+            QCOMPARE(ffmpeg.exitCode(), 0);
+        }
+        QFile picture(file);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        PictureServer server;
+        server.files.insert("/" + name, picture.readAll());
+        WindowFixture s;
+        QVERIFY(openWithServer(s, server));
+        QSignalSpy settled(s.window->videoCard(), &BurbVideoCard::previewSettled);
+        QVERIFY(analyseWith(s, server.url("/" + name)));
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+        QCOMPARE(preview(s)->hasPicture(), shows);
+        if (shows) {
+            const QColor middle = preview(s)->grab().toImage().pixelColor(58, 34);
+            QVERIFY2(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, qPrintable(middle.name()));
+        }
     }
 
     void onlyWebAddressesAreLoaded_data()
