@@ -103,9 +103,11 @@ void BurbButton::paintEvent(QPaintEvent *)
     }
     // The ring marks keyboard focus only, as the platform styles do.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        p.setOpacity(0.6);
+        // On the green button a green ring would not show: it is dark there.
+        const bool onGreen = m_kind == Kind::green;
+        p.setOpacity(onGreen ? 0.85 : 0.6);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(BurbTheme::green(), 1.5));
+        p.setPen(QPen(onGreen ? BurbTheme::background() : BurbTheme::green(), onGreen ? 2.0 : 1.5));
         p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 8, 8);
     }
 }

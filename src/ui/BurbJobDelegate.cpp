@@ -219,7 +219,9 @@ void BurbJobDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(BurbTheme::soft());
     painter->drawText(QRectF(textLeft, y, textSpan, messageHeight), Qt::AlignLeft | Qt::AlignTop, message);
 
-    if (option.state & QStyle::State_HasFocus && option.widget && option.widget->hasFocus()) {
+    // Like the buttons: only once the keyboard is in use.
+    if (option.state & QStyle::State_HasFocus && option.widget && option.widget->hasFocus()
+        && option.widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter->setBrush(Qt::NoBrush);
         painter->setPen(QPen(BurbTheme::green(), 1.2));
         painter->setOpacity(0.6);

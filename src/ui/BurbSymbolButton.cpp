@@ -24,6 +24,13 @@ void BurbSymbolButton::paintEvent(QPaintEvent *)
     p.setOpacity(isDown() ? 0.7 : 1.0);
     BurbTheme::drawSymbol(p, m_symbol, m_colour,
                           QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size));
+    // Reached with Tab, it shows where the keyboard is, like the other buttons.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        p.setOpacity(0.8);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(BurbTheme::green(), 1.5));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
 }
 
 } // namespace burb
