@@ -82,16 +82,22 @@ void DownloadSession::becomeIdle()
 
 // ---- the user's operations -------------------------------------------------
 
-void DownloadSession::resume(const QUuid &id)
+const DownloadJob *DownloadSession::startable(const QUuid &id)
 {
     if (m_shuttingDown)
-        return;
+        return nullptr;
     if (m_phase != Phase::idle) {
         emit noticeRequested(QStringLiteral("Сначала останови текущую загрузку"));
-        return;
+        return nullptr;
     }
     const DownloadJob *job = m_store.find(id);
-    if (!job || job->state == JobState::finished)
+    return job && job->state != JobState::finished ? job : nullptr;
+}
+
+void DownloadSession::resume(const QUuid &id)
+{
+    const DownloadJob *job = startable(id);
+    if (!job)
         return;
     const QString folder = job->folderPath;
 
@@ -115,12 +121,8 @@ void DownloadSession::resume(const QUuid &id)
 
 void DownloadSession::startOver(const QUuid &id)
 {
-    if (m_phase != Phase::idle) {
-        emit noticeRequested(QStringLiteral("Сначала останови текущую загрузку"));
-        return;
-    }
-    const DownloadJob *job = m_store.find(id);
-    if (!job || job->state == JobState::finished)
+    const DownloadJob *job = startable(id);
+    if (!job)
         return;
     PartialFiles::removeAllButFinished(job->folderPath, job->outputBase);
     m_store.update(id, [](DownloadJob &j) {

@@ -21,6 +21,7 @@
 namespace burb {
 
 class JobStore;
+struct DownloadJob;
 
 // The one download at a time: its phase, the yt-dlp child, the retry pause
 // and the stop. Every change of phase is one of the named transitions below.
@@ -99,6 +100,8 @@ private:
     void networkReturned();                                      // waiting or sleeping → running at once
     void becomeIdle();
 
+    // The job, when it may start now; says why not when another one runs.
+    const DownloadJob *startable(const QUuid &id);
     bool finishedFileExists(const QUuid &id) const;
     int sameMergeFailureAgain(const QUuid &id);
     void noteDestination(const QString &line);
