@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 
+#include "BurbButton.h"
 #include "BurbLabels.h"
 #include "BurbSpinner.h"
 #include "BurbSymbol.h"
@@ -10,6 +11,8 @@
 #include "BurbText.h"
 #include "BurbTheme.h"
 #include "BurbViewModel.h"
+#include "YouTubeURL.h"
+#include "YtDlpInstaller.h"
 
 namespace burb {
 
@@ -63,12 +66,24 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     statusRow->addWidget(m_message, 1);
     stack()->addWidget(status);
 
-    // A word about an old yt-dlp, shown only while there is one.
-    m_toolNotice = new BurbText(BurbTheme::font(11), BurbTheme::soft(), 1, Qt::ElideRight, this);
+    // A word about an old or missing yt-dlp and the button that installs
+    // one, shown only while there is something to say.
+    m_toolRow = new QWidget(this);
+    auto *toolRow = new QHBoxLayout(m_toolRow);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->setSpacing(8);
+    m_toolNotice = new BurbText(BurbTheme::font(11), BurbTheme::soft(), 1, Qt::ElideRight, m_toolRow);
     m_toolNotice->setObjectName(QStringLiteral("ytDlpNotice"));
     m_toolNotice->setSelectable(true);
     m_toolNotice->setTipIsText(true);
-    stack()->addWidget(m_toolNotice);
+    m_install = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Обновить yt-dlp"),
+                               QStringLiteral("arrow.down.circle"), m_toolRow);
+    m_install->setObjectName(QStringLiteral("installYtDlpButton"));
+    toolRow->addWidget(m_toolNotice, 1);
+    toolRow->addWidget(m_install);
+    stack()->addWidget(m_toolRow);
+    m_installerFactory = [](QObject *parent) { return new YtDlpInstaller(parent); };
+    connect(m_install, &QAbstractButton::clicked, this, &BurbUrlCard::runInstaller);
 
     // Every change of the field asks for an analysis: typing, pasting, and a
     // value set by an assistive tool (which sets the text without a key). The
@@ -86,6 +101,13 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
         m_field->setFocus();
     });
     connect(model, &BurbViewModel::urlChanged, this, &BurbUrlCard::syncField);
+    // The word on the last install lasts until the link changes.
+    connect(model, &BurbViewModel::urlChanged, this, [this] {
+        if (m_installer || m_installText.isEmpty())
+            return;
+        m_installText.clear();
+        syncStatus();
+    });
     connect(model, &BurbViewModel::analyzingChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::videoChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::analysisMessageChanged, this, &BurbUrlCard::syncStatus);
@@ -118,9 +140,43 @@ void BurbUrlCard::syncStatus()
     m_message->setFullText(m_model->analysisMessage());
     const QString &notice = m_model->ytDlpNotice();
     const bool showNotice = !notice.isEmpty() && notice != m_model->analysisMessage();
-    if (showNotice)
+    const bool missing = m_model->analysisMessage().startsWith(QStringLiteral("Не найден yt-dlp"));
+    const bool offer = (!notice.isEmpty() || missing) && !m_installer;
+    if (!m_installText.isEmpty())
+        m_toolNotice->setFullText(m_installText);
+    else if (showNotice)
         m_toolNotice->setFullText(notice + QStringLiteral(" — обнови его (см. README)"));
-    m_toolNotice->setVisible(showNotice);
+    else
+        m_toolNotice->setFullText(QString());
+    m_install->setTitle(missing ? QStringLiteral("Установить yt-dlp") : QStringLiteral("Обновить yt-dlp"));
+    m_install->setVisible(offer);
+    m_toolRow->setVisible(offer || showNotice || !m_installText.isEmpty());
+}
+
+void BurbUrlCard::runInstaller()
+{
+    if (m_installer)
+        return;
+    m_installer = m_installerFactory(this);
+    if (!m_installer)
+        return;
+    m_installText = QStringLiteral("Загружаю yt-dlp…");
+    connect(m_installer, &YtDlpInstaller::progress, this, [this](qint64 received, qint64 total) {
+        m_installText = total > 0 ? QStringLiteral("Загружаю yt-dlp… %1%").arg(received * 100 / total)
+                                  : QStringLiteral("Загружаю yt-dlp…");
+        syncStatus();
+    });
+    connect(m_installer, &YtDlpInstaller::finished, this, [this](bool ok, const QString &message) {
+        m_installer->deleteLater();
+        m_installer = nullptr;
+        m_installText = message;
+        syncStatus();
+        // The version check sees the new file by its time and size.
+        if (ok && YouTubeURL::valid(m_model->url()))
+            m_model->scheduleAnalysis();
+    });
+    syncStatus();
+    m_installer->start();
 }
 
 } // namespace burb

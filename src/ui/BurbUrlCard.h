@@ -1,16 +1,22 @@
 #pragma once
 
+#include <QPointer>
+
+#include <functional>
+
 #include "BurbCard.h"
 
 class QLineEdit;
 
 namespace burb {
 
+class BurbButton;
 class BurbSpinner;
 class BurbSymbol;
 class BurbSymbolButton;
 class BurbText;
 class BurbViewModel;
+class YtDlpInstaller;
 
 // The link card: the link field with its clear button and the analysis status.
 class BurbUrlCard : public BurbCard {
@@ -20,10 +26,17 @@ public:
 
     QLineEdit *field() const { return m_field; }
     BurbSymbolButton *clearButton() const { return m_clear; }
+    BurbButton *installButton() const { return m_install; }
+
+    // Makes the installer the install button runs; tests point it at a
+    // local release and a temporary home.
+    using InstallerFactory = std::function<YtDlpInstaller *(QObject *parent)>;
+    void setInstallerFactory(InstallerFactory factory) { m_installerFactory = std::move(factory); }
 
 private:
     void syncField();
     void syncStatus();
+    void runInstaller();
 
     BurbViewModel *m_model;
     QLineEdit *m_field;
@@ -32,6 +45,11 @@ private:
     BurbSymbol *m_statusSymbol;
     BurbText *m_message;
     BurbText *m_toolNotice;
+    QWidget *m_toolRow;
+    BurbButton *m_install;
+    InstallerFactory m_installerFactory;
+    QPointer<YtDlpInstaller> m_installer;
+    QString m_installText;   // progress or result of the last install
 };
 
 } // namespace burb

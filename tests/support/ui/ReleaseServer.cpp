@@ -1,0 +1,79 @@
+#include "ReleaseServer.h"
+
+#include <QCryptographicHash>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace burbtest {
+
+ReleaseServer::ReleaseServer() : m_server(new QTcpServer(this))
+{
+    if (!m_server->listen(QHostAddress::LocalHost))
+        qFatal("the release server cannot listen: %s", qPrintable(m_server->errorString()));
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+ReleaseServer::~ReleaseServer()
+{
+    for (const QPointer<QTcpSocket> &socket : m_held)
+        if (socket)
+            socket->abort();
+}
+
+QByteArray ReleaseServer::sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+void ReleaseServer::setRelease(const QByteArray &program, const QByteArray &sum)
+{
+    set(QStringLiteral("yt-dlp"), {program});
+    // Other assets around it, as in a real list.
+    const QByteArray sums = sha256Hex("other") + "  yt-dlp.exe\n" + (sum.isEmpty() ? sha256Hex(program) : sum)
+                            + "  yt-dlp\n" + sha256Hex("more") + "  yt-dlp_linux\n";
+    set(QStringLiteral("SHA2-256SUMS"), {sums});
+}
+
+QString ReleaseServer::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/release/").arg(m_server->serverPort());
+}
+
+void ReleaseServer::serve(QTcpSocket *socket)
+{
+    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+    socket->setProperty("request", request);
+    if (!request.contains("\r\n\r\n") || socket->property("answered").toBool())
+        return;
+    socket->setProperty("answered", true);
+    const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
+    const QString path = line.size() > 1 ? QString::fromUtf8(line[1]) : QString();
+    const QString prefix = QStringLiteral("/release/");
+    const QString name = path.startsWith(prefix) ? path.mid(prefix.size()) : QString();
+    m_requested << name;
+    const auto found = m_assets.constFind(name);
+    if (found == m_assets.constEnd()) {
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    const Asset &asset = *found;
+    if (asset.silent) {
+        m_held << socket;
+        return;
+    }
+    const qint64 length = asset.declaredLength >= 0 ? asset.declaredLength : asset.body.size();
+    socket->write("HTTP/1.1 " + QByteArray::number(asset.status) + " X\r\nContent-Type: application/octet-stream\r\n"
+                  "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n");
+    socket->write(asset.body);
+    socket->disconnectFromHost();
+}
+
+} // namespace burbtest

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace burbtest {
+
+// A release folder served over HTTP/1.1 on 127.0.0.1 from the test's own
+// event loop, with the faults a download may meet: a wrong status, a body
+// cut short of its Content-Length, and no answer at all.
+//
+//     burbtest::ReleaseServer server;
+//     server.setRelease("#!/bin/sh\necho 2026.09.01\n");
+//     installer options: release = server.base()
+class ReleaseServer : public QObject {
+    Q_OBJECT
+public:
+    struct Asset {
+        QByteArray body;
+        int status = 200;
+        qint64 declaredLength = -1;  // Content-Length sent; the body's size when -1
+        bool silent = false;         // reads the request and never answers
+    };
+
+    ReleaseServer();
+    ~ReleaseServer() override;
+
+    void set(const QString &name, const Asset &asset) { m_assets.insert(name, asset); }
+    // "yt-dlp" and its SHA2-256SUMS (among other assets); with `sum` given,
+    // that hash is listed instead of the right one.
+    void setRelease(const QByteArray &program, const QByteArray &sum = {});
+
+    QString base() const;          // ends in '/'
+    QStringList requested() const { return m_requested; }
+
+    static QByteArray sha256Hex(const QByteArray &bytes);
+
+private:
+    void serve(QTcpSocket *socket);
+
+    QTcpServer *m_server;
+    QHash<QString, Asset> m_assets;
+    QStringList m_requested;
+    QList<QPointer<QTcpSocket>> m_held;
+};
+
+} // namespace burbtest
