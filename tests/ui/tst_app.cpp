@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -29,10 +30,10 @@ class TestApp : public QObject {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             return env;
         }
-        void start(QProcess &process) const
+        void start(QProcess &process, QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel) const
         {
             process.setProcessEnvironment(environment());
-            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.setProcessChannelMode(mode);
             process.start(binary(), {});
         }
         static QString binary()
@@ -112,6 +113,57 @@ private slots:
         QVERIFY(QFile::exists(run.stateFolder() + QStringLiteral("/state.json")));
         // The lock went with it: a new start is a first copy again.
         QVERIFY(!QFile::exists(lockPath));
+    }
+
+    // Quit while yt-dlp downloads, and that yt-dlp ignores the interrupt: the
+    // app still ends cleanly, leaves no child behind, keeps the job for the
+    // next start, and (in the sanitizer build) leaks nothing.
+    void quitDuringADownloadLeavesNothingBehind()
+    {
+        Run run;
+        const QString bin = run.home.filePath(".local/bin");
+        QVERIFY(QDir().mkpath(bin));
+        auto script = [&bin](const QString &name, const QByteArray &body) {
+            QFile file(bin + '/' + name);
+            return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n" + body + "\n") > 0
+                && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        };
+        const QByteArray pidFile = QFile::encodeName(run.home.filePath("ytdlp.pid"));
+        QVERIFY(script("yt-dlp", "if [ \"$1\" = --version ]; then echo 2026.08.19; exit 0; fi\n"
+                                 "trap '' INT\necho $$ > '" + pidFile + "'\n"
+                                 "echo '[download]  10.0% of 1.00MiB'\nwhile :; do sleep 0.1; done"));
+        QVERIFY(script("ffmpeg", "exit 0"));
+        QVERIFY(script("deno", "exit 0"));
+        QVERIFY(QDir().mkpath(run.stateFolder()));
+        QFile state(run.stateFolder() + "/state.json");
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        const QString folder = run.home.filePath("out");
+        state.write(QStringLiteral(R"({"jobs":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"https://youtu.be/frog1",)"
+                                   R"("videoID":"frog1","title":"Лягушки","folderPath":"%1","outputBase":"Лягушки [frog1]",)"
+                                   R"("cookiesBrowser":"none","concurrentFragments":2,"state":"downloading","progress":0.0,)"
+                                   R"("attempts":1,"lastMessage":"x","createdAt":800000000.0}],"folder":"%1","cookiesBrowser":"none"})")
+                        .arg(folder)
+                        .toUtf8());
+        state.close();
+
+        QProcess app;
+        run.start(app, QProcess::SeparateChannels);
+        QVERIFY(app.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromLocal8Bit(pidFile)), 30000);
+        QFile pidText(QString::fromLocal8Bit(pidFile));
+        QVERIFY(pidText.open(QIODevice::ReadOnly));
+        const pid_t ytdlp = pid_t(pidText.readAll().trimmed().toInt());
+        QVERIFY(ytdlp > 0);
+
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(app.readAllStandardError());
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY2(!errors.contains("LeakSanitizer") && !errors.contains("AddressSanitizer"), qPrintable(errors));
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(ytdlp, 0) != 0, 5000); // the child is gone
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        QVERIFY(state.readAll().contains(R"("state":"downloading")")); // resumed at the next start
     }
 };
 
