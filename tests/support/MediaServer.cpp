@@ -141,6 +141,11 @@ struct MediaServer::State {
     qint64 throttle = 0;          // bytes per second, 0: unlimited
     Clock::time_point nextSendSlot; // pacing shared by all connections
     qint64 cutBudget = -1;        // bytes left before the armed cut, -1: disarmed
+    qint64 cutEvery = -1;         // the budget armed again after each cut, -1: none
+    bool offline = false;         // asked for: the port is closed
+    bool listening = false;       // as the acceptor has made it
+    std::condition_variable listeningChanged;
+    std::shared_ptr<const BodyObserver> observer;
     Clock::time_point refuseUntil;
     qint64 bodyBytes = 0;
     QList<Request> requests;
@@ -166,11 +171,70 @@ struct MediaServer::State {
         return !stopping;
     }
 
+    // Opens a listening socket on `port` (0: any); -1 on failure.
+    static int openListener(quint16 wantedPort, QString *error)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            return -1;
+        }
+        // The earlier socket's connections may still hold the port.
+        const int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(wantedPort);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Closes or reopens the port as setOnline asked; only the acceptor
+    // thread changes listenFd while it runs. True when listening.
+    bool applyOnline()
+    {
+        bool wantOffline;
+        {
+            std::lock_guard lock(mutex);
+            wantOffline = offline;
+        }
+        if (wantOffline && listenFd >= 0) {
+            std::lock_guard lock(mutex);
+            ::close(listenFd);
+            listenFd = -1;
+            // The network is gone for those already connected, too.
+            for (auto &connection : connections)
+                ::shutdown(connection->fd, SHUT_RDWR);
+        } else if (!wantOffline && listenFd < 0) {
+            const int fd = openListener(port, nullptr);
+            std::lock_guard lock(mutex);
+            listenFd = fd;
+        }
+        {
+            std::lock_guard lock(mutex);
+            listening = listenFd >= 0;
+        }
+        listeningChanged.notify_all();
+        return listenFd >= 0;
+    }
+
     void acceptLoop()
     {
         while (!isStopping()) {
             if (Clock::now() >= deadline)
                 break;
+            if (!applyOnline()) {
+                reapConnections(false);
+                sleepUntil(Clock::now() + std::chrono::milliseconds(10));
+                continue;
+            }
             pollfd pfd{listenFd, POLLIN, 0};
             const int ready = ::poll(&pfd, 1, 100);
             reapConnections(false);
@@ -198,8 +262,11 @@ struct MediaServer::State {
         shutDownAll();
         // Refuse connections from now on instead of leaving them unanswered.
         std::lock_guard lock(mutex);
-        ::close(listenFd);
+        if (listenFd >= 0)
+            ::close(listenFd);
         listenFd = -1;
+        listening = false;
+        listeningChanged.notify_all();
     }
 
     // Joins finished connection threads; with `all`, waits for every one.
@@ -285,7 +352,7 @@ struct MediaServer::State {
             if (stopping)
                 return -1;
             if (cutBudget == 0) {
-                cutBudget = -1;
+                cutBudget = cutEvery > 0 ? cutEvery : -1;
                 cutHere = true;
                 return 0;
             }
@@ -407,10 +474,14 @@ struct MediaServer::State {
             const QByteArray data = file.read(chunk);
             if (data.size() != chunk || !sendAll(fd, data.constData(), data.size()))
                 break;
+            std::shared_ptr<const BodyObserver> notify;
             {
                 std::lock_guard lock(mutex);
                 bodyBytes += chunk;
+                notify = observer;
             }
+            if (notify && *notify)
+                (*notify)(request.path, chunk);
             request.bodyBytes += chunk;
             left -= chunk;
         }
@@ -448,6 +519,10 @@ bool MediaServer::start(QString *error)
     m_state->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_state->listenFd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // Inherited by the accepted connections: their leftovers must not keep
+    // setOnline(true) from listening on the same port again.
+    const int yes = 1;
+    ::setsockopt(m_state->listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -463,6 +538,7 @@ bool MediaServer::start(QString *error)
     m_state->deadline =
         Clock::now() + std::chrono::milliseconds(qint64(std::max(0.0, m_state->lifetimeSeconds) * 1000));
     m_state->running = true;
+    m_state->listening = true;
     State *state = m_state.get();
     m_state->acceptor = std::thread([state] { state->acceptLoop(); });
     return true;
@@ -514,6 +590,31 @@ void MediaServer::cutConnectionAfter(qint64 bodyBytes)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->cutBudget = bodyBytes < 0 ? -1 : bodyBytes;
+}
+
+void MediaServer::cutConnectionEvery(qint64 bodyBytes)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->cutEvery = bodyBytes <= 0 ? -1 : bodyBytes;
+    m_state->cutBudget = m_state->cutEvery;
+}
+
+bool MediaServer::setOnline(bool online, int timeoutMs)
+{
+    std::unique_lock lock(m_state->mutex);
+    if (m_state->stopping || !m_state->acceptor.joinable())
+        return false;
+    m_state->offline = !online;
+    return m_state->listeningChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, online] {
+        return m_state->stopping || m_state->listening == online;
+    }) && !m_state->stopping;
+}
+
+void MediaServer::setBodyObserver(BodyObserver observer)
+{
+    auto shared = std::make_shared<const BodyObserver>(std::move(observer));
+    std::lock_guard lock(m_state->mutex);
+    m_state->observer = std::move(shared);
 }
 
 void MediaServer::refuseFor(double seconds)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace burbtest {
@@ -57,6 +58,19 @@ public:
     void cutConnectionAfter(qint64 bodyBytes);
     // Every request arriving within the next `seconds` gets 503.
     void refuseFor(double seconds);
+    // Like cutConnectionAfter, but armed again after every cut: one
+    // connection is reset per `bodyBytes` file bytes sent. Negative disarms.
+    void cutConnectionEvery(qint64 bodyBytes);
+    // Off line, the port is closed (connections are refused) and open
+    // connections are shut down; on line again, the same port listens anew.
+    // Waits until the change is made; false when it could not be within
+    // `timeoutMs` (the port taken meanwhile, say) or the server has stopped.
+    bool setOnline(bool online, int timeoutMs = 5000);
+
+    // Called on a server thread after each chunk of file bytes is sent, with
+    // the request's path and the chunk's size; keep it short and thread-safe.
+    using BodyObserver = std::function<void(const QString &path, qint64 bytes)>;
+    void setBodyObserver(BodyObserver observer);
 
     // File bytes sent since start or the last resetCounters(); headers and
     // error answers do not count.
