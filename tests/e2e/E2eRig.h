@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "AppRun.h"
+#include "DownloadJob.h"
+#include "MediaFixtures.h"
+#include "MediaServer.h"
+#include "Processes.h"
+#include "ToolHome.h"
+
+namespace burbtest {
+
+// One end-to-end scene: the DASH fixture on a local server, a temporary home
+// with the tools, one job in the state file, and the real application started
+// in that home as often as the test asks. Dropping the rig kills every app it
+// started and every process that mentions its home (yt-dlp, ffmpeg), before
+// the home goes.
+class E2eRig {
+public:
+    E2eRig() = default;
+    ~E2eRig();
+    E2eRig(const E2eRig &) = delete;
+    E2eRig &operator=(const E2eRig &) = delete;
+
+    // Serves the fixture, installs the tools and saves the job with `state`.
+    // Empty on success, else the reason.
+    QString setUp(burb::JobState state);
+
+    QString home() const { return m_tools ? m_tools->home() : QString(); }
+    QString folder() const { return home() + QStringLiteral("/Видео"); }
+    QString statePath() const { return AppRun::statePath(home()); }
+    const burb::DownloadJob &job() const { return m_job; }
+    QString outputFile() const { return folder() + QLatin1Char('/') + m_job.outputBase + QStringLiteral(".mkv"); }
+    MediaServer &server() { return *m_server; }
+    ToolHome &tools() { return *m_tools; }
+    const MediaFixture &media() const { return m_media; }
+
+    // File bytes served for the video and the audio representation.
+    qint64 videoBytes() const { return m_videoBytes; }
+    qint64 audioBytes() const { return m_audioBytes; }
+    // From the first audio byte on, the server sends this many bytes per second.
+    void throttleAudio(qint64 bytesPerSecond) { m_audioThrottle = bytesPerSecond; }
+
+    // Starts the application; null (with the reason in `error`) on failure.
+    AppRun *launch(QString *error, const QString &networkProbe = QString());
+
+    // The job as the state file holds it now; no value when it does not parse.
+    std::optional<burb::DownloadJob> savedJob() const;
+    // Polls `done` until it holds. Gives up after `timeoutMs` or when `app`
+    // ends; the reason goes to `why`.
+    static bool waitUntil(AppRun &app, const std::function<bool()> &done, int timeoutMs, QString *why);
+    // Polls the state file until `done` holds for the job. Gives up after
+    // `timeoutMs` or when `app` ends; the reason goes to `why`.
+    bool waitForJob(AppRun &app, const std::function<bool(const burb::DownloadJob &)> &done, int timeoutMs,
+                    QString *why);
+
+    // yt-dlp, ffmpeg and any other process of this scene but the apps.
+    QList<ProcessInfo> helpers() const;
+    // yt-dlp processes downloading (not asked for a version) for this scene.
+    QList<ProcessInfo> downloaders() const;
+
+    // Replaces ffmpeg with one that reads a merge's inputs at their own pace,
+    // so that merging the 40 s fixture takes about 40 s; false restores the
+    // plain link.
+    bool setSlowMerge(bool slow);
+
+    // From now on, every yt-dlp (Python) of this scene notes its process id
+    // in a file when it ends in order (its own exit, also after an
+    // interrupt), and not when a signal kills it. False when it cannot be set.
+    bool noteOrderlyExits();
+    QList<qint64> orderlyExits() const;
+
+    // Sends SIGTERM and waits for the end; the reason when it does not end
+    // in `timeoutMs`, ends with a failure or the sanitizers complained.
+    static QString quitCleanly(AppRun &app, int timeoutMs = 10000);
+
+private:
+    MediaFixture m_media;
+    std::unique_ptr<MediaServer> m_server;
+    std::unique_ptr<ToolHome> m_tools;
+    std::vector<std::unique_ptr<AppRun>> m_apps;
+    burb::DownloadJob m_job;
+    std::atomic<qint64> m_videoBytes{0};
+    std::atomic<qint64> m_audioBytes{0};
+    std::atomic<qint64> m_audioThrottle{0};
+    std::atomic<bool> m_audioThrottled{false};
+};
+
+// Stream kinds of a media file, sorted ("audio", "video").
+QStringList streamTypes(const QString &file);
+// Each stream's length in seconds, as the container records it; -1 when unknown.
+QList<double> streamDurations(const QString &file);
+// What `ffmpeg -v error -i FILE -f null -` prints; empty when it decodes cleanly.
+QString decodeErrors(const QString &file);
+// The files in a folder, sorted.
+QStringList filesIn(const QString &folder);
+// Why the finished file is not a whole 40 s video with one audio stream; empty when it is.
+QString wholeFileProblems(const QString &file);
+
+} // namespace burbtest
