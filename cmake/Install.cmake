@@ -69,7 +69,7 @@ if(BURB_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   string(PREPEND burb_deb_depends
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6multimedia6 (>= 6.4), libqt6svg6 (>= 6.4), ")
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6multimedia6 (>= 6.4), libqt6svg6 (>= 6.4), libqt6dbus6 (>= 6.4), ")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${burb_deb_depends})
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS yt-dlp)

@@ -41,7 +41,7 @@ if command -v dpkg-deb >/dev/null && command -v dpkg >/dev/null; then
   # Package names only, without versions or alternatives.
   names() { tr ',|' '\n' | sed -E 's/\(.*\)//; s/:any//; s/^ +//; s/ +$//' | sed '/^$/d'; }
   depends="$(field Depends | names)"
-  for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 libqt6svg6 \
+  for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 libqt6svg6 libqt6dbus6 \
                 qt6-qpa-plugins ffmpeg; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
   done

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+namespace burbtest {
+
+// An object offered under a well-known name on the session bus, through a
+// connection of its own: calls to it travel through the bus daemon as they
+// would to another program, file descriptors included.
+class BusService {
+public:
+    BusService(const QString &service, const QString &path, QObject *object)
+        : m_service(service), m_path(path),
+          m_connectionName(QStringLiteral("burbtest-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
+    {
+        m_registered = m_bus.isConnected() && m_bus.registerObject(path, object, QDBusConnection::ExportAllSlots)
+                       && m_bus.registerService(service);
+    }
+    ~BusService()
+    {
+        m_bus.unregisterService(m_service);
+        m_bus.unregisterObject(m_path);
+        QDBusConnection::disconnectFromBus(m_connectionName);
+    }
+    BusService(const BusService &) = delete;
+    BusService &operator=(const BusService &) = delete;
+
+    // False without a session bus (run the test under dbus-run-session).
+    bool registered() const { return m_registered; }
+
+    // The tests' own end of the bus, as the code under test sees it.
+    static QDBusConnection client() { return QDBusConnection::sessionBus(); }
+
+private:
+    QString m_service;
+    QString m_path;
+    QString m_connectionName;
+    QDBusConnection m_bus;
+    bool m_registered = false;
+};
+
+} // namespace burbtest
