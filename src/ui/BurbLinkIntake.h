@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QClipboard;
+class QLineEdit;
+class QMimeData;
+
+namespace burb {
+
+class BurbViewModel;
+class BurbWindow;
+
+// Links that come to the window other than by typing: one dropped anywhere
+// on it, and a single-video link waiting in the clipboard when the window
+// becomes active while the link field is empty (once per clipboard text).
+// Either goes through the controller exactly as typing does.
+class BurbLinkIntake : public QObject {
+    Q_OBJECT
+public:
+    // Watches the window and lives as long as it; the clipboard is the
+    // application's unless another is given.
+    explicit BurbLinkIntake(BurbWindow *window, QClipboard *clipboard = nullptr);
+
+    // The link a drop carries: the first web address of a URI list, else the
+    // first non-empty line of the text; empty when there is none.
+    static QString linkIn(const QMimeData *mime);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void take(const QString &link);
+    void offerClipboard();
+
+    BurbWindow *m_window;
+    BurbViewModel *m_model;
+    QLineEdit *m_field;
+    QClipboard *m_clipboard;
+    QString m_lastTaken;
+};
+
+} // namespace burb
