@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QUrl>
 
@@ -12,13 +13,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "BurbLinkIntake.h"
 #include "BurbQtTranslations.h"
 #include "BurbSingleInstance.h"
 #include "BurbTheme.h"
 #include "BurbViewModel.h"
 #include "BurbWindow.h"
+#include "DesktopNotifier.h"
 #include "ProcessRunner.h"
 #include "Scheduler.h"
+#include "SleepInhibitor.h"
 #include "SystemNetworkWatch.h"
 
 namespace burb {
@@ -81,6 +85,13 @@ int BurbletApp::run()
     deps.networkWatch = new SystemNetworkWatch(this);
     m_model = std::make_unique<BurbViewModel>(std::move(deps));
     m_window = std::make_unique<BurbWindow>(m_model.get(), m_scheduler.get());
+    // Desktop services beside the controller: they only listen to it.
+    new BurbLinkIntake(m_window.get());
+    new DesktopNotifier(
+        m_model.get(), [window = QPointer<QWidget>(m_window.get())] { return window && window->isActiveWindow(); },
+        m_model.get());
+    auto *inhibitor = new SleepInhibitor(m_model.get(), m_model.get());
+    connect(&m_app, &QCoreApplication::aboutToQuit, inhibitor, &SleepInhibitor::shutdown);
 
     connect(guard, &BurbSingleInstance::activationRequested, this, [this] {
         if (m_window->isMinimized())
