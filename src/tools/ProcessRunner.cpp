@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <csignal>
@@ -25,8 +26,10 @@ constexpr qsizetype maxPartialLine = 65536;
 constexpr int terminateDelayMs = 4000;
 // After SIGTERM, a child that still runs (it ignores both) is killed.
 constexpr int killDelayMs = 4000;
-// How long endAll() waits for each group to go after SIGTERM.
-constexpr int quitWaitMs = 2000;
+// At quit: how long an interrupted child may take to end in order, and then
+// how long each group may take to go after SIGTERM.
+constexpr int quitGraceMs = 2500;
+constexpr int quitWaitMs = 1500;
 
 // Runs in the child between fork and exec. Qt starts the child with vfork
 // semantics: the child shares the parent's memory, so only raw system calls
@@ -278,6 +281,13 @@ void ProcessRunner::endAll()
 {
     // Copies: finishing a run takes it out of the set.
     const std::set<Run *> runs = liveRuns();
+    // A child already interrupted by a stop gets a moment to end in order
+    // (yt-dlp writes down where it was) before the termination request.
+    QDeadlineTimer grace(quitGraceMs);
+    for (Run *run : runs) {
+        if (run->cancelled && run->process->state() != QProcess::NotRunning)
+            run->process->waitForFinished(int(std::max<qint64>(1, grace.remainingTime())));
+    }
     for (Run *run : runs)
         signalChild(run->pid, SIGTERM);
     for (Run *run : runs) {

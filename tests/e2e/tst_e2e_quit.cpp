@@ -44,9 +44,7 @@ void TestE2eQuit::terminatedWhileDownloadingResumesAtNextStart()
     QVERIFY2(QTest::qWaitFor([&] { return stillAlive(ytDlp).isEmpty(); }, 2000),
              qPrintable(QStringLiteral("still running:\n") + describe(stillAlive(ytDlp))));
     // And it ended in order, as an interrupt lets it, not killed by a signal
-    // before it could act on the interrupt. Known fault: at quit,
-    // ProcessRunner::endAll() sends SIGTERM right after the stop's SIGINT.
-    QEXPECT_FAIL("", "the quit's SIGTERM follows the interrupt at once", Continue);
+    // before it could act on the interrupt.
     QVERIFY2(rig.orderlyExits().contains(ytDlp.first().pid),
              "yt-dlp did not end in order: a signal killed it before it acted on the interrupt");
     const QList<ProcessInfo> left = rig.helpers();
