@@ -1,0 +1,822 @@
+// Measures what Burblet promises, a download that cannot be killed, against
+// yt-dlp alone with the same command line where a comparison makes sense.
+// bench/promise.sh builds it in Release and runs every part.
+//
+//   burb_bench_promise network <burblet> [runs] [outage s]  network return to the next media byte
+//   burb_bench_promise resume <burblet> [runs] [plan]  bytes served after 3 stops and 2 kills
+//                                                 (plan: s for a stop, k for a kill; "sksks")
+//   burb_bench_promise flood [lines]              progress lines through the runner and the controller
+//   burb_bench_promise restart <burblet> [runs]   process start to the resumed yt-dlp
+//   burb_bench_promise paint <window> [runs]      start to first paint, 10,000 jobs against none
+//   burb_bench_promise emit <lines>               the flood's child: prints progress lines
+//
+// Each part prints its figures, then result rows for the table:
+//   row|measure|burblet|reference|target|met
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "AppRun.h"
+#include "BenchJobs.h"
+#include "BurbViewModel.h"
+#include "MediaFixtures.h"
+#include "MediaServer.h"
+#include "ProcessRunner.h"
+#include "Processes.h"
+#include "Scheduler.h"
+#include "StateStore.h"
+#include "ToolHome.h"
+#include "YtDlpVersion.h"
+
+using namespace burb;
+using namespace burbtest;
+
+namespace {
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString list(const std::vector<double> &values, int decimals)
+{
+    QStringList parts;
+    for (double value : values)
+        parts << QString::number(value, 'f', decimals);
+    return parts.join(QStringLiteral(" "));
+}
+
+void say(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+void row(const QString &measure, const QString &burblet, const QString &reference, const QString &target, bool met)
+{
+    say(QStringLiteral("row|%1|%2|%3|%4|%5").arg(measure, burblet, reference, target, met ? "met" : "NOT met"));
+}
+
+// Polls `done` every millisecond or so; false after `timeoutMs`.
+bool pollUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(1000);
+    }
+    return true;
+}
+
+// The DASH fixture on a local server, a home with the tools, one job.
+class Scene {
+public:
+    ~Scene()
+    {
+        apps.clear();
+        if (tools)
+            killAllMentioning(tools->home());
+        server.reset();
+    }
+
+    QString setUp(bool saveJob)
+    {
+        const auto fixture = dashFixture();
+        if (!fixture.ok())
+            return fixture.error().description();
+        media = fixture.value();
+        server = std::make_unique<MediaServer>(media.folder, 1800.0);
+        server->setBodyObserver([this](const QString &path, qint64 bytes) {
+            if (!path.endsWith(QLatin1String(".m4s")))
+                return;
+            mediaBytes += bytes;
+            qint64 none = 0;
+            if (armed)
+                firstMediaNs.compare_exchange_strong(none, nowNs());
+        });
+        QString error;
+        if (!server->start(&error))
+            return error;
+        tools = std::make_unique<ToolHome>();
+        const auto installed = tools->install(server->url(media.entry));
+        if (!installed.ok())
+            return installed.error().description();
+        QDir().mkpath(folder());
+        job.id = QUuid::createUuid();
+        job.url = QStringLiteral("https://www.youtube.com/watch?v=burbDash01");
+        job.videoID = QStringLiteral("burbDash01");
+        job.title = QStringLiteral("Лягушки в пруду");
+        job.folderPath = folder();
+        job.outputBase = QStringLiteral("Лягушки в пруду [burbDash01]");
+        job.cookiesBrowser = QStringLiteral("none");
+        job.concurrentFragments = 4;
+        job.state = JobState::downloading;
+        job.attempts = 1;
+        job.lastMessage = QStringLiteral("[download] Destination: ") + job.outputBase + QStringLiteral(".f0.mp4");
+        job.createdAt = 7.6e8;
+        if (saveJob) {
+            const auto saved =
+                StateStore::save(PersistedData{{job}, folder(), QStringLiteral("none")}, AppRun::statePath(home()));
+            if (!saved.ok())
+                return saved.error().description();
+        }
+        return {};
+    }
+
+    QString home() const { return tools->home(); }
+    QString folder() const { return home() + QStringLiteral("/Видео"); }
+    QString output() const { return folder() + QLatin1Char('/') + job.outputBase + QStringLiteral(".mkv"); }
+    void arm()
+    {
+        firstMediaNs = 0;
+        armed = true;
+    }
+
+    AppRun &burblet(const QString &executable, bool probe)
+    {
+        auto app = std::make_unique<AppRun>(executable, home());
+        if (probe)
+            app->setVariable(QStringLiteral("BURBLET_NETWORK_PROBE"), QStringLiteral("127.0.0.1:%1").arg(server->port()));
+        apps.push_back(std::move(app));
+        return *apps.back();
+    }
+
+    // yt-dlp alone, through the same stand-in, with the app's command line.
+    AppRun &ytDlp(const QStringList &arguments)
+    {
+        auto run = std::make_unique<AppRun>(tools->ytDlpPath(), home());
+        run->setArguments(arguments);
+        run->setVariable(QStringLiteral("PATH"), tools->binDir() + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+        run->setVariable(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
+        apps.push_back(std::move(run));
+        return *apps.back();
+    }
+
+    // The app's download command line, made to write into this scene.
+    QStringList downloadCall(const QString &otherHome = {}) const
+    {
+        const QList<QStringList> calls = tools->calls();
+        for (auto it = calls.crbegin(); it != calls.crend(); ++it) {
+            if (!it->contains(QStringLiteral("--paths")))
+                continue;
+            QStringList arguments = *it;
+            if (!otherHome.isEmpty())
+                arguments.replaceInStrings(otherHome, home());
+            return arguments;
+        }
+        return {};
+    }
+
+    std::optional<DownloadJob> saved() const
+    {
+        const auto data = StateStore::load(AppRun::statePath(home()));
+        if (!data || data->jobs.isEmpty())
+            return std::nullopt;
+        return data->jobs.first();
+    }
+
+    bool noDownloaderLeft(int timeoutMs) const
+    {
+        return pollUntil([this] {
+            for (const ProcessInfo &process : processesMentioning(home()))
+                if (process.commandLine().contains(QLatin1String("yt-dlp")))
+                    return false;
+            return true;
+        }, timeoutMs);
+    }
+
+    MediaFixture media;
+    std::unique_ptr<MediaServer> server;
+    std::unique_ptr<ToolHome> tools;
+    std::vector<std::unique_ptr<AppRun>> apps;
+    DownloadJob job;
+    std::atomic<qint64> mediaBytes{0};
+    std::atomic<bool> armed{false};
+    std::atomic<qint64> firstMediaNs{0};
+};
+
+// ---- network return ---------------------------------------------------------
+
+// Seconds from the server's return to the next media byte; -1 on failure.
+double outageOnce(Scene &scene, AppRun &run, int outageSeconds)
+{
+    const qint64 total = scene.media.totalBytes;
+    scene.server->setThrottle(1024 * 1024);
+    QString error;
+    if (!run.start(&error)) {
+        say(QStringLiteral("  cannot start: ") + error);
+        return -1;
+    }
+    if (!pollUntil([&] { return scene.mediaBytes >= total / 4 || !run.isRunning(); }, 180000) || !run.isRunning()) {
+        say(QStringLiteral("  no download before the outage"));
+        return -1;
+    }
+    if (!scene.server->setOnline(false)) {
+        say(QStringLiteral("  cannot take the server off line"));
+        return -1;
+    }
+    QThread::sleep(outageSeconds);
+    scene.arm();
+    if (!scene.server->setOnline(true)) {
+        say(QStringLiteral("  cannot bring the server back"));
+        return -1;
+    }
+    const qint64 back = nowNs();
+    // Where the time goes when the download is restarted: the old yt-dlp's
+    // end and the new one's start, seen in /proc every 10 ms or so.
+    auto ytDlps = [&scene] {
+        QList<qint64> pids;
+        for (const ProcessInfo &process : processesMentioning(scene.home()))
+            if (process.commandLine().contains(QLatin1String("yt-dlp")))
+                pids << process.pid;
+        return pids;
+    };
+    const QList<qint64> before = ytDlps();
+    qint64 oldEnded = 0, newStarted = 0;
+    QDeadlineTimer deadline(180000);
+    while (scene.firstMediaNs == 0 && !deadline.hasExpired()) {
+        const QList<qint64> now = ytDlps();
+        if (!oldEnded && std::none_of(before.cbegin(), before.cend(), [&](qint64 pid) { return now.contains(pid); }))
+            oldEnded = nowNs();
+        if (!newStarted && std::any_of(now.cbegin(), now.cend(), [&](qint64 pid) { return !before.contains(pid); }))
+            newStarted = nowNs();
+        QThread::msleep(10);
+    }
+    if (scene.firstMediaNs == 0) {
+        say(QStringLiteral("  no media byte within 180 s of the return"));
+        return -1;
+    }
+    if (oldEnded || newStarted)
+        say(QStringLiteral("  after the return: old yt-dlp gone at %1 s, new one started at %2 s")
+                .arg(oldEnded ? (oldEnded - back) / 1e9 : -1, 0, 'f', 2)
+                .arg(newStarted ? (newStarted - back) / 1e9 : -1, 0, 'f', 2));
+    return std::max<qint64>(0, scene.firstMediaNs - back) / 1e9;
+}
+
+int network(const QString &burblet, int runs, int outageSeconds)
+{
+    say(QStringLiteral("network return: the server refuses connections for %1 s, a quarter into the download")
+            .arg(outageSeconds));
+    std::vector<double> app, alone;
+    for (int i = 0; i < runs; ++i) {
+        QStringList arguments;
+        QString appHome;
+        {
+            Scene scene;
+            if (const QString problem = scene.setUp(true); !problem.isEmpty()) {
+                say(problem);
+                return 1;
+            }
+            const double seconds = outageOnce(scene, scene.burblet(burblet, true), outageSeconds);
+            if (seconds >= 0)
+                app.push_back(seconds);
+            arguments = scene.downloadCall();
+            appHome = scene.home();
+        }
+        if (arguments.isEmpty()) {
+            say(QStringLiteral("  the app ran no download; no command line for yt-dlp alone"));
+            return 1;
+        }
+        Scene scene;
+        if (const QString problem = scene.setUp(false); !problem.isEmpty()) {
+            say(problem);
+            return 1;
+        }
+        QStringList mine = arguments;
+        mine.replaceInStrings(appHome, scene.home());
+        const double seconds = outageOnce(scene, scene.ytDlp(mine), outageSeconds);
+        if (seconds >= 0)
+            alone.push_back(seconds);
+        say(QStringLiteral("  run %1: burblet %2 s, yt-dlp alone %3 s")
+                .arg(i + 1)
+                .arg(app.empty() ? -1 : app.back(), 0, 'f', 2)
+                .arg(alone.empty() ? -1 : alone.back(), 0, 'f', 2));
+    }
+    say(QStringLiteral("  burblet: %1 s; yt-dlp alone: %2 s").arg(list(app, 2), list(alone, 2)));
+    const double m = median(app);
+    row(QStringLiteral("network return (%1 s outage) to next media byte, s (median of %2)").arg(outageSeconds).arg(runs),
+        QString::number(m, 'f', 2),
+        QString::number(median(alone), 'f', 2), QStringLiteral("<= 2"), int(app.size()) == runs && m <= 2.0);
+    return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
+}
+
+// ---- resume cost --------------------------------------------------------------
+
+// Stops (s) and kills (k) in this order, each after another share of the media.
+QString interruptions = QStringLiteral("sksks");
+
+double resumeWithBurblet(Scene &scene, const QString &burblet)
+{
+    const qint64 total = scene.media.totalBytes;
+    scene.server->setThrottle(1024 * 1024);
+    QString error;
+    const int count = int(interruptions.size());
+    for (int k = 0; k < count; ++k) {
+        AppRun &app = scene.burblet(burblet, false);
+        if (!app.start(&error))
+            return -1;
+        const qint64 mark = (k + 1) * total / (count + 1);
+        if (!pollUntil([&] { return scene.server->bodyBytesServed() >= mark || !app.isRunning(); }, 180000) ||
+            !app.isRunning()) {
+            say(QStringLiteral("  burblet did not get to %1 bytes").arg(mark));
+            return -1;
+        }
+        if (interruptions.at(k) == u's') {
+            // A stop as the session's end makes it: the next start resumes.
+            app.sendSignal(SIGTERM);
+            if (!app.waitForExit(15000))
+                return -1;
+        } else {
+            app.sendSignal(SIGKILL);
+            app.waitForExit(10000);
+        }
+        if (!scene.noDownloaderLeft(15000))
+            return -1;
+    }
+    scene.server->setThrottle(0);
+    AppRun &last = scene.burblet(burblet, false);
+    if (!last.start(&error))
+        return -1;
+    if (!pollUntil([&] {
+            const auto job = scene.saved();
+            return (job && job->state == JobState::finished) || !last.isRunning();
+        }, 300000) ||
+        !QFile::exists(scene.output())) {
+        say(QStringLiteral("  burblet did not finish"));
+        return -1;
+    }
+    last.sendSignal(SIGTERM);
+    last.waitForExit(15000);
+    return double(scene.server->bodyBytesServed()) / double(total);
+}
+
+double resumeAlone(Scene &scene, const QStringList &arguments)
+{
+    const qint64 total = scene.media.totalBytes;
+    scene.server->setThrottle(1024 * 1024);
+    QString error;
+    const int count = int(interruptions.size());
+    for (int k = 0; k < count; ++k) {
+        AppRun &run = scene.ytDlp(arguments);
+        if (!run.start(&error))
+            return -1;
+        const qint64 mark = (k + 1) * total / (count + 1);
+        if (!pollUntil([&] { return scene.server->bodyBytesServed() >= mark || !run.isRunning(); }, 180000) ||
+            !run.isRunning()) {
+            say(QStringLiteral("  yt-dlp did not get to %1 bytes").arg(mark));
+            return -1;
+        }
+        if (interruptions.at(k) == u's') {
+            run.sendSignal(SIGINT); // Ctrl-C
+            if (!run.waitForExit(15000))
+                return -1;
+        } else {
+            run.kill();
+        }
+        if (!scene.noDownloaderLeft(15000))
+            return -1;
+    }
+    scene.server->setThrottle(0);
+    AppRun &last = scene.ytDlp(arguments);
+    if (!last.start(&error) || !last.waitForExit(300000) || last.exitCode() != 0 || !QFile::exists(scene.output())) {
+        say(QStringLiteral("  yt-dlp alone did not finish: ") + QString(last.stderrText()).right(500));
+        return -1;
+    }
+    return double(scene.server->bodyBytesServed()) / double(total);
+}
+
+int resume(const QString &burblet, int runs)
+{
+    say(QStringLiteral("resume cost: interrupted %1 (s: stop, k: kill), one after each %2th of the media; Burblet "
+                       "stopped with SIGTERM and started again, yt-dlp alone with SIGINT and run again; server at "
+                       "1 MiB/s")
+            .arg(interruptions)
+            .arg(interruptions.size() + 1));
+    std::vector<double> app, alone;
+    for (int i = 0; i < runs; ++i) {
+        QStringList arguments;
+        QString appHome;
+        {
+            Scene scene;
+            if (const QString problem = scene.setUp(true); !problem.isEmpty()) {
+                say(problem);
+                return 1;
+            }
+            const double ratio = resumeWithBurblet(scene, burblet);
+            if (ratio > 0)
+                app.push_back(ratio);
+            arguments = scene.downloadCall();
+            appHome = scene.home();
+        }
+        if (arguments.isEmpty())
+            return 1;
+        Scene scene;
+        if (const QString problem = scene.setUp(false); !problem.isEmpty()) {
+            say(problem);
+            return 1;
+        }
+        arguments.replaceInStrings(appHome, scene.home());
+        const double ratio = resumeAlone(scene, arguments);
+        if (ratio > 0)
+            alone.push_back(ratio);
+        say(QStringLiteral("  run %1: burblet %2, yt-dlp alone %3")
+                .arg(i + 1)
+                .arg(app.empty() ? -1 : app.back(), 0, 'f', 3)
+                .arg(alone.empty() ? -1 : alone.back(), 0, 'f', 3));
+    }
+    const double m = median(app);
+    row(QStringLiteral("resume cost after %1, bytes served / media size (median of %2)").arg(interruptions).arg(runs),
+        QString::number(m, 'f', 3),
+        QString::number(median(alone), 'f', 3), QStringLiteral("<= 1.05"), int(app.size()) == runs && m <= 1.05);
+    return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
+}
+
+// ---- output flood -------------------------------------------------------------
+
+int emitLines(qint64 count)
+{
+    // Whole blocks to the pipe, as a busy yt-dlp would fill it.
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    for (qint64 i = 0; i < count; ++i) {
+        const double percent = 100.0 * double(i) / double(count);
+        std::printf("[download] %5.1f%% of ~ 512.00MiB at   12.34MiB/s ETA 00:%02d (frag %lld/2000)\n", percent,
+                    int(59 - (i * 60 / count)), static_cast<long long>(i * 2000 / count));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+// Times of every write of `file` in `folder` (atomic renames included), on a thread.
+class FileWrites {
+public:
+    FileWrites(const QString &folder, const QString &file) : m_name(file.toUtf8())
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~FileWrites()
+    {
+        m_stop = true;
+        m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    std::vector<qint64> times() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_times;
+    }
+
+private:
+    void watch()
+    {
+        alignas(inotify_event) char buffer[8192];
+        while (!m_stop && m_fd >= 0) {
+            pollfd pfd{m_fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 20) <= 0)
+                continue;
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && QByteArray(event->name) == m_name) {
+                    std::lock_guard lock(m_mutex);
+                    m_times.push_back(nowNs());
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    QByteArray m_name;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<qint64> m_times;
+    std::thread m_thread;
+};
+
+int flood(qint64 count)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList emitArgs{QStringLiteral("emit"), QString::number(count)};
+    say(QStringLiteral("output flood: a child prints %1 yt-dlp progress lines as fast as it can").arg(count));
+
+    // The child alone, into /dev/null: the ceiling.
+    QElapsedTimer clock;
+    {
+        QProcess child;
+        child.setStandardOutputFile(QProcess::nullDevice());
+        clock.start();
+        child.start(self, emitArgs);
+        child.waitForFinished(120000);
+    }
+    const double aloneSeconds = clock.nsecsElapsed() / 1e9;
+
+    // Through the runner alone.
+    qint64 lines = 0;
+    double runnerSeconds = -1;
+    {
+        QEventLoop loop;
+        ProcessRunner runner;
+        clock.start();
+        const auto started = runner.start(
+            self, emitArgs, QProcessEnvironment::systemEnvironment(), [&lines](const QString &) { ++lines; },
+            [&](int, bool) {
+                runnerSeconds = clock.nsecsElapsed() / 1e9;
+                loop.quit();
+            });
+        if (!started.ok())
+            return 1;
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (lines != count || runnerSeconds <= 0) {
+        say(QStringLiteral("  the runner delivered %1 of %2 lines").arg(lines).arg(count));
+        return 1;
+    }
+
+    // Through the controller: a stand-in yt-dlp floods, then leaves the file.
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString bin = home + QStringLiteral("/.local/bin");
+    const QString folder = dir.filePath(QStringLiteral("Видео"));
+    const QString stateFolder = dir.filePath(QStringLiteral("state/BurbletMaravel"));
+    QDir().mkpath(bin);
+    QDir().mkpath(folder);
+    QDir().mkpath(stateFolder);
+    DownloadJob job;
+    job.id = QUuid::createUuid();
+    job.url = QStringLiteral("https://www.youtube.com/watch?v=burbFlood01");
+    job.videoID = QStringLiteral("burbFlood01");
+    job.title = QStringLiteral("Поток");
+    job.folderPath = folder;
+    job.outputBase = QStringLiteral("flood [burbFlood01]");
+    job.cookiesBrowser = QStringLiteral("none");
+    job.lastMessage = QStringLiteral("Ожидает загрузки");
+    const QString statePath = stateFolder + QStringLiteral("/state.json");
+    if (!StateStore::save(PersistedData{{job}, folder, QStringLiteral("none")}, statePath).ok())
+        return 1;
+    auto script = [](const QString &path, const QString &body) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\n" + body.toUtf8());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    auto quoted = [](QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\''); };
+    script(bin + QStringLiteral("/yt-dlp"),
+           QStringLiteral("if [ \"$1\" = --version ]; then echo %1; exit 0; fi\n%2 emit %3\necho video > %4\n")
+               .arg(YtDlpVersion::firstSupportedText(), quoted(self))
+               .arg(count)
+               .arg(quoted(folder + QLatin1Char('/') + job.outputBase + QStringLiteral(".mkv"))));
+    script(bin + QStringLiteral("/ffmpeg"), QStringLiteral("exit 0\n"));
+    script(bin + QStringLiteral("/deno"), QStringLiteral("exit 0\n"));
+
+    RealScheduler scheduler;
+    BurbDependencies deps;
+    deps.scheduler = &scheduler;
+    deps.statePath = statePath;
+    deps.defaultFolder = folder;
+    const ToolPaths::Context context{home, ToolPaths::bins(), QProcessEnvironment::systemEnvironment()};
+    deps.toolContext = [context] { return context; };
+    deps.childGroupPath = dir.filePath(QStringLiteral("run/download-group"));
+    double controllerSeconds = -1;
+    std::vector<qint64> writes;
+    qint64 began = 0, completed = 0;
+    {
+        BurbViewModel vm(deps);
+        FileWrites watch(stateFolder, QStringLiteral("state.json"));
+        QEventLoop loop;
+        QObject::connect(&vm, &BurbViewModel::jobCompleted, &loop, [&] {
+            controllerSeconds = clock.nsecsElapsed() / 1e9;
+            completed = nowNs();
+            loop.quit();
+        });
+        QObject::connect(&vm, &BurbViewModel::isBusyChanged, &loop, [&] {
+            if (!vm.isBusy())
+                loop.quit();
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        began = nowNs();
+        clock.start();
+        vm.resume(job.id);
+        loop.exec();
+        vm.shutdown();
+        QThread::msleep(100); // the last write's event
+        writes = watch.times();
+    }
+    if (controllerSeconds <= 0) {
+        const auto left = StateStore::load(statePath);
+        say(QStringLiteral("  the controller did not finish the flooded download: ") +
+            (left && !left->jobs.isEmpty() ? rawValue(left->jobs.first().state) + QStringLiteral(", ") +
+                                                 left->jobs.first().lastMessage
+                                           : QStringLiteral("no state")));
+        return 1;
+    }
+    // The writes at the attempt's start and at the finish are not the
+    // flood's, nor the one at shutdown after it.
+    QStringList at;
+    std::vector<qint64> progressWrites;
+    for (qint64 time : writes) {
+        at << QString::number((time - began) / 1e9, 'f', 2);
+        if (time <= completed)
+            progressWrites.push_back(time);
+    }
+    if (progressWrites.size() < 2) {
+        say(QStringLiteral("  the state file was not written at the attempt's start and finish"));
+        return 1;
+    }
+    progressWrites.erase(progressWrites.begin());
+    progressWrites.pop_back();
+    double shortestGap = 1e9;
+    for (size_t i = 1; i < progressWrites.size(); ++i)
+        shortestGap = std::min(shortestGap, (progressWrites[i] - progressWrites[i - 1]) / 1e9);
+    const int floodWrites = int(progressWrites.size());
+    const double allowed = 1 + controllerSeconds / 5.0;
+
+    const double childRate = count / aloneSeconds, runnerRate = count / runnerSeconds,
+                 controllerRate = count / controllerSeconds;
+    say(QStringLiteral("  child alone into /dev/null: %1 lines/s; through ProcessRunner: %2 lines/s (%3 s); "
+                       "through the controller: %4 lines/s (%5 s)")
+            .arg(childRate, 0, 'f', 0)
+            .arg(runnerRate, 0, 'f', 0)
+            .arg(runnerSeconds, 0, 'f', 2)
+            .arg(controllerRate, 0, 'f', 0)
+            .arg(controllerSeconds, 0, 'f', 2));
+    say(QStringLiteral("  state file written at (s from the resume): %1").arg(at.join(QStringLiteral(" "))));
+    row(QStringLiteral("output flood through ProcessRunner, lines/s"), QString::number(runnerRate, 'f', 0),
+        QStringLiteral("child alone %1").arg(childRate, 0, 'f', 0), QStringLiteral(">= 300000"), runnerRate >= 300000);
+    row(QStringLiteral("output flood through the controller, lines/s"), QString::number(controllerRate, 'f', 0),
+        QStringLiteral("child alone %1").arg(childRate, 0, 'f', 0), QStringLiteral(">= 300000"),
+        controllerRate >= 300000);
+    row(QStringLiteral("state file writes during the flood (%1 s)").arg(controllerSeconds, 0, 'f', 1),
+        QStringLiteral("%1 (shortest gap %2)")
+            .arg(floodWrites)
+            .arg(floodWrites >= 2 ? QString::number(shortestGap, 'f', 2) + QStringLiteral(" s") : QStringLiteral("-")),
+        QStringLiteral("-"), QStringLiteral("<= 1 per 5 s"),
+        // The times come from a watching thread: a few ms of slack.
+        floodWrites <= int(allowed) && (floodWrites < 2 || shortestGap >= 4.95));
+    return 0;
+}
+
+// ---- restart to resume --------------------------------------------------------
+
+int restart(const QString &burblet, int runs)
+{
+    say(QStringLiteral("restart to resume: from the app's start (a job left downloading) to the resumed yt-dlp"));
+    std::vector<double> started, firstByte;
+    for (int i = 0; i < runs; ++i) {
+        Scene scene;
+        if (const QString problem = scene.setUp(true); !problem.isEmpty()) {
+            say(problem);
+            return 1;
+        }
+        AppRun &app = scene.burblet(burblet, false);
+        scene.arm();
+        QString error;
+        const qint64 begin = nowNs();
+        if (!app.start(&error))
+            return 1;
+        // The stand-in notes its call before it becomes yt-dlp.
+        if (!pollUntil([&] { return !scene.downloadCall().isEmpty(); }, 60000))
+            return 1;
+        started.push_back((nowNs() - begin) / 1e9);
+        if (!pollUntil([&] { return scene.firstMediaNs != 0; }, 60000))
+            return 1;
+        firstByte.push_back((scene.firstMediaNs - begin) / 1e9);
+    }
+    say(QStringLiteral("  yt-dlp started after: %1 s; first media byte after: %2 s")
+            .arg(list(started, 3), list(firstByte, 3)));
+    const double m = median(started);
+    row(QStringLiteral("restart to resumed yt-dlp running, s (median of %1)").arg(runs), QString::number(m, 'f', 3),
+        QStringLiteral("first media byte %1").arg(median(firstByte), 0, 'f', 3), QStringLiteral("<= 1"), m <= 1.0);
+    return 0;
+}
+
+// ---- start to first paint with 10,000 jobs -------------------------------------
+
+double paintOnce(const QString &program, const QString &stateFile)
+{
+    QTemporaryDir home;
+    if (!stateFile.isEmpty()) {
+        const QString target = home.filePath(QStringLiteral(".local/share/BurbletMaravel/state.json"));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(stateFile, target);
+    }
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, {QStringLiteral("--idle-seconds"), QStringLiteral("0")});
+    double painted = -1;
+    while (painted < 0 && child.waitForReadyRead(60000)) {
+        while (child.canReadLine())
+            if (child.readLine().trimmed() == "painted")
+                painted = clock.nsecsElapsed() / 1e6;
+    }
+    child.kill();
+    child.waitForFinished(10000);
+    return painted;
+}
+
+int paint(const QString &program, int runs)
+{
+    PersistedData data = burbbench::makeJobs(10000);
+    // None active: the start must not resume a download of its own.
+    for (DownloadJob &job : data.jobs)
+        if (job.state == JobState::downloading || job.state == JobState::retrying)
+            job.state = JobState::paused;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("state.json"));
+    if (!StateStore::save(data, file).ok())
+        return 1;
+    paintOnce(program, {});
+    paintOnce(program, file); // warm the file cache
+    std::vector<double> empty, full;
+    for (int i = 0; i < runs; ++i) {
+        empty.push_back(paintOnce(program, {}));
+        full.push_back(paintOnce(program, file));
+    }
+    say(QStringLiteral("start to first paint: no jobs %1 ms; 10,000 jobs %2 ms").arg(list(empty, 0), list(full, 0)));
+    const double e = median(empty), f = median(full);
+    row(QStringLiteral("start to first paint with 10,000 jobs, ms (median of %1)").arg(runs), QString::number(f, 'f', 0),
+        QStringLiteral("no jobs %1 (x%2)").arg(e, 0, 'f', 0).arg(f / e, 0, 'f', 2), QStringLiteral("<= 1.5 x no jobs"),
+        e > 0 && f > 0 && f <= 1.5 * e);
+    return e > 0 && f > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString mode = args.value(1);
+    auto number = [&](int at, int fallback) { return args.size() > at ? std::max(1, args.at(at).toInt()) : fallback; };
+    if (mode == u"emit")
+        return emitLines(args.value(2).toLongLong());
+    if (mode == u"network")
+        return network(args.value(2), number(3, 5), number(4, 30));
+    if (mode == u"resume") {
+        if (args.size() > 4)
+            interruptions = args.at(4);
+        return resume(args.value(2), number(3, 3));
+    }
+    if (mode == u"flood")
+        return flood(number(2, 1000000));
+    if (mode == u"restart")
+        return restart(args.value(2), number(3, 5));
+    if (mode == u"paint")
+        return paint(args.value(2), number(3, 7));
+    std::fprintf(stderr, "usage: burb_bench_promise network <burblet> [runs] [outage seconds] | "
+                         "resume <burblet> [runs] [plan] | restart <burblet> [runs] | flood [lines] | "
+                         "paint <window program> [runs]\n");
+    return 2;
+}
