@@ -18,7 +18,6 @@
 #include "OutputFile.h"
 #include "PartialFiles.h"
 #include "PostedRun.h"
-#include "ProgressParser.h"
 
 namespace burb {
 
@@ -466,16 +465,18 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
         return;
     static const QRegularExpression terminalCodes(QStringLiteral("\\x{1B}\\[[0-9;]*[A-Za-z]"));
     QString clean = line;
-    clean.remove(terminalCodes);
+    if (clean.contains(QChar(0x1B)))
+        clean.remove(terminalCodes);
 
     m_progress.feed(clean);
     const bool sleeping = clean.startsWith(QLatin1String("Sleeping "))
         || (clean.contains(QLatin1String("Retrying")) && clean.contains(QLatin1String("/inf)")));
-    if (sleeping != m_ytdlpSleeping && (sleeping || ProgressParser::percentage(clean))) {
+    const bool progressLine = m_progress.lastWasProgress();
+    if (sleeping != m_ytdlpSleeping && (sleeping || progressLine)) {
         m_ytdlpSleeping = sleeping;
         updateNetworkWatch();
     }
-    if (ProgressParser::percentage(clean)) {
+    if (progressLine) {
         const double now = m_in.scheduler->now();
         const bool saveDue = now - m_lastProgressSave > progressSaveInterval;
         const double progress = m_progress.value();

@@ -82,6 +82,7 @@ std::optional<double> JobProgress::feed(const QString &line)
     static const QRegularExpression formats(QStringLiteral("^\\[info\\] .*: Downloading \\d+ format\\(s\\): (\\S+)"));
     static const QRegularExpression streamFile(QStringLiteral("\\.f[0-9A-Za-z_-]+\\.[0-9A-Za-z]+ has already been downloaded"));
 
+    m_lastWasProgress = false;
     if (const auto match = formats.match(line); match.hasMatch()) {
         m_streams = int(match.captured(1).count(QLatin1Char('+'))) + 1;
         return std::nullopt;
@@ -105,6 +106,7 @@ std::optional<double> JobProgress::feed(const QString &line)
     } else if (line.startsWith(QLatin1String("[Merger]"))) {
         m_merging = true;
     } else if (const auto fraction = ProgressParser::percentage(line)) {
+        m_lastWasProgress = true;
         const int index = std::max(0, m_index);
         grow(index);
         m_done[index] = *fraction;

@@ -20,6 +20,8 @@ public:
     std::optional<double> feed(const QString &line);
 
     double value() const { return m_value; }
+    // Whether the last line fed was a progress line.
+    bool lastWasProgress() const { return m_lastWasProgress; }
     bool merging() const { return m_merging; }
 
 private:
@@ -32,6 +34,7 @@ private:
     QList<double> m_done;           // fraction of each stream
     double m_value = 0.0;
     bool m_merging = false;
+    bool m_lastWasProgress = false;
 };
 
 } // namespace burb

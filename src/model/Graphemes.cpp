@@ -19,6 +19,9 @@ QString first(const QString &text, qsizetype n)
 {
     if (n <= 0)
         return {};
+    // A character is at least one code unit: a short text is whole.
+    if (text.size() <= n)
+        return text;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype pos = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -34,6 +37,10 @@ QString last(const QString &text, qsizetype n)
 {
     if (n <= 0)
         return {};
+    // A character is at least one code unit: a short text is whole. This
+    // spares the boundary finder on almost every output line.
+    if (text.size() <= n)
+        return text;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.toEnd();
     qsizetype pos = text.size();
