@@ -12,7 +12,7 @@
 //
 // Each part prints its figures, then result rows for the table:
 //   row|measure|burblet|reference|target|met
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +29,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,7 @@
 #include "AppRun.h"
 #include "BenchJobs.h"
 #include "BurbViewModel.h"
+#include "BurbWindow.h"
 #include "MediaFixtures.h"
 #include "MediaServer.h"
 #include "ProcessRunner.h"
@@ -591,8 +593,6 @@ int flood(qint64 count)
     job.cookiesBrowser = QStringLiteral("none");
     job.lastMessage = QStringLiteral("Ожидает загрузки");
     const QString statePath = stateFolder + QStringLiteral("/state.json");
-    if (!StateStore::save(PersistedData{{job}, folder, QStringLiteral("none")}, statePath).ok())
-        return 1;
     auto script = [](const QString &path, const QString &body) {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -617,11 +617,27 @@ int flood(qint64 count)
     const ToolPaths::Context context{home, ToolPaths::bins(), QProcessEnvironment::systemEnvironment()};
     deps.toolContext = [context] { return context; };
     deps.childGroupPath = dir.filePath(QStringLiteral("run/download-group"));
+    deps.chooseFolder = [](const QString &) { return std::optional<QString>(); };
+    deps.openFolder = [](const QString &) {};
     double controllerSeconds = -1;
     std::vector<qint64> writes;
+    std::vector<double> lateness; // ms past each 5 ms tick of the window's event loop
     qint64 began = 0, completed = 0;
-    {
+    // The same flood again, now with the window showing every line.
+    auto floodOnce = [&](bool withWindow) {
+        if (!StateStore::save(PersistedData{{job}, folder, QStringLiteral("none")}, statePath).ok())
+            return false;
+        QFile::remove(folder + QLatin1Char('/') + job.outputBase + QStringLiteral(".mkv"));
+        controllerSeconds = -1;
         BurbViewModel vm(deps);
+        std::unique_ptr<BurbWindow> window;
+        if (withWindow) {
+            window = std::make_unique<BurbWindow>(&vm, &scheduler);
+            window->show();
+            QEventLoop settle;
+            QTimer::singleShot(300, &settle, &QEventLoop::quit);
+            settle.exec();
+        }
         FileWrites watch(stateFolder, QStringLiteral("state.json"));
         QEventLoop loop;
         QObject::connect(&vm, &BurbViewModel::jobCompleted, &loop, [&] {
@@ -633,15 +649,28 @@ int flood(qint64 count)
             if (!vm.isBusy())
                 loop.quit();
         });
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer sinceTick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            lateness.push_back(std::max(0.0, sinceTick.nsecsElapsed() / 1e6 - 5.0));
+            sinceTick.start();
+        });
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         began = nowNs();
         clock.start();
+        sinceTick.start();
+        if (withWindow)
+            tick.start(5);
         vm.resume(job.id);
         loop.exec();
+        tick.stop();
         vm.shutdown();
         QThread::msleep(100); // the last write's event
         writes = watch.times();
-    }
+        return controllerSeconds > 0;
+    };
+    floodOnce(false);
     if (controllerSeconds <= 0) {
         const auto left = StateStore::load(statePath);
         say(QStringLiteral("  the controller did not finish the flooded download: ") +
@@ -693,6 +722,28 @@ int flood(qint64 count)
         QStringLiteral("-"), QStringLiteral("<= 1 per 5 s"),
         // The times come from a watching thread: a few ms of slack.
         floodWrites <= int(allowed) && (floodWrites < 2 || shortestGap >= 4.95));
+
+    if (!floodOnce(true)) {
+        say(QStringLiteral("  with the window, the controller did not finish the flooded download"));
+        return 1;
+    }
+    std::sort(lateness.begin(), lateness.end());
+    const auto quantile = [&lateness](double q) {
+        return lateness.empty() ? -1.0 : lateness.at(std::min(lateness.size() - 1, size_t(q * double(lateness.size()))));
+    };
+    const double windowRate = count / controllerSeconds, p99 = quantile(0.99);
+    say(QStringLiteral("  with the window showing: %1 lines/s (%2 s); event-loop delay over %3 ticks of 5 ms: "
+                       "median %4 ms, 99th percentile %5 ms, longest %6 ms")
+            .arg(windowRate, 0, 'f', 0)
+            .arg(controllerSeconds, 0, 'f', 2)
+            .arg(lateness.size())
+            .arg(quantile(0.5), 0, 'f', 1)
+            .arg(p99, 0, 'f', 1)
+            .arg(lateness.empty() ? -1.0 : lateness.back(), 0, 'f', 1));
+    row(QStringLiteral("output flood with the window showing, lines/s"), QString::number(windowRate, 'f', 0),
+        QStringLiteral("child alone %1").arg(childRate, 0, 'f', 0), QStringLiteral(">= 300000"), windowRate >= 300000);
+    row(QStringLiteral("window's event-loop delay during the flood, ms (99th percentile)"), QString::number(p99, 'f', 1),
+        QStringLiteral("-"), QStringLiteral("<= 50"), !lateness.empty() && p99 <= 50.0);
     return 0;
 }
 
@@ -796,8 +847,13 @@ int paint(const QString &program, int runs)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // Only the flood shows a window; the others have no use for a display.
+    const bool window = argc > 1 && std::strcmp(argv[1], "flood") == 0;
+    if (window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app =
+        window ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments();
     const QString mode = args.value(1);
     auto number = [&](int at, int fallback) { return args.size() > at ? std::max(1, args.at(at).toInt()) : fallback; };
     if (mode == u"emit")

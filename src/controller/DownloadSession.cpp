@@ -480,10 +480,7 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
         const double now = m_in.scheduler->now();
         const bool saveDue = now - m_lastProgressSave > progressSaveInterval;
         const double progress = m_progress.value();
-        const bool found = m_store.update(id, [&](DownloadJob &job) {
-            job.progress = progress;
-            job.lastMessage = Graphemes::last(clean, 180);
-        });
+        const bool found = m_store.setProgress(id, progress, Graphemes::last(clean, 180));
         if (found && saveDue)
             m_store.persist();
         if (saveDue)

@@ -83,9 +83,12 @@ std::optional<double> JobProgress::feed(const QString &line)
     static const QRegularExpression streamFile(QStringLiteral("\\.f[0-9A-Za-z_-]+\\.[0-9A-Za-z]+ has already been downloaded"));
 
     m_lastWasProgress = false;
-    if (const auto match = formats.match(line); match.hasMatch()) {
-        m_streams = int(match.captured(1).count(QLatin1Char('+'))) + 1;
-        return std::nullopt;
+    // Cheap tests first: nearly every line is a progress line.
+    if (line.startsWith(QLatin1String("[info] "))) {
+        if (const auto match = formats.match(line); match.hasMatch()) {
+            m_streams = int(match.captured(1).count(QLatin1Char('+'))) + 1;
+            return std::nullopt;
+        }
     }
     const auto grow = [this](int index) {
         while (m_done.size() <= index)
@@ -98,7 +101,8 @@ std::optional<double> JobProgress::feed(const QString &line)
         grow(m_index);
         return std::nullopt;
     }
-    if (line.startsWith(QLatin1String("[download] ")) && streamFile.match(line).hasMatch()) {
+    if (line.startsWith(QLatin1String("[download] ")) && line.contains(QLatin1String(" has already been downloaded"))
+        && streamFile.match(line).hasMatch()) {
         // A stream finished by an earlier attempt counts as whole.
         ++m_index;
         grow(m_index);

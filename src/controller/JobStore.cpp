@@ -99,6 +99,21 @@ bool JobStore::update(const QUuid &id, const std::function<void(DownloadJob &)> 
     return false;
 }
 
+bool JobStore::setProgress(const QUuid &id, double progress, const QString &message)
+{
+    for (DownloadJob &job : m_jobs) {
+        if (job.id != id)
+            continue;
+        if (job.progress != progress || job.lastMessage != message) {
+            job.progress = progress;
+            job.lastMessage = message;
+            emit jobChanged(id);
+        }
+        return true;
+    }
+    return false;
+}
+
 void JobStore::setFolderPath(const QString &folder)
 {
     if (folder == m_folderPath)

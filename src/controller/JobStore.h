@@ -42,6 +42,8 @@ public:
     void remove(const QUuid &id);
     // False when there is no such job.
     bool update(const QUuid &id, const std::function<void(DownloadJob &)> &change);
+    // The change of every progress line, without copying the job to compare.
+    bool setProgress(const QUuid &id, double progress, const QString &message);
     void setFolderPath(const QString &folder);
     void setCookiesBrowser(const QString &browser);
 
