@@ -27,6 +27,10 @@ constexpr double progressSaveInterval = 5.0;
 constexpr int rangeRefusalLimit = 3;
 // How often the same merge failure may come back before the job stops retrying.
 constexpr int mergeFailureLimit = 3;
+// A yt-dlp fetching fragments in parallel answers the interrupt only when
+// every thread's own retry pause is over, up to 90 s; during an outage
+// nothing is in flight, so the termination request follows soon.
+constexpr int networkRestartGraceMs = 500;
 } // namespace
 
 DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)
@@ -357,13 +361,13 @@ void DownloadSession::stopRunning()
     emit noticeRequested(QStringLiteral("Останавливаю без удаления частичных файлов…"));
 }
 
-void DownloadSession::restartRunning(const QString &why)
+void DownloadSession::restartRunning(const QString &why, int terminateAfterMs)
 {
     setPhase(Phase::restarting, m_runningID);
     if (m_runningID)
         m_store.update(*m_runningID, [&why](DownloadJob &job) { job.lastMessage = why; });
     if (m_runner)
-        m_runner->stop();
+        m_runner->stop(terminateAfterMs);
 }
 
 void DownloadSession::restarted(const QUuid &id)
@@ -383,7 +387,7 @@ void DownloadSession::networkReturned()
         // Its own pause may last a minute and a half; a new run resumes from
         // the partial files at once.
         m_restartReason = back;
-        restartRunning(back);
+        restartRunning(back, networkRestartGraceMs);
     }
 }
 

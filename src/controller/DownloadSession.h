@@ -95,7 +95,8 @@ private:
     void stopWaiting();                                          // waitingForRetry → idle, paused
     void giveUp(const QUuid &id);                                // running → idle, paused for good
     void refused(const QUuid &id);                               // running → idle: yt-dlp refused the command line
-    void restartRunning(const QString &why);                     // running → restarting
+    void restartRunning(const QString &why,                      // running → restarting
+                        int terminateAfterMs = ProcessRunner::terminateDelayMs);
     void restarted(const QUuid &id);                             // restarting → running
     void networkReturned();                                      // waiting or sleeping → running at once
     void becomeIdle();

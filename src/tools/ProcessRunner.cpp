@@ -23,7 +23,6 @@ namespace burb {
 namespace {
 
 constexpr qsizetype maxPartialLine = 65536;
-constexpr int terminateDelayMs = 4000;
 // After SIGTERM, a child that still runs (it ignores both) is killed.
 constexpr int killDelayMs = 4000;
 // At quit: how long an interrupted child may take to end in order, and then
@@ -245,7 +244,7 @@ Result<void> ProcessRunner::start(const QString &executable, const QStringList &
     return {};
 }
 
-void ProcessRunner::stop()
+void ProcessRunner::stop(int terminateAfterMs)
 {
     if (!m_run) {
         m_cancelledWhileIdle = true;
@@ -261,7 +260,7 @@ void ProcessRunner::stop()
     const pid_t pid = m_run->pid;
     signalChild(pid, SIGINT);
     QProcess *process = m_run->process.get();
-    QTimer::singleShot(terminateDelayMs, process, [process, pid] {
+    QTimer::singleShot(std::max(0, terminateAfterMs), process, [process, pid] {
         if (process->state() == QProcess::NotRunning)
             return;
         signalChild(pid, SIGTERM);

@@ -13,8 +13,9 @@ namespace burb {
 
 // Runs one child with standard output and error merged, hands every line and
 // finally the exit status to the caller on the main thread, and stops the
-// child with SIGINT, then SIGTERM 4 s later and SIGKILL 4 s after that. Dropping the runner does not end
-// its child; the finish still reaches the handler.
+// child with SIGINT, then SIGTERM 4 s later (or as asked) and SIGKILL 4 s after
+// that. Dropping the runner does not end its child; the finish still reaches
+// the handler.
 class ProcessRunner {
 public:
     using LineHandler = std::function<void(const QString &line)>;
@@ -29,8 +30,10 @@ public:
     // On failure (missing or non-executable file) neither handler is ever called.
     Result<void> start(const QString &executable, const QStringList &arguments,
                        const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish);
+    static constexpr int terminateDelayMs = 4000;
+
     // Safe at any time; sets the cancelled flag even when nothing runs.
-    void stop();
+    void stop(int terminateAfterMs = terminateDelayMs);
     // The running child's process id, which is also its process group; 0 when none.
     qint64 processId() const;
 

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "FakeTools.h"
@@ -50,6 +51,7 @@ class TestNetworkReturn : public QObject {
 private slots:
     void retryPauseEndsWhenTheNetworkReturns();
     void sleepingYtDlpIsRestartedWhenTheNetworkReturns();
+    void ytDlpWaitingForItsThreadsIsTerminatedSoon();
     void watchedOnlyWhileWaiting();
     void probeAddressOverridesTheVideosHost();
 };
@@ -100,6 +102,38 @@ void TestNetworkReturn::sleepingYtDlpIsRestartedWhenTheNetworkReturns()
     QCOMPARE(rig.vm->jobs().first().lastMessage, QStringLiteral("Сеть вернулась — продолжаю (попытка 2)"));
     QCOMPARE(rig.vm->jobs().first().progress, 0.3); // nothing lost
     QVERIFY(rig.network.watched.isEmpty()); // the new run is not sleeping
+    rig.vm->stopDownload();
+    QTRY_VERIFY(!rig.vm->isBusy());
+}
+
+// yt-dlp fetching fragments in parallel takes the interrupt but stays until
+// every thread's own retry pause is over; the restart does not wait the
+// stop's 4 s for it.
+void TestNetworkReturn::ytDlpWaitingForItsThreadsIsTerminatedSoon()
+{
+    Rig rig;
+    QVERIFY(rig.make());
+    rig.controller.tools.setScenario(1, "trap 'echo int >> \"$base/signals\"' INT\n"
+                                        "trap 'echo term >> \"$base/signals\"; exit 1' TERM\n"
+                                        "echo '[download]  30.0% of 1.00MiB'\n"
+                                        "echo '[download] Got error: HTTPConnection(host=x, port=443): Failed to establish "
+                                        "a new connection: [Errno 111] Connection refused. Retrying fragment 7 (3/inf)...'\n"
+                                        "while :; do sleep 0.05; done");
+    rig.controller.tools.setScenario(waitForever);
+    rig.vm->resume(rig.id);
+    QTRY_VERIFY(!rig.network.watched.isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    rig.network.comeBack();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.controller.tools.calls(), 2, 10000);
+    // Generous against the 0.5 s grace, yet short of the stop's 4 s.
+    QVERIFY2(clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
+    QFile received(rig.controller.tools.home() + "/signals");
+    QVERIFY(received.open(QIODevice::ReadOnly));
+    QCOMPARE(received.readAll(), QByteArray("int\nterm\n")); // asked to stop in order first
+    QCOMPARE(rig.vm->session().phase(), Phase::running);
+    QCOMPARE(rig.vm->jobs().first().attempts, 2);
     rig.vm->stopDownload();
     QTRY_VERIFY(!rig.vm->isBusy());
 }
