@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto scanned = burb::StateFileScanner::scan(bytes);
     if (scanned && (!reference || !(*scanned == reference.value())))
         __builtin_trap();
+    // Read by two threads wherever a job seems to start after the middle.
+    const auto split = burb::StateFileScanner::scan(bytes, 0);
+    if (split.has_value() != scanned.has_value() || (split && !(*split == *scanned)))
+        __builtin_trap();
     const auto decoded = burb::PersistedData::fromJson(bytes);
     if (decoded.ok() != reference.ok())
         __builtin_trap();

@@ -1,7 +1,10 @@
 #include "StateFileScanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <utility>
 
 namespace burb::StateFileScanner {
@@ -10,11 +13,35 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A BOM, which QJsonDocument drops from strings, and U+FFFD, which the check
-// for bad UTF-8 below looks for.
-bool isBomOrReplacement(const char *p)
+// Skips the bytes of a string that need no care: all but control bytes, '"'
+// and '\\', eight at a time where it can, since strings are most of a state
+// file. Notes in `high` whether any byte was beyond ASCII.
+const char *skipPlain(const char *p, const char *end, bool &high)
 {
-    return std::memcmp(p, "\xef\xbb\xbf", 3) == 0 || std::memcmp(p, "\xef\xbf\xbd", 3) == 0;
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    const auto hasByte = [](quint64 word, unsigned char c) {
+        const quint64 x = word ^ (ones * c);
+        return (x - ones) & ~x & highs;
+    };
+    quint64 seen = 0;
+    while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (((word - ones * 0x20) & ~word & highs) | hasByte(word, '"') | hasByte(word, '\\'))
+            break;
+        seen |= word;
+        p += 8;
+    }
+    while (p != end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == '"' || c == '\\')
+            break;
+        seen |= c;
+        ++p;
+    }
+    high = high || (seen & highs) != 0;
+    return p;
 }
 
 std::optional<QByteArray> unescape(QByteArrayView raw)
@@ -86,7 +113,32 @@ unsigned jobField(QByteArrayView name)
 
 class Scanner {
 public:
-    explicit Scanner(QByteArrayView bytes) : m_p(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+    Scanner(QByteArrayView bytes, qsizetype splitAbove)
+        : m_p(bytes.data()), m_end(bytes.data() + bytes.size()), m_splitAbove(splitAbove)
+    {
+    }
+
+    // The jobs from here to where no comma follows: the second half of a
+    // long list, read on another thread.
+    struct Tail {
+        QList<DownloadJob> jobs;
+        const char *end = nullptr;
+        bool ok = false;
+    };
+    Tail tail()
+    {
+        Tail result;
+        result.jobs.reserve(expectedJobs());
+        do {
+            DownloadJob job;
+            if (!readJob(job))
+                return result;
+            result.jobs.append(std::move(job));
+        } while (take(','));
+        result.end = m_p;
+        result.ok = true;
+        return result;
+    }
 
     std::optional<PersistedData> document()
     {
@@ -174,7 +226,9 @@ private:
             return false;
         const char *start = m_p;
         bool escaped = false;
+        bool high = false;
         for (;;) {
+            m_p = skipPlain(m_p, m_end, high);
             if (m_p == m_end)
                 return false;
             const auto c = static_cast<unsigned char>(*m_p);
@@ -182,18 +236,21 @@ private:
                 break;
             if (c < 0x20)
                 return false;
-            if (c == '\\') {
-                escaped = true;
-                if (m_end - m_p < 2)
-                    return false;
-                m_p += 2;
-                continue;
-            }
-            if (c == 0xef && m_end - m_p >= 3 && isBomOrReplacement(m_p))
+            // A backslash.
+            escaped = true;
+            if (m_end - m_p < 2)
                 return false;
-            ++m_p;
+            m_p += 2;
         }
         const QByteArrayView raw(start, m_p++ - start);
+        if (!high && !escaped) {
+            // Most fields (links, ids, states) are plain ASCII: nothing to decode or check.
+            out = QString::fromLatin1(raw);
+            return true;
+        }
+        // QJsonDocument drops a BOM from strings, and fromUtf8 one at the start.
+        if (raw.contains(QByteArrayView("\xef\xbb\xbf")))
+            return false;
         if (escaped) {
             const auto unescaped = unescape(raw);
             if (!unescaped)
@@ -202,8 +259,8 @@ private:
         } else {
             out = QString::fromUtf8(raw);
         }
-        // fromUtf8 puts U+FFFD for bad UTF-8, which QJsonDocument refuses;
-        // the bytes held no U+FFFD of their own.
+        // fromUtf8 puts U+FFFD for bad UTF-8, which QJsonDocument refuses, so
+        // a U+FFFD in the text is left to it too.
         return !out.contains(QChar::ReplacementCharacter);
     }
 
@@ -286,13 +343,47 @@ private:
         return true;
     }
 
+    // A job takes a few hundred bytes; growing 10,000 of them one by one
+    // moves each many times.
+    qsizetype expectedJobs() const { return std::min<qsizetype>((m_end - m_p) / 256 + 1, 1 << 17); }
+
     bool jobList(QList<DownloadJob> &jobs)
     {
         if (!take('['))
             return false;
         if (take(']'))
             return true;
+        // A long list is read from both ends of the middle at once: another
+        // thread starts at what looks like a job after the middle. Its jobs
+        // count only if this reading arrives at the same byte, so a guess
+        // inside a text costs time, never a wrong job.
+        const char *split = nullptr;
+        std::future<Tail> second;
+        if (m_end - m_p > m_splitAbove) {
+            const QByteArrayView rest(m_p + (m_end - m_p) / 2, m_end - m_p - (m_end - m_p) / 2);
+            if (const qsizetype at = rest.indexOf(QByteArrayView("},{\"")); at >= 0) {
+                split = rest.data() + at + 2;
+                try {
+                    second = std::async(std::launch::async, [split, end = m_end] {
+                        return Scanner(QByteArrayView(split, end - split), 0).tail();
+                    });
+                } catch (const std::system_error &) {
+                    split = nullptr; // no thread to be had: one reading does it all
+                }
+            }
+        }
+        jobs.reserve(expectedJobs());
         do {
+            skipSpace();
+            if (split && m_p == split) {
+                Tail tail = second.get();
+                split = nullptr;
+                if (tail.ok) {
+                    jobs.append(std::move(tail.jobs));
+                    m_p = tail.end;
+                    break;
+                }
+            }
             DownloadJob job;
             if (!readJob(job))
                 return false;
@@ -351,10 +442,14 @@ private:
 
     const char *m_p;
     const char *m_end;
+    qsizetype m_splitAbove;
 };
 
 } // namespace
 
-std::optional<PersistedData> scan(QByteArrayView bytes) { return Scanner(bytes).document(); }
+std::optional<PersistedData> scan(QByteArrayView bytes, qsizetype splitAbove)
+{
+    return Scanner(bytes, splitAbove).document();
+}
 
 } // namespace burb::StateFileScanner

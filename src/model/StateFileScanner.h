@@ -13,7 +13,8 @@ namespace burb::StateFileScanner {
 // unknown or repeated keys, no \u escapes, nothing that is not an expected
 // field. Anything else, well-formed or not, gives no value and is left to
 // PersistedData::fromJsonViaDocument, which has the last word. A value, when
-// there is one, is the one that decoding gives too.
-std::optional<PersistedData> scan(QByteArrayView bytes);
+// there is one, is the one that decoding gives too. A job list longer than
+// `splitAbove` bytes is read by two threads.
+std::optional<PersistedData> scan(QByteArrayView bytes, qsizetype splitAbove = 1 << 20);
 
 } // namespace burb::StateFileScanner

@@ -29,6 +29,17 @@ QByteArray with(const QByteArray &from, const QByteArray &to)
     return bytes;
 }
 
+// The sample with its job `count` times; the job at `changed` with `from` made `to`.
+QByteArray repeated(int count, int changed = -1, const QByteArray &from = {}, const QByteArray &to = {})
+{
+    const qsizetype start = base.indexOf("[{") + 1;
+    const QByteArray job = base.mid(start, base.lastIndexOf("}]") + 1 - start);
+    QByteArrayList jobs;
+    for (int i = 0; i < count; ++i)
+        jobs << (i == changed ? QByteArray(job).replace(from, to) : job);
+    return base.left(start) + jobs.join(',') + "]}";
+}
+
 // Bit for bit, so that -0 and 0 differ.
 bool sameNumbers(const PersistedData &a, const PersistedData &b)
 {
@@ -128,6 +139,14 @@ void TestStateFileScanner::agreesWithDocument_data()
                                          << true;
 
     // Left to QJsonDocument, whether it reads them or not.
+    QTest::newRow("many jobs") << repeated(9) << true;
+    QTest::newRow("many jobs, indented") << QJsonDocument::fromJson(repeated(9)).toJson(QJsonDocument::Indented) << true;
+    // "x},{" then the closing quote looks like the start of a job.
+    QTest::newRow("many jobs, titles that look like a job start")
+        << repeated(9).replace(R"("title":"Кино")", R"("title":"x},{")") << true;
+    QTest::newRow("many jobs, the last one bad") << repeated(9, 8, R"("finished")", R"("stopped")") << false;
+    QTest::newRow("many jobs, the first one bad") << repeated(9, 0, R"("finished")", R"("stopped")") << false;
+    QTest::newRow("many jobs, trailing comma") << repeated(9).replace("}]}", "},]}") << false;
     QTest::newRow("unknown root key") << with(R"("folder":)", R"("extra":[1,{"a":null}],"folder":)") << false;
     QTest::newRow("unknown job key") << with(R"("attempts":2,)", R"("attempts":2,"extra":true,)") << false;
     QTest::newRow("repeated key") << with(R"("attempts":2,)", R"("attempts":2,"attempts":3,)") << false;
@@ -173,6 +192,11 @@ void TestStateFileScanner::agreesWithDocument()
     const auto reference = PersistedData::fromJsonViaDocument(bytes);
     const auto scan = StateFileScanner::scan(bytes);
     QCOMPARE(scan.has_value(), scanned);
+    // Read by two threads wherever a job seems to start after the middle.
+    const auto split = StateFileScanner::scan(bytes, 0);
+    QCOMPARE(split.has_value(), scanned);
+    if (split)
+        QCOMPARE(*split, *scan);
     if (scan) {
         QVERIFY(reference.ok());
         QCOMPARE(*scan, reference.value());
