@@ -30,7 +30,7 @@ constexpr int mergeFailureLimit = 3;
 // A yt-dlp fetching fragments in parallel answers the interrupt only when
 // every thread's own retry pause is over, up to 90 s; during an outage
 // nothing is in flight, so the termination request follows soon.
-constexpr int networkRestartGraceMs = 500;
+constexpr int networkRestartGraceMs = 250;
 } // namespace
 
 DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)

@@ -127,7 +127,7 @@ void TestNetworkReturn::ytDlpWaitingForItsThreadsIsTerminatedSoon()
     clock.start();
     rig.network.comeBack();
     QTRY_COMPARE_WITH_TIMEOUT(rig.controller.tools.calls(), 2, 10000);
-    // Generous against the 0.5 s grace, yet short of the stop's 4 s.
+    // Generous against the short grace, yet short of the stop's 4 s.
     QVERIFY2(clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
     QFile received(rig.controller.tools.home() + "/signals");
     QVERIFY(received.open(QIODevice::ReadOnly));
