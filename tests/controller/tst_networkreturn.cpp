@@ -20,6 +20,14 @@ public:
     QString watched; // empty while not watching
 };
 
+const QString waitForever = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0.05; done");
+
+QString refused(const QString &retrying)
+{
+    return "[download] Got error: HTTPConnection(host=x, port=443): Failed to establish a new connection: "
+           "[Errno 111] Connection refused. " + retrying + "...";
+}
+
 struct Rig {
     ControllerRig controller;
     FakeNetworkWatch network;
@@ -40,9 +48,20 @@ struct Rig {
         vm = std::make_unique<BurbViewModel>(deps);
         return vm->jobs().size() == 1;
     }
-};
 
-const QString waitForever = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0.05; done");
+    // Starts the job with a first yt-dlp that sets `traps`, prints `lines`
+    // and sleeps; later runs wait for ever.
+    bool startSleeping(const QString &traps, const QStringList &lines)
+    {
+        QString script = traps + "echo '[download]  30.0% of 1.00MiB'\n";
+        for (const QString &line : lines)
+            script += "echo '" + line + "'\n";
+        controller.tools.setScenario(1, script + "while :; do sleep 0.05; done");
+        controller.tools.setScenario(waitForever);
+        vm->resume(id);
+        return QTest::qWaitFor([this] { return !network.watched.isEmpty(); }, 10000);
+    }
+};
 
 } // namespace
 
@@ -82,15 +101,8 @@ void TestNetworkReturn::sleepingYtDlpIsRestartedWhenTheNetworkReturns()
 {
     Rig rig;
     QVERIFY(rig.make());
-    rig.controller.tools.setScenario(1, "trap 'echo stopped > \"$base/first\"; exit 1' INT\n"
-                                        "echo '[download]  30.0% of 1.00MiB'\n"
-                                        "echo '[download] Got error: HTTPConnection(host=x, port=443): Failed to establish "
-                                        "a new connection: [Errno 111] Connection refused. Retrying (3/inf)...'\n"
-                                        "echo 'Sleeping 4.00 seconds ...'\n"
-                                        "while :; do sleep 0.05; done");
-    rig.controller.tools.setScenario(waitForever);
-    rig.vm->resume(rig.id);
-    QTRY_VERIFY(!rig.network.watched.isEmpty());
+    QVERIFY(rig.startSleeping("trap 'echo stopped > \"$base/first\"; exit 1' INT\n",
+                              {refused("Retrying (3/inf)"), "Sleeping 4.00 seconds ..."}));
     QCOMPARE(rig.vm->session().phase(), Phase::running);
 
     rig.network.comeBack();
@@ -113,15 +125,9 @@ void TestNetworkReturn::ytDlpWaitingForItsThreadsIsTerminatedSoon()
 {
     Rig rig;
     QVERIFY(rig.make());
-    rig.controller.tools.setScenario(1, "trap 'echo int >> \"$base/signals\"' INT\n"
-                                        "trap 'echo term >> \"$base/signals\"; exit 1' TERM\n"
-                                        "echo '[download]  30.0% of 1.00MiB'\n"
-                                        "echo '[download] Got error: HTTPConnection(host=x, port=443): Failed to establish "
-                                        "a new connection: [Errno 111] Connection refused. Retrying fragment 7 (3/inf)...'\n"
-                                        "while :; do sleep 0.05; done");
-    rig.controller.tools.setScenario(waitForever);
-    rig.vm->resume(rig.id);
-    QTRY_VERIFY(!rig.network.watched.isEmpty());
+    QVERIFY(rig.startSleeping("trap 'echo int >> \"$base/signals\"' INT\n"
+                              "trap 'echo term >> \"$base/signals\"; exit 1' TERM\n",
+                              {refused("Retrying fragment 7 (3/inf)")}));
 
     QElapsedTimer clock;
     clock.start();
