@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address and undefined sanitizers) and
-# runs each for the given seconds (default 5) from its seed corpus. Prints
-# each target's executions; exits non-zero with the log on a finding.
+# runs each (or those named) for the given seconds (default 5) from its seed
+# corpus. Prints each target's executions; exits non-zero with the log on a
+# finding.
 #
-#   scripts/fuzz.sh [seconds per target]
+#   scripts/fuzz.sh [seconds per target] [progress|statefile|videoinfo|youtubeurl ...]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-5}"
+shift || true
+only=" $* "
 fuzz="$here/build/fuzz"
 CXX=clang++ CC=clang cmake -S "$here" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBURB_FUZZ=ON -DBURB_UI=OFF -DBURB_TESTS=OFF >/dev/null
@@ -15,6 +18,7 @@ for target in "$fuzz"/fuzz/fuzz_*; do
   # Skip build directories such as moc's *_autogen, which are also "executable".
   [ -f "$target" ] && [ -x "$target" ] || continue
   name="$(basename "$target")"
+  [ "$only" = "  " ] || [[ "$only" == *" ${name#fuzz_} "* ]] || continue
   corpus="$here/fuzz/corpus/${name#fuzz_}"
   [ -d "$corpus" ] || { echo "no seed corpus for $name at $corpus"; exit 1; }
   work="$(mktemp -d)"

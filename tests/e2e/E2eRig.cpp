@@ -349,3 +349,33 @@ QString wholeFileProblems(const QString &file)
 }
 
 } // namespace burbtest
+
+namespace burbtest {
+
+QString E2eRig::quitLeavingNothing(AppRun &app)
+{
+    if (const QString quit = quitCleanly(app); !quit.isEmpty())
+        return quit;
+    const QList<ProcessInfo> left = helpers();
+    return left.isEmpty() ? QString() : QStringLiteral("left behind:\n") + describe(left);
+}
+
+QString E2eRig::finishedWhole(double servedShare) const
+{
+    const std::optional<burb::DownloadJob> job = savedJob();
+    if (!job)
+        return QStringLiteral("the state file does not parse");
+    if (job->progress != 1.0 || job->lastMessage != QStringLiteral("Готово! Видео сохранено в папке."))
+        return QStringLiteral("not finished: %1, %2").arg(job->progress).arg(job->lastMessage);
+    // The finished file alone: no partial or intermediate files left behind.
+    if (const QStringList files = filesIn(folder()); files != QStringList{job->outputBase + QStringLiteral(".mkv")})
+        return QStringLiteral("in the folder: ") + files.join(QStringLiteral(", "));
+    if (const QString whole = wholeFileProblems(outputFile()); !whole.isEmpty())
+        return whole;
+    const qint64 served = m_server->bodyBytesServed();
+    if (servedShare > 0 && served >= qint64(servedShare * double(m_media.totalBytes)))
+        return QStringLiteral("%1 bytes served for %2 of media").arg(served).arg(m_media.totalBytes);
+    return {};
+}
+
+} // namespace burbtest

@@ -81,6 +81,12 @@ public:
     // Sends SIGTERM and waits for the end; the reason when it does not end
     // in `timeoutMs`, ends with a failure or the sanitizers complained.
     static QString quitCleanly(AppRun &app, int timeoutMs = 10000);
+    // quitCleanly, and then no process of this scene left.
+    QString quitLeavingNothing(AppRun &app);
+
+    // Why the saved job is not finished with a whole file alone in the folder
+    // and at most `servedShare` of the media served (0: any); empty when it is.
+    QString finishedWhole(double servedShare) const;
 
 private:
     MediaFixture m_media;

@@ -120,21 +120,12 @@ void TestE2eKill::killedAppResumesAtNextStart()
     QVERIFY2(rig.waitForJob(*second, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000,
                             &why),
              qPrintable(why));
-    const DownloadJob job = *rig.savedJob();
-    QCOMPARE(job.progress, 1.0);
-    QCOMPARE(job.lastMessage, QStringLiteral("Готово! Видео сохранено в папке."));
-    QVERIFY2(filesIn(rig.folder()) == QStringList{job.outputBase + QStringLiteral(".mkv")},
-             qPrintable(filesIn(rig.folder()).join(QStringLiteral(", "))));
-    const QString whole = wholeFileProblems(rig.outputFile());
-    QVERIFY2(whole.isEmpty(), qPrintable(whole));
     // Continued from the partial files, not started over.
-    QVERIFY2(rig.server().bodyBytesServed() < qint64(1.5 * double(total)),
-             qPrintable(QStringLiteral("%1 of %2").arg(rig.server().bodyBytesServed()).arg(total)));
+    const QString whole = rig.finishedWhole(1.5);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
 
-    const QString quit = E2eRig::quitCleanly(*second);
+    const QString quit = rig.quitLeavingNothing(*second);
     QVERIFY2(quit.isEmpty(), qPrintable(quit));
-    const QList<ProcessInfo> left = rig.helpers();
-    QVERIFY2(left.isEmpty(), qPrintable(describe(left)));
 }
 
 QTEST_GUILESS_MAIN(TestE2eKill)

@@ -39,18 +39,11 @@ void TestE2eOutage::cutsAndRefusalsEndInAWholeFile()
     QVERIFY2(refused > 0, "no request was refused");
     QVERIFY2(cut >= 5, qPrintable(QStringLiteral("%1 connections cut").arg(cut)));
 
-    const DownloadJob job = *rig.savedJob();
-    QCOMPARE(job.progress, 1.0);
-    QCOMPARE(job.lastMessage, QStringLiteral("Готово! Видео сохранено в папке."));
-    QVERIFY2(filesIn(rig.folder()) == QStringList{job.outputBase + QStringLiteral(".mkv")},
-             qPrintable(filesIn(rig.folder()).join(QStringLiteral(", "))));
-    const QString whole = wholeFileProblems(rig.outputFile());
+    const QString whole = rig.finishedWhole(0);
     QVERIFY2(whole.isEmpty(), qPrintable(whole));
 
-    const QString quit = E2eRig::quitCleanly(*app);
+    const QString quit = rig.quitLeavingNothing(*app);
     QVERIFY2(quit.isEmpty(), qPrintable(quit));
-    const QList<ProcessInfo> left = rig.helpers();
-    QVERIFY2(left.isEmpty(), qPrintable(describe(left)));
 }
 
 QTEST_GUILESS_MAIN(TestE2eOutage)

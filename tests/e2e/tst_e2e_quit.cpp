@@ -62,20 +62,13 @@ void TestE2eQuit::terminatedWhileDownloadingResumesAtNextStart()
     QVERIFY2(rig.waitForJob(*second, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000,
                             &why),
              qPrintable(why));
-    const DownloadJob job = *rig.savedJob();
-    QCOMPARE(job.progress, 1.0);
     // The probe above sees an orderly end when there is one: the finishing run's.
     QVERIFY(!rig.orderlyExits().isEmpty());
-    QVERIFY2(filesIn(rig.folder()) == QStringList{job.outputBase + QStringLiteral(".mkv")},
-             qPrintable(filesIn(rig.folder()).join(QStringLiteral(", "))));
-    const QString whole = wholeFileProblems(rig.outputFile());
+    const QString whole = rig.finishedWhole(1.5);
     QVERIFY2(whole.isEmpty(), qPrintable(whole));
-    QVERIFY2(rig.server().bodyBytesServed() < qint64(1.5 * double(total)),
-             qPrintable(QStringLiteral("%1 of %2").arg(rig.server().bodyBytesServed()).arg(total)));
 
-    const QString quit = E2eRig::quitCleanly(*second);
+    const QString quit = rig.quitLeavingNothing(*second);
     QVERIFY2(quit.isEmpty(), qPrintable(quit));
-    QVERIFY2(rig.helpers().isEmpty(), qPrintable(describe(rig.helpers())));
 }
 
 QTEST_GUILESS_MAIN(TestE2eQuit)

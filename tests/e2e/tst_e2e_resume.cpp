@@ -27,22 +27,12 @@ void TestE2eResume::jobLeftDownloadingFinishesByItself()
     QVERIFY2(rig.waitForJob(*app, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000, &why),
              qPrintable(why));
 
-    const DownloadJob job = *rig.savedJob();
-    QCOMPARE(job.progress, 1.0);
-    QCOMPARE(job.lastMessage, QStringLiteral("Готово! Видео сохранено в папке."));
-    // The finished file alone: no partial or intermediate files left behind.
-    QVERIFY2(filesIn(rig.folder()) == QStringList{job.outputBase + QStringLiteral(".mkv")},
-             qPrintable(filesIn(rig.folder()).join(QStringLiteral(", "))));
-    const QString whole = wholeFileProblems(rig.outputFile());
-    QVERIFY2(whole.isEmpty(), qPrintable(whole));
     // One resumed download, no second one.
-    QVERIFY2(rig.server().bodyBytesServed() < qint64(1.1 * double(rig.media().totalBytes)),
-             qPrintable(QStringLiteral("%1 of %2").arg(rig.server().bodyBytesServed()).arg(rig.media().totalBytes)));
+    const QString whole = rig.finishedWhole(1.1);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
 
-    const QString quit = E2eRig::quitCleanly(*app);
+    const QString quit = rig.quitLeavingNothing(*app);
     QVERIFY2(quit.isEmpty(), qPrintable(quit));
-    const QList<ProcessInfo> left = rig.helpers();
-    QVERIFY2(left.isEmpty(), qPrintable(describe(left)));
 }
 
 QTEST_GUILESS_MAIN(TestE2eResume)

@@ -154,20 +154,14 @@ private slots:
         QCOMPARE(fake.shown.first().body, body);
     }
 
-    void noServiceNoFuss_data()
-    {
-        QTest::addColumn<bool>("busThere");
-        QTest::newRow("name not owned") << true;
-        QTest::newRow("no bus") << false;
-    }
+    void noServiceNoFuss_data() { BusService::addMissingServiceRows(); }
 
     void noServiceNoFuss()
     {
         QFETCH(bool, busThere);
         LogCatcher log;
-        const QString nobus = QStringLiteral("burbtest-nobus");
         DesktopNotifier::Options options{
-            busThere ? BusService::client() : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), nobus),
+            BusService::clientOrNone(busThere),
             busThere ? QStringLiteral("org.burbtest.Nobody") : serviceName};
         QCOMPARE(options.bus.isConnected(), busThere);
         WindowFixture s;
@@ -181,7 +175,7 @@ private slots:
         QCOMPARE(s.model->jobs().first().state, JobState::finished);
         QCOMPARE(log.complaints(), QStringList());
         if (!busThere)
-            QDBusConnection::disconnectFromBus(nobus);
+            QDBusConnection::disconnectFromBus(options.bus.name());
     }
 };
 

@@ -210,20 +210,14 @@ private slots:
         QTRY_COMPARE(fake.login.open, 0);
     }
 
-    void noServiceNoFuss_data()
-    {
-        QTest::addColumn<bool>("busThere");
-        QTest::newRow("name not owned") << true;
-        QTest::newRow("no bus") << false;
-    }
+    void noServiceNoFuss_data() { BusService::addMissingServiceRows(); }
 
     void noServiceNoFuss()
     {
         QFETCH(bool, busThere);
         LogCatcher log;
-        const QString nobus = QStringLiteral("burbtest-nobus");
         SleepInhibitor::Options options{
-            busThere ? BusService::client() : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), nobus),
+            BusService::clientOrNone(busThere),
             serviceName};
         QCOMPARE(options.bus.isConnected(), busThere);
         WindowFixture s;
@@ -237,7 +231,7 @@ private slots:
         QTRY_COMPARE(s.model->jobs().first().state, JobState::finished);
         QCOMPARE(log.complaints(), QStringList());
         if (!busThere)
-            QDBusConnection::disconnectFromBus(nobus);
+            QDBusConnection::disconnectFromBus(options.bus.name());
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <QtTest>
 
 namespace burbtest {
 
@@ -34,6 +35,22 @@ public:
 
     // The tests' own end of the bus, as the code under test sees it.
     static QDBusConnection client() { return QDBusConnection::sessionBus(); }
+
+    // The rows of a test that the service is missing: its name not owned on
+    // a bus that is there, or no bus at all.
+    static void addMissingServiceRows()
+    {
+        QTest::addColumn<bool>("busThere");
+        QTest::newRow("name not owned") << true;
+        QTest::newRow("no bus") << false;
+    }
+    // The client connection, or one that never connected.
+    static QDBusConnection clientOrNone(bool busThere)
+    {
+        return busThere ? client()
+                        : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                        QStringLiteral("burbtest-nobus"));
+    }
 
 private:
     QString m_service;
