@@ -45,7 +45,8 @@ statefile="$("$build/bench/burb_bench_statefile" 10000 7)"
 echo "$statefile" | sed 's/^/  /'
 save="$(awk '$1 == "save" {print $2}' <<<"$statefile")"
 loadms="$(awk '$1 == "load" {print $2}' <<<"$statefile")"
-echo "row|state file with 10,000 jobs: save / load, ms (median of 7)|$save / $loadms|-|-|-" >>"$rows"
+met="$(awk -v s="$save" -v l="$loadms" 'BEGIN { print (s <= 50 && l <= 100) ? "met" : "NOT met" }')"
+echo "row|state file with 10,000 jobs: save / load, ms (median of 7)|$save / $loadms|-|<= 50 / <= 100|$met" >>"$rows"
 
 sleep 1 # the table comes after every part's own lines
 echo
