@@ -138,18 +138,7 @@ public:
         if (!installed.ok())
             return installed.error().description();
         QDir().mkpath(folder());
-        job.id = QUuid::createUuid();
-        job.url = QStringLiteral("https://www.youtube.com/watch?v=burbDash01");
-        job.videoID = QStringLiteral("burbDash01");
-        job.title = QStringLiteral("Лягушки в пруду");
-        job.folderPath = folder();
-        job.outputBase = QStringLiteral("Лягушки в пруду [burbDash01]");
-        job.cookiesBrowser = QStringLiteral("none");
-        job.concurrentFragments = 4;
-        job.state = JobState::downloading;
-        job.attempts = 1;
-        job.lastMessage = QStringLiteral("[download] Destination: ") + job.outputBase + QStringLiteral(".f0.mp4");
-        job.createdAt = 7.6e8;
+        job = dashJob(folder(), JobState::downloading);
         if (saveJob) {
             const auto saved =
                 StateStore::save(PersistedData{{job}, folder(), QStringLiteral("none")}, AppRun::statePath(home()));
@@ -289,11 +278,17 @@ double outageOnce(Scene &scene, AppRun &run, int outageSeconds)
     return std::max<qint64>(0, scene.firstMediaNs - back) / 1e9;
 }
 
-int network(const QString &burblet, int runs, int outageSeconds)
-{
-    say(QStringLiteral("network return: the server refuses connections for %1 s, a quarter into the download")
-            .arg(outageSeconds));
+// Each run: Burblet in a scene of its own, then yt-dlp alone in a fresh one
+// with the command line Burblet gave it. Collects each side's figure (a
+// failed run adds none) and prints them; false when a scene cannot be made
+// or Burblet ran no download.
+struct SideBySide {
     std::vector<double> app, alone;
+};
+bool sideBySide(int runs, const std::function<double(Scene &)> &withBurblet,
+                const std::function<double(Scene &, const QStringList &)> &alone, int decimals, const QString &unit,
+                SideBySide &figures)
+{
     for (int i = 0; i < runs; ++i) {
         QStringList arguments;
         QString appHome;
@@ -301,33 +296,48 @@ int network(const QString &burblet, int runs, int outageSeconds)
             Scene scene;
             if (const QString problem = scene.setUp(true); !problem.isEmpty()) {
                 say(problem);
-                return 1;
+                return false;
             }
-            const double seconds = outageOnce(scene, scene.burblet(burblet, true), outageSeconds);
-            if (seconds >= 0)
-                app.push_back(seconds);
+            if (const double figure = withBurblet(scene); figure >= 0)
+                figures.app.push_back(figure);
             arguments = scene.downloadCall();
             appHome = scene.home();
         }
         if (arguments.isEmpty()) {
             say(QStringLiteral("  the app ran no download; no command line for yt-dlp alone"));
-            return 1;
+            return false;
         }
         Scene scene;
         if (const QString problem = scene.setUp(false); !problem.isEmpty()) {
             say(problem);
-            return 1;
+            return false;
         }
-        QStringList mine = arguments;
-        mine.replaceInStrings(appHome, scene.home());
-        const double seconds = outageOnce(scene, scene.ytDlp(mine), outageSeconds);
-        if (seconds >= 0)
-            alone.push_back(seconds);
-        say(QStringLiteral("  run %1: burblet %2 s, yt-dlp alone %3 s")
+        arguments.replaceInStrings(appHome, scene.home());
+        if (const double figure = alone(scene, arguments); figure >= 0)
+            figures.alone.push_back(figure);
+        say(QStringLiteral("  run %1: burblet %2%4, yt-dlp alone %3%4")
                 .arg(i + 1)
-                .arg(app.empty() ? -1 : app.back(), 0, 'f', 2)
-                .arg(alone.empty() ? -1 : alone.back(), 0, 'f', 2));
+                .arg(figures.app.empty() ? -1 : figures.app.back(), 0, 'f', decimals)
+                .arg(figures.alone.empty() ? -1 : figures.alone.back(), 0, 'f', decimals)
+                .arg(unit));
     }
+    return true;
+}
+
+int network(const QString &burblet, int runs, int outageSeconds)
+{
+    say(QStringLiteral("network return: the server refuses connections for %1 s, a quarter into the download")
+            .arg(outageSeconds));
+    SideBySide figures;
+    const bool ran = sideBySide(
+        runs, [&](Scene &scene) { return outageOnce(scene, scene.burblet(burblet, true), outageSeconds); },
+        [&](Scene &scene, const QStringList &arguments) {
+            return outageOnce(scene, scene.ytDlp(arguments), outageSeconds);
+        },
+        2, QStringLiteral(" s"), figures);
+    if (!ran)
+        return 1;
+    const auto &[app, alone] = figures;
     say(QStringLiteral("  burblet: %1 s; yt-dlp alone: %2 s").arg(list(app, 2), list(alone, 2)));
     const double m = median(app);
     row(QStringLiteral("network return (%1 s outage) to next media byte, s (median of %2)").arg(outageSeconds).arg(runs),
@@ -428,38 +438,12 @@ int resume(const QString &burblet, int runs)
                        "1 MiB/s")
             .arg(interruptions)
             .arg(interruptions.size() + 1));
-    std::vector<double> app, alone;
-    for (int i = 0; i < runs; ++i) {
-        QStringList arguments;
-        QString appHome;
-        {
-            Scene scene;
-            if (const QString problem = scene.setUp(true); !problem.isEmpty()) {
-                say(problem);
-                return 1;
-            }
-            const double ratio = resumeWithBurblet(scene, burblet);
-            if (ratio > 0)
-                app.push_back(ratio);
-            arguments = scene.downloadCall();
-            appHome = scene.home();
-        }
-        if (arguments.isEmpty())
-            return 1;
-        Scene scene;
-        if (const QString problem = scene.setUp(false); !problem.isEmpty()) {
-            say(problem);
-            return 1;
-        }
-        arguments.replaceInStrings(appHome, scene.home());
-        const double ratio = resumeAlone(scene, arguments);
-        if (ratio > 0)
-            alone.push_back(ratio);
-        say(QStringLiteral("  run %1: burblet %2, yt-dlp alone %3")
-                .arg(i + 1)
-                .arg(app.empty() ? -1 : app.back(), 0, 'f', 3)
-                .arg(alone.empty() ? -1 : alone.back(), 0, 'f', 3));
-    }
+    SideBySide figures;
+    const bool ran = sideBySide(
+        runs, [&](Scene &scene) { return resumeWithBurblet(scene, burblet); }, resumeAlone, 3, QString(), figures);
+    if (!ran)
+        return 1;
+    const auto &[app, alone] = figures;
     const double m = median(app);
     row(QStringLiteral("resume cost after %1, bytes served / media size (median of %2)").arg(interruptions).arg(runs),
         QString::number(m, 'f', 3),

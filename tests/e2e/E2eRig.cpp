@@ -86,19 +86,7 @@ QString E2eRig::setUp(JobState state)
     if (!QDir().mkpath(folder()))
         return QStringLiteral("cannot make ") + folder();
 
-    m_job.id = QUuid::createUuid();
-    m_job.url = QStringLiteral("https://www.youtube.com/watch?v=burbDash01");
-    m_job.videoID = QStringLiteral("burbDash01");
-    m_job.title = QStringLiteral("Лягушки в пруду");
-    m_job.folderPath = folder();
-    m_job.outputBase = QStringLiteral("Лягушки в пруду [burbDash01]");
-    m_job.cookiesBrowser = QStringLiteral("none");
-    m_job.concurrentFragments = 4;
-    m_job.state = state;
-    m_job.progress = 0.0;
-    m_job.attempts = 1;
-    m_job.lastMessage = QStringLiteral("[download] Destination: ") + m_job.outputBase + QStringLiteral(".f0.mp4");
-    m_job.createdAt = 7.6e8;
+    m_job = dashJob(folder(), state);
     const auto saved = StateStore::save(PersistedData{{m_job}, folder(), QStringLiteral("none")}, statePath());
     if (!saved.ok())
         return saved.error().description();

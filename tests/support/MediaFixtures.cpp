@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <cstdio>
 
@@ -106,6 +107,25 @@ burb::Result<MediaFixture> progressiveFixture()
     QStringList arguments = testSource(10);
     arguments << "-b:v" << "800k" << "-b:a" << "96k" << "-movflags" << "+faststart" << "clip.mp4";
     return cached(QStringLiteral("progressive-v1"), QStringLiteral("clip.mp4"), arguments);
+}
+
+burb::DownloadJob dashJob(const QString &folder, burb::JobState state)
+{
+    burb::DownloadJob job;
+    job.id = QUuid::createUuid();
+    job.url = QStringLiteral("https://www.youtube.com/watch?v=burbDash01");
+    job.videoID = QStringLiteral("burbDash01");
+    job.title = QStringLiteral("Лягушки в пруду");
+    job.folderPath = folder;
+    job.outputBase = QStringLiteral("Лягушки в пруду [burbDash01]");
+    job.cookiesBrowser = QStringLiteral("none");
+    job.concurrentFragments = 4;
+    job.state = state;
+    job.progress = 0.0;
+    job.attempts = 1;
+    job.lastMessage = QStringLiteral("[download] Destination: ") + job.outputBase + QStringLiteral(".f0.mp4");
+    job.createdAt = 7.6e8;
+    return job;
 }
 
 } // namespace burbtest

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "DownloadJob.h"
 #include "Result.h"
 
 namespace burbtest {
@@ -28,6 +29,10 @@ burb::Result<MediaFixture> dashFixture();
 // 10 s of 640x360 H.264 and AAC in one MP4 with the index at the front;
 // `entry` is "clip.mp4".
 burb::Result<MediaFixture> progressiveFixture();
+
+// The job of a link that the test bed's yt-dlp serves from the DASH fixture,
+// downloading into `folder`, as a run in `state` left it.
+burb::DownloadJob dashJob(const QString &folder, burb::JobState state);
 
 // Where fixtures are cached.
 QString fixtureCacheDir();
