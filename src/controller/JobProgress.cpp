@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ProgressParser.h"
 
@@ -23,14 +24,9 @@ std::optional<double> streamBytes(const QString &line)
     const auto match = size.match(line);
     if (!match.hasMatch())
         return std::nullopt;
-    const QString unit = match.captured(2);
-    double bytes = match.captured(1).toDouble();
-    for (const char *step : {"KiB", "MiB", "GiB", "TiB"}) {
-        bytes *= 1024.0;
-        if (unit == QLatin1String(step))
-            return bytes;
-    }
-    return match.captured(1).toDouble();
+    static const QStringList units{QStringLiteral("B"), QStringLiteral("KiB"), QStringLiteral("MiB"),
+                                   QStringLiteral("GiB"), QStringLiteral("TiB")};
+    return match.captured(1).toDouble() * std::pow(1024.0, units.indexOf(match.captured(2)));
 }
 
 } // namespace
