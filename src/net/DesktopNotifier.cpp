@@ -3,57 +3,37 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QUuid>
-
-#include "BurbViewModel.h"
 
 namespace burb {
 
 namespace {
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
-
-const DownloadJob *findJob(const BurbViewModel &model, const QUuid &id)
-{
-    for (const DownloadJob &job : model.jobs())
-        if (job.id == id)
-            return &job;
-    return nullptr;
-}
 } // namespace
 
-DesktopNotifier::DesktopNotifier(BurbViewModel *model, std::function<bool()> windowActive, QObject *parent)
-    : DesktopNotifier(model, std::move(windowActive), Options{}, parent)
+DesktopNotifier::DesktopNotifier(std::function<bool()> windowActive, QObject *parent)
+    : DesktopNotifier(std::move(windowActive), Options{}, parent)
 {
 }
 
-DesktopNotifier::DesktopNotifier(BurbViewModel *model, std::function<bool()> windowActive, const Options &options,
-                                 QObject *parent)
-    : QObject(parent), m_model(model), m_windowActive(std::move(windowActive)), m_options(options)
+DesktopNotifier::DesktopNotifier(std::function<bool()> windowActive, const Options &options, QObject *parent)
+    : QObject(parent), m_windowActive(std::move(windowActive)), m_options(options)
 {
-    connect(model, &BurbViewModel::jobCompleted, this, &DesktopNotifier::completed);
-    connect(model, &BurbViewModel::jobPausedForMissingTool, this, &DesktopNotifier::pausedForMissingTool);
 }
 
-void DesktopNotifier::completed(const QUuid &id)
+void DesktopNotifier::jobCompleted(const QString &title, const QString &url)
 {
-    if (m_windowActive && m_windowActive())
+    if (windowActive())
         return;
-    const DownloadJob *job = findJob(*m_model, id);
-    if (!job)
-        return;
-    notify(QStringLiteral("Загрузка завершена"), job->title.isEmpty() ? job->url : job->title,
+    notify(QStringLiteral("Загрузка завершена"), title.isEmpty() ? url : title,
            {{QStringLiteral("category"), QStringLiteral("transfer.complete")}});
 }
 
-void DesktopNotifier::pausedForMissingTool(const QUuid &id)
+void DesktopNotifier::jobPausedForMissingTool(const QString &title, const QString &message)
 {
-    if (m_windowActive && m_windowActive())
+    if (windowActive())
         return;
-    const DownloadJob *job = findJob(*m_model, id);
-    if (!job)
-        return;
-    notify(QStringLiteral("Загрузка приостановлена"), job->lastMessage.isEmpty() ? job->title : job->lastMessage,
+    notify(QStringLiteral("Загрузка приостановлена"), message.isEmpty() ? title : message,
            {{QStringLiteral("category"), QStringLiteral("transfer.error")}});
 }
 

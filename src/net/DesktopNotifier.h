@@ -7,11 +7,7 @@
 
 #include <functional>
 
-class QUuid;
-
 namespace burb {
-
-class BurbViewModel;
 
 // Tells the desktop that a download finished or paused for a missing tool,
 // through its notification service, while the window is not the active one.
@@ -25,19 +21,22 @@ public:
     };
 
     // windowActive is asked at each event; true means the user sees the window.
-    DesktopNotifier(BurbViewModel *model, std::function<bool()> windowActive, QObject *parent = nullptr);
-    DesktopNotifier(BurbViewModel *model, std::function<bool()> windowActive, const Options &options,
-                    QObject *parent = nullptr);
+    explicit DesktopNotifier(std::function<bool()> windowActive, QObject *parent = nullptr);
+    DesktopNotifier(std::function<bool()> windowActive, const Options &options, QObject *parent = nullptr);
 
     // Sends one notification, whatever the window's state.
     void notify(const QString &summary, const QString &body, const QVariantMap &hints = {});
 
+public slots:
+    // A download finished; a job without a title yet is named by its link.
+    void jobCompleted(const QString &title, const QString &url);
+    // A download paused for a missing tool; the message says which one.
+    void jobPausedForMissingTool(const QString &title, const QString &message);
+
 private:
-    void completed(const QUuid &id);
-    void pausedForMissingTool(const QUuid &id);
+    bool windowActive() const { return m_windowActive && m_windowActive(); }
     void send(const QString &summary, const QString &body, const QVariantMap &hints, bool markup);
 
-    BurbViewModel *m_model;
     std::function<bool()> m_windowActive;
     Options m_options;
 };

@@ -4,16 +4,15 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-#include "BurbViewModel.h"
-
 namespace burb {
 
-SleepInhibitor::SleepInhibitor(BurbViewModel *model, QObject *parent) : SleepInhibitor(model, Options{}, parent) {}
+SleepInhibitor::SleepInhibitor(QObject *parent) : SleepInhibitor(Options{}, parent) {}
 
-SleepInhibitor::SleepInhibitor(BurbViewModel *model, const Options &options, QObject *parent)
-    : QObject(parent), m_model(model), m_options(options)
+SleepInhibitor::SleepInhibitor(const Options &options, QObject *parent) : QObject(parent), m_options(options) {}
+
+void SleepInhibitor::setBusy(bool busy)
 {
-    connect(model, &BurbViewModel::isBusyChanged, this, &SleepInhibitor::follow);
+    m_busy = busy;
     follow();
 }
 
@@ -25,7 +24,7 @@ void SleepInhibitor::shutdown()
 
 void SleepInhibitor::follow()
 {
-    const bool wanted = !m_shutDown && m_model && m_model->isBusy();
+    const bool wanted = !m_shutDown && m_busy;
     if (!wanted) {
         drop();
         return;
@@ -55,7 +54,7 @@ void SleepInhibitor::granted(QDBusPendingCallWatcher *call)
     call->deleteLater();
     if (!lock.isValid())
         return; // refused or absent: downloads go on all the same
-    if (m_shutDown || !m_model || !m_model->isBusy())
+    if (m_shutDown || !m_busy)
         return; // the download ended meanwhile: the lock closes here
     m_lock = lock;
     emit holdingChanged();

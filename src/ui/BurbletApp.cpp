@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QUrl>
+#include <QUuid>
 
 #include <csignal>
 #include <fcntl.h>
@@ -35,6 +36,36 @@ extern "C" void onTerminationSignal(int number)
     const char byte = char(number);
     // Only async-signal-safe work here: the event loop does the rest.
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+const DownloadJob *findJob(const BurbViewModel &model, const QUuid &id)
+{
+    for (const DownloadJob &job : model.jobs())
+        if (job.id == id)
+            return &job;
+    return nullptr;
+}
+
+// The notifier and the inhibitor know nothing of the controller: they are
+// told here, and live as its children so they go with it.
+void wireDesktopServices(BurbViewModel *model, QWidget *window)
+{
+    auto *notifier = new DesktopNotifier(
+        [window = QPointer<QWidget>(window)] { return window && window->isActiveWindow(); }, model);
+    QObject::connect(model, &BurbViewModel::jobCompleted, notifier, [model, notifier](const QUuid &id) {
+        if (const DownloadJob *job = findJob(*model, id))
+            notifier->jobCompleted(job->title, job->url);
+    });
+    QObject::connect(model, &BurbViewModel::jobPausedForMissingTool, notifier, [model, notifier](const QUuid &id) {
+        if (const DownloadJob *job = findJob(*model, id))
+            notifier->jobPausedForMissingTool(job->title, job->lastMessage);
+    });
+
+    auto *inhibitor = new SleepInhibitor(model);
+    QObject::connect(model, &BurbViewModel::isBusyChanged, inhibitor,
+                     [model, inhibitor] { inhibitor->setBusy(model->isBusy()); });
+    inhibitor->setBusy(model->isBusy());
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, inhibitor, &SleepInhibitor::shutdown);
 }
 
 std::optional<QString> pickFolder(QWidget *parent, const QString &start)
@@ -87,11 +118,7 @@ int BurbletApp::run()
     m_window = std::make_unique<BurbWindow>(m_model.get(), m_scheduler.get());
     // Desktop services beside the controller: they only listen to it.
     new BurbLinkIntake(m_window.get());
-    new DesktopNotifier(
-        m_model.get(), [window = QPointer<QWidget>(m_window.get())] { return window && window->isActiveWindow(); },
-        m_model.get());
-    auto *inhibitor = new SleepInhibitor(m_model.get(), m_model.get());
-    connect(&m_app, &QCoreApplication::aboutToQuit, inhibitor, &SleepInhibitor::shutdown);
+    wireDesktopServices(m_model.get(), m_window.get());
 
     connect(guard, &BurbSingleInstance::activationRequested, this, [this] {
         if (m_window->isMinimized())

@@ -12,7 +12,6 @@
 #include "BusService.h"
 #include "LogCatcher.h"
 #include "SleepInhibitor.h"
-#include "WindowFixture.h"
 
 using namespace burb;
 using namespace burbtest;
@@ -83,13 +82,6 @@ private:
 const QStringList expectedRequest{QStringLiteral("sleep"), QStringLiteral("Burblet"),
                                   QStringLiteral("Идёт загрузка видео"), QStringLiteral("block")};
 
-// A download cut short by the last quit, resumed at begin() and held there
-// by the stand-in yt-dlp.
-[[nodiscard]] bool heldDownload(WindowFixture &s)
-{
-    return s.saveJobs({s.job(QStringLiteral("Лягушки"), JobState::downloading, 0.3)}) && s.hold();
-}
-
 struct Fake {
     FakeLogin login;
     BusService service{serviceName, QStringLiteral("/org/freedesktop/login1"), &login};
@@ -103,110 +95,116 @@ class TestSleepInhibitor : public QObject {
 private slots:
     void initTestCase() { QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session"); }
 
-    void heldWhileBusy_data()
-    {
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<bool>("stop");
-        QTest::addColumn<JobState>("after");
-        QTest::newRow("finishes") << 0 << false << JobState::finished;
-        QTest::newRow("stopped") << 0 << true << JobState::paused;
-        // The wait for a retry is still busy: the lock stays until the stop.
-        QTest::newRow("waits for a retry, then stopped") << 1 << true << JobState::paused;
-    }
-
     void heldWhileBusy()
     {
-        QFETCH(int, exitCode);
-        QFETCH(bool, stop);
-        QFETCH(JobState, after);
         Fake fake;
         QVERIFY(fake.service.registered());
-        WindowFixture s;
-        QVERIFY(heldDownload(s));
-        QVERIFY(s.world.tools.setExitCode(exitCode));
-        SleepInhibitor inhibitor(&s.makeModel(), fake.options());
+        SleepInhibitor inhibitor(fake.options());
+        QSignalSpy changed(&inhibitor, &SleepInhibitor::holdingChanged);
+        inhibitor.setBusy(false);
         QVERIFY(!inhibitor.holding());
 
-        s.model->begin();
-        QVERIFY(s.model->isBusy());
+        inhibitor.setBusy(true);
         QTRY_VERIFY(inhibitor.holding());
         QCOMPARE(fake.login.open, 1);
         QCOMPARE(fake.login.requests, QList<QStringList>{expectedRequest});
+        QCOMPARE(changed.size(), 1);
 
-        // A stop of a running download comes while the stand-in still holds.
-        if (!stop || exitCode != 0)
-            QVERIFY(s.release());
-        if (exitCode != 0) {
-            QTRY_COMPARE(s.model->jobs().first().state, JobState::retrying);
-            QVERIFY(s.model->isBusy());
-            QVERIFY(inhibitor.holding());
-            QCOMPARE(fake.login.open, 1);
-        }
-        if (stop)
-            s.model->stopDownload();
-        QTRY_COMPARE(s.model->jobs().first().state, after);
-        QVERIFY(!s.model->isBusy());
+        // Told again (the download waits for its retry): the lock it has stays.
+        inhibitor.setBusy(true);
+        QVERIFY(inhibitor.holding());
+
+        inhibitor.setBusy(false);
         QVERIFY(!inhibitor.holding());
+        QCOMPARE(changed.size(), 2);
         QTRY_COMPARE(fake.login.open, 0);
-        QCOMPARE(fake.login.requests.size(), 1);
+
+        // Busy once more asks anew; requests arrive in the order sent, so
+        // the second one in proves none went out in between.
+        inhibitor.setBusy(true);
+        QTRY_VERIFY(inhibitor.holding());
+        QCOMPARE(fake.login.requests, (QList<QStringList>{expectedRequest, expectedRequest}));
+        QCOMPARE(fake.login.open, 1);
+        QCOMPARE(changed.size(), 3);
     }
 
     void shutdownLetsGoForGood()
     {
         Fake fake;
         QVERIFY(fake.service.registered());
-        WindowFixture s;
-        QVERIFY(heldDownload(s));
-        SleepInhibitor inhibitor(&s.makeModel(), fake.options());
-        s.model->begin();
+        SleepInhibitor inhibitor(fake.options());
+        inhibitor.setBusy(true);
         QTRY_COMPARE(fake.login.open, 1);
 
         inhibitor.shutdown();
         QVERIFY(!inhibitor.holding());
         QTRY_COMPARE(fake.login.open, 0);
         // Whatever the controller does on its way out asks for nothing.
-        s.model->stopDownload();
-        QTRY_VERIFY(!s.model->isBusy());
-        s.model->resumeSelected();
-        QVERIFY(s.model->isBusy());
+        inhibitor.setBusy(false);
+        inhibitor.setBusy(true);
         // Requests arrive in the order sent: once a later one is in, the
         // inhibitor that was shut down has sent nothing before it.
-        SleepInhibitor witness(s.model.get(), fake.options());
+        SleepInhibitor witness(fake.options());
+        witness.setBusy(true);
         QTRY_VERIFY(witness.holding());
         QCOMPARE(fake.login.requests.size(), 2);
         QVERIFY(!inhibitor.holding());
     }
 
-    void lockGrantedAfterTheEndIsClosed()
+    // What happens while login1 takes its time to answer the one request.
+    void lockGrantedLateIsCheckedAgainstTheStateThen_data()
     {
+        QTest::addColumn<bool>("idle");
+        QTest::addColumn<bool>("busyAgain");
+        QTest::addColumn<bool>("shutDown");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("idle meanwhile") << true << false << false << false;
+        QTest::newRow("shut down meanwhile") << false << false << true << false;
+        QTest::newRow("idle, then busy again") << true << true << false << true;
+    }
+
+    void lockGrantedLateIsCheckedAgainstTheStateThen()
+    {
+        QFETCH(bool, idle);
+        QFETCH(bool, busyAgain);
+        QFETCH(bool, shutDown);
+        QFETCH(bool, kept);
         Fake fake;
         QVERIFY(fake.service.registered());
         fake.login.holdAnswer = true;
-        WindowFixture s;
-        QVERIFY(heldDownload(s));
-        SleepInhibitor inhibitor(&s.makeModel(), fake.options());
-        s.model->begin();
+        SleepInhibitor inhibitor(fake.options());
+        inhibitor.setBusy(true);
         QTRY_COMPARE(fake.login.requests.size(), 1);
-        s.model->stopDownload();
-        QTRY_VERIFY(!s.model->isBusy());
+        if (idle)
+            inhibitor.setBusy(false);
+        if (busyAgain)
+            inhibitor.setBusy(true);
+        if (shutDown)
+            inhibitor.shutdown();
+        QVERIFY(!inhibitor.holding());
 
         QVERIFY(fake.login.answer());
-        QTRY_COMPARE(fake.login.open, 0);
-        QVERIFY(!inhibitor.holding());
+        if (kept) {
+            QTRY_VERIFY(inhibitor.holding());
+            QCOMPARE(fake.login.open, 1);
+        } else {
+            QTRY_COMPARE(fake.login.open, 0);
+            QVERIFY(!inhibitor.holding());
+        }
+        // One request at a time, whatever it was told while it waited.
+        QCOMPARE(fake.login.requests.size(), 1);
     }
 
     void endsWithTheInhibitor()
     {
         Fake fake;
         QVERIFY(fake.service.registered());
-        WindowFixture s;
-        QVERIFY(heldDownload(s));
         {
-            SleepInhibitor inhibitor(&s.makeModel(), fake.options());
-            s.model->begin();
+            SleepInhibitor inhibitor(fake.options());
+            inhibitor.setBusy(true);
             QTRY_VERIFY(inhibitor.holding());
+            QCOMPARE(fake.login.open, 1);
         }
-        QVERIFY(s.model->isBusy());
         QTRY_COMPARE(fake.login.open, 0);
     }
 
@@ -220,15 +218,13 @@ private slots:
             BusService::clientOrNone(busThere),
             serviceName};
         QCOMPARE(options.bus.isConnected(), busThere);
-        WindowFixture s;
-        QVERIFY(heldDownload(s));
-        SleepInhibitor inhibitor(&s.makeModel(), options);
-        s.model->begin();
-        QVERIFY(s.model->isBusy());
+        // No service under the name: the fake is not offered.
+        SleepInhibitor inhibitor(options);
+        inhibitor.setBusy(true);
         QTRY_VERIFY(inhibitor.findChildren<QDBusPendingCallWatcher *>().isEmpty());
         QVERIFY(!inhibitor.holding());
-        QVERIFY(s.release());
-        QTRY_COMPARE(s.model->jobs().first().state, JobState::finished);
+        inhibitor.setBusy(false);
+        QVERIFY(!inhibitor.holding());
         QCOMPARE(log.complaints(), QStringList());
         if (!busThere)
             QDBusConnection::disconnectFromBus(options.bus.name());

@@ -5,7 +5,6 @@
 #include "BusService.h"
 #include "DesktopNotifier.h"
 #include "LogCatcher.h"
-#include "WindowFixture.h"
 
 using namespace burb;
 using namespace burbtest;
@@ -46,56 +45,69 @@ struct Window {
 };
 
 const QString frogTitle = QStringLiteral("Лягушки");
+const QString frogUrl = QStringLiteral("https://example.org/watch?v=frogs");
 const QString ffmpegMissing = QStringLiteral("Не найден ffmpeg. Проверь установку инструментов в README.");
 
-// A download cut short by the last quit resumes at begin(); it finishes, or
-// pauses when `missingTool` is not there.
-void resumeSavedDownload(WindowFixture &s, const QString &missingTool)
+// The two events the controller reports, as the application passes them on.
+enum class Event { completed, pausedForMissingTool };
+
+void tell(DesktopNotifier &notifier, Event event, const QString &title, const QString &detail)
 {
-    QVERIFY(s.saveJobs({s.job(frogTitle, JobState::downloading, 0.3)}));
-    if (!missingTool.isEmpty())
-        s.world.tools.remove(missingTool);
-    s.makeModel();
+    if (event == Event::completed)
+        notifier.jobCompleted(title, detail);
+    else
+        notifier.jobPausedForMissingTool(title, detail);
 }
 
 bool watchersDone(const QObject &notifier) { return notifier.findChildren<QDBusPendingCallWatcher *>().isEmpty(); }
 
 } // namespace
 
+Q_DECLARE_METATYPE(Event)
+
 class TestDesktopNotifier : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session"); }
 
+    // detail is the link for a finished job and the message for a paused one.
     void toldWhileTheWindowIsInactive_data()
     {
-        QTest::addColumn<QString>("missingTool");
+        QTest::addColumn<Event>("event");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("category");
-        QTest::newRow("finished") << QString() << QStringLiteral("Загрузка завершена") << frogTitle
-                                  << QStringLiteral("transfer.complete");
-        QTest::newRow("ffmpeg missing") << QStringLiteral("ffmpeg") << QStringLiteral("Загрузка приостановлена")
-                                        << ffmpegMissing << QStringLiteral("transfer.error");
+        const QString done = QStringLiteral("Загрузка завершена");
+        const QString paused = QStringLiteral("Загрузка приостановлена");
+        const QString complete = QStringLiteral("transfer.complete");
+        const QString error = QStringLiteral("transfer.error");
+        QTest::newRow("finished") << Event::completed << frogTitle << frogUrl << done << frogTitle << complete;
+        QTest::newRow("finished before its title came")
+            << Event::completed << QString() << frogUrl << done << frogUrl << complete;
+        QTest::newRow("ffmpeg missing")
+            << Event::pausedForMissingTool << frogTitle << ffmpegMissing << paused << ffmpegMissing << error;
+        QTest::newRow("tool missing, no message")
+            << Event::pausedForMissingTool << frogTitle << QString() << paused << frogTitle << error;
     }
 
     void toldWhileTheWindowIsInactive()
     {
-        QFETCH(QString, missingTool);
+        QFETCH(Event, event);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
         QFETCH(QString, summary);
         QFETCH(QString, body);
         QFETCH(QString, category);
         FakeNotifications fake;
         BusService service(serviceName, QStringLiteral("/org/freedesktop/Notifications"), &fake);
         QVERIFY(service.registered());
-        WindowFixture s;
-        resumeSavedDownload(s, missingTool);
         Window window;
-        DesktopNotifier notifier(s.model.get(), window.isActive(), {BusService::client(), serviceName});
+        DesktopNotifier notifier(window.isActive(), {BusService::client(), serviceName});
 
-        s.model->begin();
+        tell(notifier, event, title, detail);
         QTRY_COMPARE(fake.shown.size(), 1);
-        QVERIFY(!s.model->isBusy());
         const FakeNotifications::Shown &shown = fake.shown.first();
         QCOMPARE(shown.summary, summary);
         QCOMPARE(shown.body, body);
@@ -105,28 +117,39 @@ private slots:
         QCOMPARE(shown.hints.value(QStringLiteral("category")).toString(), category);
     }
 
-    void silentWhileTheWindowIsActive_data() { toldWhileTheWindowIsInactive_data(); }
+    void silentWhileTheWindowIsActive_data()
+    {
+        QTest::addColumn<Event>("event");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("finished") << Event::completed << frogUrl << QStringLiteral("Загрузка завершена");
+        QTest::newRow("ffmpeg missing") << Event::pausedForMissingTool << ffmpegMissing
+                                        << QStringLiteral("Загрузка приостановлена");
+    }
 
     void silentWhileTheWindowIsActive()
     {
-        QFETCH(QString, missingTool);
+        QFETCH(Event, event);
+        QFETCH(QString, detail);
+        QFETCH(QString, summary);
         FakeNotifications fake;
         BusService service(serviceName, QStringLiteral("/org/freedesktop/Notifications"), &fake);
         QVERIFY(service.registered());
-        WindowFixture s;
-        resumeSavedDownload(s, missingTool);
         Window window{true};
-        DesktopNotifier notifier(s.model.get(), window.isActive(), {BusService::client(), serviceName});
-        QSignalSpy completed(s.model.get(), &BurbViewModel::jobCompleted);
-        QSignalSpy paused(s.model.get(), &BurbViewModel::jobPausedForMissingTool);
+        DesktopNotifier notifier(window.isActive(), {BusService::client(), serviceName});
 
-        s.model->begin();
-        QTRY_COMPARE(completed.size() + paused.size(), 1);
+        tell(notifier, event, frogTitle, detail);
         // Calls reach the service in the order sent: when this one is the
         // first to arrive, the event sent nothing.
         notifier.notify(QStringLiteral("после"), QStringLiteral("-"));
         QTRY_COMPARE(fake.shown.size(), 1);
         QCOMPARE(fake.shown.first().summary, QStringLiteral("после"));
+
+        // The window is asked at each event, not once.
+        window.active = false;
+        tell(notifier, event, frogTitle, detail);
+        QTRY_COMPARE(fake.shown.size(), 2);
+        QCOMPARE(fake.shown.last().summary, summary);
     }
 
     void bodyEscapedOnlyForMarkupServers_data()
@@ -147,9 +170,9 @@ private slots:
         fake.capabilities = capabilities;
         BusService service(serviceName, QStringLiteral("/org/freedesktop/Notifications"), &fake);
         QVERIFY(service.registered());
-        WindowFixture s;
-        DesktopNotifier notifier(&s.makeModel(), {}, {BusService::client(), serviceName});
-        notifier.notify(QStringLiteral("Загрузка завершена"), QStringLiteral("Tom & Jerry <3"));
+        // No window to ask counts as one not seen.
+        DesktopNotifier notifier({}, {BusService::client(), serviceName});
+        notifier.jobCompleted(QStringLiteral("Tom & Jerry <3"), frogUrl);
         QTRY_COMPARE(fake.shown.size(), 1);
         QCOMPARE(fake.shown.first().body, body);
     }
@@ -164,15 +187,11 @@ private slots:
             BusService::clientOrNone(busThere),
             busThere ? QStringLiteral("org.burbtest.Nobody") : serviceName};
         QCOMPARE(options.bus.isConnected(), busThere);
-        WindowFixture s;
-        resumeSavedDownload(s, QString());
-        DesktopNotifier notifier(s.model.get(), [] { return false; }, options);
-        QSignalSpy completed(s.model.get(), &BurbViewModel::jobCompleted);
-        s.model->begin();
-        QTRY_COMPARE(completed.size(), 1);
+        DesktopNotifier notifier([] { return false; }, options);
+        notifier.jobCompleted(frogTitle, frogUrl);
+        notifier.jobPausedForMissingTool(frogTitle, ffmpegMissing);
         notifier.notify(QStringLiteral("Загрузка завершена"), frogTitle);
         QTRY_VERIFY(watchersDone(notifier));
-        QCOMPARE(s.model->jobs().first().state, JobState::finished);
         QCOMPARE(log.complaints(), QStringList());
         if (!busThere)
             QDBusConnection::disconnectFromBus(options.bus.name());
