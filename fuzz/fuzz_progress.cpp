@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "ProgressParser.h"
+#include "StatusText.h"
+#include "YtDlpOutput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -12,5 +14,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Written so that NaN fails as well.
     if (fraction && !(*fraction >= 0.0 && *fraction <= 1.0))
         __builtin_trap();
+
+    const burb::YtDlpEvent event = burb::YtDlpOutput::classify(burb::YtDlpOutput::withoutTerminalCodes(line));
+    if (event.kind == burb::YtDlpEvent::Kind::progress) {
+        const burb::StreamProgress &p = event.progress;
+        if (!(p.fraction >= 0.0 && p.fraction <= 1.0))
+            __builtin_trap();
+        if ((p.totalBytes && !(*p.totalBytes >= 0)) || (p.bytesPerSecond && !(*p.bytesPerSecond >= 0)))
+            __builtin_trap();
+        // The status line is one line, whatever the server sent.
+        if (burb::StatusText::progress(burb::StatusText::Part::video, p).contains(QLatin1Char('\n')))
+            __builtin_trap();
+    }
+    if (event.kind == burb::YtDlpEvent::Kind::error || event.kind == burb::YtDlpEvent::Kind::retrying) {
+        if (burb::StatusText::reasonOrLine(event.failure).contains(QLatin1Char('\n')))
+            __builtin_trap();
+    }
     return 0;
 }

@@ -1,12 +1,13 @@
 #include "BurbViewModel.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include "ChildGroupRecord.h"
 #include "ReferenceDate.h"
-
-#include <QDateTime>
 #include "StateStore.h"
 #include "YouTubeURL.h"
 
@@ -52,7 +53,11 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     if (m_startupResumeID)
         m_notice = QStringLiteral("Найдено прерванное скачивание");
 
-    connect(&m_analyser, &LinkAnalyser::videoChanged, this, &BurbViewModel::videoChanged);
+    connect(&m_analyser, &LinkAnalyser::videoChanged, this, [this] {
+        emit videoChanged();
+        announceDerived();
+    });
+    connect(&m_analyser, &LinkAnalyser::ytDlpMissingChanged, this, &BurbViewModel::updateYtDlpNotice);
     connect(&m_analyser, &LinkAnalyser::messageChanged, this, &BurbViewModel::analysisMessageChanged);
     connect(&m_analyser, &LinkAnalyser::analyzingChanged, this, &BurbViewModel::analyzingChanged);
 
@@ -82,6 +87,7 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
 
     m_announcedNotice = notice();
     m_announcedSelectedJob = selectedJob();
+    m_announcedEnablements = enablements();
 }
 
 // Releasing the controller stops no child and saves nothing; the runners'
@@ -140,16 +146,26 @@ void BurbViewModel::resume(const QUuid &id) { m_session.resume(id); }
 
 void BurbViewModel::stopDownload() { m_session.stop(); }
 
-bool BurbViewModel::selectedCanStartOver() const
+bool BurbViewModel::canContinue() const
 {
-    const auto job = selectedJob();
-    return job && job->state == JobState::paused && !isBusy()
-        && job->lastMessage.startsWith(DownloadSession::poisonedPrefix());
+    const DownloadJob *job = selectedJobID() ? m_store.find(*selectedJobID()) : nullptr;
+    return job && job->state != JobState::finished && !isBusy();
+}
+
+bool BurbViewModel::canStartOver() const
+{
+    const DownloadJob *job = selectedJobID() ? m_store.find(*selectedJobID()) : nullptr;
+    return job && job->state == JobState::paused && job->reasons.damagedPartials && !isBusy();
+}
+
+BurbViewModel::Enablements BurbViewModel::enablements() const
+{
+    return {canDownload(), canContinue(), canStop(), canStartOver()};
 }
 
 void BurbViewModel::startSelectedOver()
 {
-    if (selectedCanStartOver())
+    if (canStartOver())
         m_session.startOver(*selectedJobID());
 }
 
@@ -229,21 +245,42 @@ void BurbViewModel::announceDerived()
         m_announcedSelectedIsRunning = selectedIsRunning();
         emit selectedIsRunningChanged();
     }
+    // Only what flipped is announced.
+    const Enablements now = enablements();
+    const Enablements before = std::exchange(m_announcedEnablements, now);
+    if (now.download != before.download)
+        emit canDownloadChanged();
+    if (now.resume != before.resume)
+        emit canContinueChanged();
+    if (now.stop != before.stop)
+        emit canStopChanged();
+    if (now.startOver != before.startOver)
+        emit canStartOverChanged();
 }
 
 void BurbViewModel::updateYtDlpNotice()
 {
-    const ToolPaths::Context context = m_deps.toolContext ? m_deps.toolContext() : ToolPaths::Context::system();
+    const ToolPaths::Context context = ToolPaths::Context::from(m_deps.toolContext);
     const auto ytdlp = ToolPaths::find(QStringLiteral("yt-dlp"), context);
     const auto version = ytdlp ? m_versions.version(*ytdlp) : std::nullopt;
     const QDate today = QDateTime::fromSecsSinceEpoch(
                             qint64(m_deps.scheduler->now() + ReferenceDate::unixOffsetSeconds), Qt::UTC)
                             .date();
     QString text;
-    if (version && version->outdated())
+    YtDlpProblem problem = YtDlpProblem::none;
+    if (!ytdlp) {
+        problem = m_analyser.ytDlpMissing() ? YtDlpProblem::missing : YtDlpProblem::none;
+    } else if (version && version->outdated()) {
+        problem = YtDlpProblem::outdated;
         text = version->outdatedText();
-    else if (version && version->stale(today))
+    } else if (version && version->stale(today)) {
+        problem = YtDlpProblem::stale;
         text = version->staleText();
+    }
+    if (problem != m_ytDlpProblem) {
+        m_ytDlpProblem = problem;
+        emit ytDlpProblemChanged();
+    }
     if (text == m_ytDlpNotice)
         return;
     m_ytDlpNotice = text;

@@ -91,8 +91,17 @@ public:
     void resumeSelected();
     void resume(const QUuid &id);
 
-    // The selected job's partial files are damaged beyond a retry.
-    bool selectedCanStartOver() const;
+    // What the buttons may do now; each announces its own change.
+    bool canDownload() const { return video().has_value() && !isBusy(); }
+    bool canContinue() const;
+    bool canStop() const { return isBusy(); }
+    // The selected job rests with partial files known to be damaged.
+    bool canStartOver() const;
+
+    // What is wrong with yt-dlp, for the offer to install or update it.
+    enum class YtDlpProblem { none, missing, outdated, stale };
+    YtDlpProblem ytDlpProblem() const { return m_ytDlpProblem; }
+
     // Removes the selected job's files and downloads it from nothing.
     void startSelectedOver();
 
@@ -122,6 +131,11 @@ signals:
     void isBusyChanged();
     void selectedIsRunningChanged();
     void ytDlpNoticeChanged();
+    void ytDlpProblemChanged();
+    void canDownloadChanged();
+    void canContinueChanged();
+    void canStopChanged();
+    void canStartOverChanged();
     // For the desktop: a download finished, or paused because a tool is missing.
     void jobCompleted(const QUuid &id);
     void jobPausedForMissingTool(const QUuid &id);
@@ -142,6 +156,7 @@ private:
     QString m_url;
     QString m_notice;
     QString m_ytDlpNotice;
+    YtDlpProblem m_ytDlpProblem = YtDlpProblem::none;
     qint64 m_kwaPulse = 0;
     qint64 m_kwaRepetitions = 1;
     std::optional<QUuid> m_startupResumeID;
@@ -151,6 +166,11 @@ private:
     std::optional<DownloadJob> m_announcedSelectedJob;
     bool m_announcedBusy = false;
     bool m_announcedSelectedIsRunning = false;
+    struct Enablements {
+        bool download = false, resume = false, stop = false, startOver = false;
+        bool operator==(const Enablements &) const = default;
+    } m_announcedEnablements;
+    Enablements enablements() const;
 };
 
 } // namespace burb

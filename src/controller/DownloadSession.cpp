@@ -1,32 +1,24 @@
 #include "DownloadSession.h"
 
-#include <QFile>
-#include <QRegularExpression>
-#include <QUrl>
-
-#include <utility>
-
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "BurbError.h"
-#include "DownloadCommand.h"
 #include "FolderMaker.h"
-#include "Graphemes.h"
-#include "JobProgress.h"
 #include "JobStore.h"
 #include "OutputFile.h"
 #include "PartialFiles.h"
 #include "PostedRun.h"
+#include "ProbeAddress.h"
+#include "StatusText.h"
+#include "YtDlpCommand.h"
+#include "YtDlpOutput.h"
 
 namespace burb {
 
 namespace {
 constexpr double progressSaveInterval = 5.0;
-// How often the server may refuse one fragment's range before it is fetched anew.
-constexpr int rangeRefusalLimit = 3;
-// How often the same merge failure may come back before the job stops retrying.
-constexpr int mergeFailureLimit = 3;
 // A yt-dlp fetching fragments in parallel answers the interrupt only when
 // every thread's own retry pause is over, up to 90 s; during an outage
 // nothing is in flight, so the termination request follows soon.
@@ -53,7 +45,7 @@ int DownloadSession::retryPause(qint64 attempts)
 
 ToolSet DownloadSession::findTools() const
 {
-    return ToolSet::find(m_in.toolContext ? m_in.toolContext() : ToolPaths::Context::system());
+    return ToolSet::find(ToolPaths::Context::from(m_in.toolContext));
 }
 
 void DownloadSession::setPhase(Phase phase, const std::optional<QUuid> &id)
@@ -62,8 +54,6 @@ void DownloadSession::setPhase(Phase phase, const std::optional<QUuid> &id)
         return;
     m_phase = phase;
     m_runningID = id;
-    if (phase != Phase::running)
-        m_ytdlpSleeping = false;
     updateNetworkWatch();
     emit phaseChanged();
 }
@@ -81,6 +71,12 @@ void DownloadSession::becomeIdle()
     m_runner.reset();
     cancelRetry();
     setPhase(Phase::idle, std::nullopt);
+}
+
+void DownloadSession::rest(const QUuid &id, JobReason reason, const QString &message)
+{
+    becomeIdle();
+    m_store.pause(id, reason, message);
 }
 
 // ---- the user's operations -------------------------------------------------
@@ -106,14 +102,14 @@ void DownloadSession::resume(const QUuid &id)
 
     const ToolSet tools = findTools();
     if (const auto missing = tools.firstMissing()) {
-        m_store.pause(id, BurbError::missingTool(*missing).errorDescription());
-        emit noticeRequested(QStringLiteral("Не найден ") + *missing);
+        m_store.pause(id, JobReason::toolMissing, BurbError::missingTool(*missing).errorDescription());
+        emit noticeRequested(BurbError::missingTool(*missing).shortDescription());
         emit toolMissing(id);
         return;
     }
     const auto folderMade = makeFolder(folder);
     if (!folderMade) {
-        m_store.pause(id, QStringLiteral("Папка недоступна: ") + folderMade.error().description());
+        m_store.pause(id, JobReason::folderUnavailable, StatusText::folderUnavailable(folderMade.error().description()));
         return;
     }
     m_store.select(id);
@@ -130,7 +126,8 @@ void DownloadSession::startOver(const QUuid &id)
     PartialFiles::removeAllButFinished(job->folderPath, job->outputBase);
     m_store.update(id, [](DownloadJob &j) {
         j.progress = 0.0;
-        j.lastMessage = QStringLiteral("Начинаю заново");
+        j.reasons = {};
+        j.lastMessage = StatusText::startingOver();
     });
     m_store.persist();
     resume(id);
@@ -143,6 +140,7 @@ void DownloadSession::stop()
         cancelRetry(); // a stray timer must not fire later
         return;
     case Phase::running:
+    case Phase::sleeping:
         stopRunning();
         return;
     case Phase::stopping:
@@ -168,7 +166,8 @@ void DownloadSession::shutdown()
     if (m_phase == Phase::stopping && m_runningID)
         m_store.update(*m_runningID, [](DownloadJob &job) {
             job.state = JobState::paused;
-            job.lastMessage = QStringLiteral("Остановлено. Частичные файлы сохранены.");
+            job.reasons.rest = JobReason::stoppedByUser;
+            job.lastMessage = StatusText::stopped();
         });
 }
 
@@ -184,17 +183,16 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
     if (!tools.ytdlp) {
         // Only a retry gets here (resume has looked already). Leaving the job
         // "retrying" with nothing scheduled would keep the app busy for ever.
-        becomeIdle();
-        m_store.pause(id, BurbError::missingTool(QStringLiteral("yt-dlp")).errorDescription());
-        emit noticeRequested(QStringLiteral("Не найден yt-dlp"));
+        const BurbError missing = BurbError::missingTool(QStringLiteral("yt-dlp"));
+        rest(id, JobReason::toolMissing, missing.errorDescription());
+        emit noticeRequested(missing.shortDescription());
         emit toolMissing(id);
         return;
     }
     if (m_in.versions) {
         if (const auto version = m_in.versions->version(*tools.ytdlp); version && version->outdated()) {
             // It would refuse the command line at every attempt.
-            becomeIdle();
-            m_store.pause(id, version->outdatedText());
+            rest(id, JobReason::ytDlpOutdated, version->outdatedText());
             emit noticeRequested(version->outdatedText());
             return;
         }
@@ -206,28 +204,24 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
     m_store.update(id, [&why](DownloadJob &job) {
         job.state = JobState::downloading;
         job.attempts += 1;
-        job.lastMessage = (why.isEmpty() ? QStringLiteral("Подключение к YouTube…") : why)
-            + QStringLiteral(" (попытка %1)").arg(job.attempts);
+        job.reasons.rest = JobReason::none;
+        job.lastMessage = StatusText::attempt(why.isEmpty() ? StatusText::connecting() : why, job.attempts);
     });
     m_store.persist();
     emit noticeRequested(QStringLiteral("Скачивание: ") + copy.title);
 
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
-    m_lastError.clear();
-    m_usageError.clear();
+    m_watch.beginAttempt();
     m_progress.reset(copy.progress);
-    m_destination.clear();
-    m_rangeRefusals.clear();
     const quint64 attempt = ++m_attempt;
     const auto started = startPosted(
-        *runner, this, *tools.ytdlp, DownloadCommand::arguments(copy, tools.runtimeArgs),
-        DownloadCommand::environment(tools.environment),
+        *runner, this, *tools.ytdlp, YtDlpCommand::download(copy, tools.runtimeArgs),
+        YtDlpCommand::environment(tools.environment),
         [this, id](const QString &line) { outputLine(line, id); },
         [this, attempt, id](int code, bool cancelled) { childExited(attempt, id, code, cancelled); });
     if (!started) {
-        becomeIdle();
-        m_store.pause(id, QStringLiteral("Не удалось запустить: ") + started.error().description());
+        rest(id, JobReason::launchFailed, StatusText::launchFailed(started.error().description()));
         return;
     }
     // Should the app be killed, the next start ends what is left of the group.
@@ -247,9 +241,9 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         restarted(id);
     else if (cancelled || m_phase == Phase::stopping)
         stopped(id);
-    else if (code == 2 && !m_usageError.isEmpty())
+    else if (code == 2 && m_watch.usageError())
         refused(id);
-    else if (code != 0 && sameMergeFailureAgain(id) >= mergeFailureLimit)
+    else if (code != 0 && m_watch.mergeKeepsFailing(id))
         giveUp(id);
     else if (code != 0)
         scheduleRetry(id, code);
@@ -259,34 +253,27 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         complete(id);
 }
 
-int DownloadSession::sameMergeFailureAgain(const QUuid &id)
-{
-    if (!PartialFiles::isPostprocessingFailure(m_lastError)) {
-        m_mergeFailures = {};
-        return 0;
-    }
-    if (m_mergeFailures.job != id || m_mergeFailures.error != m_lastError)
-        m_mergeFailures = {id, m_lastError, 0};
-    return ++m_mergeFailures.count;
-}
-
-QString DownloadSession::poisonedPrefix() { return QStringLiteral("Склейка не удаётся: "); }
-
 // No retry can help a command line yt-dlp does not understand (an old
 // release): the job waits for the user instead of failing for ever.
 void DownloadSession::refused(const QUuid &id)
 {
-    becomeIdle();
-    m_store.pause(id, m_usageError);
-    emit noticeRequested(QStringLiteral("yt-dlp не принял команду"));
+    rest(id, JobReason::commandRefused, StatusText::refused(*m_watch.usageError()));
+    emit noticeRequested(StatusText::reason(*m_watch.usageError()));
 }
 
+// The same merge failure again and again: the partial files are bad, and
+// only starting over helps.
 void DownloadSession::giveUp(const QUuid &id)
 {
-    m_mergeFailures = {};
+    m_watch.forgetMergeFailures();
     becomeIdle();
-    m_store.pause(id, poisonedPrefix() + m_lastError
-                          + QStringLiteral(". Частичные файлы повреждены — нажми «Начать заново»."));
+    const bool found = m_store.update(id, [](DownloadJob &job) {
+        job.state = JobState::paused;
+        job.reasons = {JobReason::none, true};
+        job.lastMessage = StatusText::damaged();
+    });
+    if (found)
+        m_store.persist();
     emit noticeRequested(QStringLiteral("Загрузка остановлена: файлы повреждены"));
 }
 
@@ -296,7 +283,8 @@ void DownloadSession::complete(const QUuid &id)
     const bool found = m_store.update(id, [](DownloadJob &job) {
         job.progress = 1.0;
         job.state = JobState::finished;
-        job.lastMessage = QStringLiteral("Готово! Видео сохранено в папке.");
+        job.reasons = {};
+        job.lastMessage = StatusText::finished();
     });
     if (found)
         m_store.persist();
@@ -321,16 +309,12 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
     const int pause = retryPause(failed->attempts);
     // After a failed write the stream being written may end in half a
     // fragment, which a resume would keep: that stream starts over.
-    if (PartialFiles::isWriteFailure(m_lastError))
+    if (m_watch.lastError().isWriteFailure())
         PartialFiles::remove(failed->folderPath, failed->outputBase);
-    const QString cause = code ? QStringLiteral("Сбой (код %1).").arg(*code)
-                               : QStringLiteral("Готовый файл не найден.");
-    // yt-dlp's own reason, so that a failure that repeats can be understood.
-    const QString reason = m_lastError.isEmpty() ? QString() : QStringLiteral(" Причина: ") + m_lastError;
-    m_store.update(id, [&cause, &reason, pause](DownloadJob &job) {
+    const QString message = StatusText::retry(code, pause, m_watch.lastError());
+    m_store.update(id, [&message](DownloadJob &job) {
         job.state = JobState::retrying;
-        job.lastMessage =
-            cause + QStringLiteral(" Новая попытка через %1 с. Попыток без ограничений.").arg(pause) + reason;
+        job.lastMessage = message;
     });
     m_store.persist();
     emit noticeRequested(QStringLiteral("Жду восстановления соединения…"));
@@ -378,12 +362,12 @@ void DownloadSession::restarted(const QUuid &id)
 
 void DownloadSession::networkReturned()
 {
-    const QString back = QStringLiteral("Сеть вернулась — продолжаю");
+    const QString back = StatusText::networkBack();
     if (m_phase == Phase::waitingForRetry && m_runningID) {
         const QUuid id = *m_runningID;
         cancelRetry();
         startAttempt(id, findTools(), back);
-    } else if (m_phase == Phase::running && m_ytdlpSleeping) {
+    } else if (m_phase == Phase::sleeping) {
         // Its own pause may last a minute and a half; a new run resumes from
         // the partial files at once.
         m_restartReason = back;
@@ -395,120 +379,82 @@ void DownloadSession::updateNetworkWatch()
 {
     if (!m_in.network)
         return;
-    const bool waiting = m_phase == Phase::waitingForRetry || (m_phase == Phase::running && m_ytdlpSleeping);
+    const bool waiting = m_phase == Phase::waitingForRetry || m_phase == Phase::sleeping;
     const DownloadJob *job = m_runningID ? m_store.find(*m_runningID) : nullptr;
-    if (!waiting || !job) {
-        m_in.network->stopWatching();
-        return;
-    }
-    QString host;
-    quint16 port = 443;
-    if (!m_in.probeAddress.isEmpty()) {
-        const qsizetype colon = m_in.probeAddress.lastIndexOf(QLatin1Char(':'));
-        host = colon > 0 ? m_in.probeAddress.left(colon) : m_in.probeAddress;
-        if (colon > 0)
-            port = quint16(m_in.probeAddress.mid(colon + 1).toUShort());
-    } else {
-        const QUrl url(job->url);
-        host = url.host();
-        port = quint16(url.port(url.scheme() == u"http" ? 80 : 443));
-    }
-    if (host.isEmpty() || port == 0)
-        m_in.network->stopWatching();
+    const auto address = waiting && job ? ProbeAddress::of(job->url, m_in.probeAddress) : std::nullopt;
+    if (address)
+        m_in.network->watch(address->host, address->port);
     else
-        m_in.network->watch(host, port);
+        m_in.network->stopWatching();
 }
 
 void DownloadSession::stopped(const QUuid &id)
 {
-    becomeIdle();
-    m_store.pause(id, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+    rest(id, JobReason::stoppedByUser, StatusText::stopped());
     emit noticeRequested(QStringLiteral("Загрузка остановлена — можно продолжить"));
 }
 
 void DownloadSession::stopWaiting()
 {
     const QUuid id = *m_runningID;
-    becomeIdle();
-    m_store.pause(id, QStringLiteral("Остановлено. Можно продолжить."));
+    rest(id, JobReason::stoppedByUser, StatusText::stoppedWhileWaiting());
     emit noticeRequested(QStringLiteral("Загрузка приостановлена"));
 }
 
 // ---- output ----------------------------------------------------------------
 
-void DownloadSession::noteDestination(const QString &line)
+void DownloadSession::showProgress(const QUuid &id, const QString &message)
 {
-    static const QString mark = QStringLiteral("[download] Destination: ");
-    const qsizetype at = line.indexOf(mark);
-    if (at >= 0)
-        m_destination = line.mid(at + mark.size());
-}
-
-// A fragment that was complete but never renamed makes the server answer 416
-// to every resumed request, and yt-dlp retries it for ever. Its partial file
-// goes, and the run starts again: one fragment is fetched anew.
-bool DownloadSession::refusedRangeTooOften(const QString &line)
-{
-    static const QRegularExpression refused(QStringLiteral("HTTP Error 416\\b.*Retrying fragment (\\d+)"));
-    const auto match = refused.match(line);
-    if (!match.hasMatch())
-        return false;
-    const int fragment = match.captured(1).toInt();
-    if (++m_rangeRefusals[fragment] < rangeRefusalLimit || m_destination.isEmpty())
-        return false;
-    const QString stem = m_destination + QStringLiteral(".part-Frag") + QString::number(fragment);
-    QFile::remove(stem);
-    QFile::remove(stem + QStringLiteral(".part"));
-    restartRunning(QStringLiteral("Фрагмент %1 застрял — начинаю его заново").arg(fragment));
-    return true;
+    const double now = m_in.scheduler->now();
+    const bool saveDue = now - m_lastProgressSave > progressSaveInterval;
+    const bool found = m_store.setProgress(id, m_progress.value(), message);
+    if (found && saveDue)
+        m_store.persist();
+    if (saveDue)
+        m_lastProgressSave = now;
 }
 
 void DownloadSession::outputLine(const QString &line, const QUuid &id)
 {
     if (m_runningID != id || m_phase == Phase::idle || m_phase == Phase::waitingForRetry)
         return;
-    static const QRegularExpression terminalCodes(QStringLiteral("\\x{1B}\\[[0-9;]*[A-Za-z]"));
-    QString clean = line;
-    if (clean.contains(QChar(0x1B)))
-        clean.remove(terminalCodes);
+    const YtDlpEvent event = YtDlpOutput::classify(YtDlpOutput::withoutTerminalCodes(line));
+    m_progress.feed(event);
+    const std::optional<int> stuckFragment = m_watch.feed(event);
+    if (!childRuns())
+        return; // stopping or restarting: the child's last words change nothing
 
-    m_progress.feed(clean);
-    const bool sleeping = clean.startsWith(QLatin1String("Sleeping "))
-        || (clean.contains(QLatin1String("Retrying")) && clean.contains(QLatin1String("/inf)")));
-    const bool progressLine = m_progress.lastWasProgress();
-    if (sleeping != m_ytdlpSleeping && (sleeping || progressLine)) {
-        m_ytdlpSleeping = sleeping;
-        updateNetworkWatch();
-    }
-    if (progressLine) {
-        const double now = m_in.scheduler->now();
-        const bool saveDue = now - m_lastProgressSave > progressSaveInterval;
-        const double progress = m_progress.value();
-        const bool found = m_store.setProgress(id, progress, Graphemes::last(clean, 180));
-        if (found && saveDue)
-            m_store.persist();
-        if (saveDue)
-            m_lastProgressSave = now;
+    using Kind = YtDlpEvent::Kind;
+    switch (event.kind) {
+    case Kind::progress:
+        if (m_phase == Phase::sleeping)
+            setPhase(Phase::running, m_runningID);
+        showProgress(id, StatusText::progress(m_progress.part(), event.progress));
+        return;
+    case Kind::merging:
+        showProgress(id, StatusText::merging());
+        return;
+    case Kind::retrying:
+        if (stuckFragment) {
+            PartialFiles::removeFragment(m_watch.destination(), *stuckFragment);
+            restartRunning(StatusText::fragmentStuck(*stuckFragment));
+            return;
+        }
+        setPhase(Phase::sleeping, m_runningID);
+        return;
+    case Kind::sleeping: {
+        setPhase(Phase::sleeping, m_runningID);
+        const QString message = StatusText::ytDlpSleeping(m_watch.lastRetry(), event.seconds);
+        m_store.update(id, [&message](DownloadJob &job) { job.lastMessage = message; });
         return;
     }
-    if (clean.contains(QLatin1String("ERROR:")))
-        m_lastError = Graphemes::last(clean, 200);
-    if (clean.contains(QLatin1String("yt-dlp: error:")) || clean.contains(QLatin1String("no such option")))
-        m_usageError = Graphemes::last(clean, 200);
-    noteDestination(clean);
-    if (m_phase == Phase::running && refusedRangeTooOften(clean))
-        return;
-    if (clean.startsWith(QLatin1String("[Merger]"))) {
-        const double progress = m_progress.value();
-        m_store.update(id, [progress](DownloadJob &job) {
-            job.progress = progress;
-            job.lastMessage = QStringLiteral("Склеиваю видео и звук…");
-        });
+    case Kind::error: {
+        const QString message = QStringLiteral("Сбой: ") + StatusText::reasonOrLine(event.failure);
+        m_store.update(id, [&message](DownloadJob &job) { job.lastMessage = message; });
         return;
     }
-    if (clean.contains(QLatin1String("ERROR:")) || clean.contains(QLatin1String("[download]"))
-        || clean.contains(QLatin1String("[Merger]"))) {
-        m_store.update(id, [&clean](DownloadJob &job) { job.lastMessage = Graphemes::last(clean, 200); });
+    default:
+        return;
     }
 }
 

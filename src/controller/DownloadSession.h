@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -9,8 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "AttemptWatch.h"
 #include "ChildGroupRecord.h"
 #include "JobProgress.h"
+#include "JobReason.h"
 #include "NetworkWatch.h"
 #include "ProcessRunner.h"
 #include "Scheduler.h"
@@ -24,19 +25,26 @@ class JobStore;
 struct DownloadJob;
 
 // The one download at a time: its phase, the yt-dlp child, the retry pause
-// and the stop. Every change of phase is one of the named transitions below.
+// and the stop. Every change of phase is one of the named transitions below;
+// what yt-dlp says reaches it as typed events.
 //
-//   idle ──resume──▶ running ──exit 0──▶ idle (finished)
-//                      │  └──exit ≠ 0──▶ waitingForRetry ──pause over──▶ running
-//                      └──stop──▶ stopping ──exit──▶ idle (paused)
+//   idle ──resume──▶ running ──exit 0, file there──▶ idle (finished)
+//   idle ──resume, a tool missing / yt-dlp too old / no folder / no start──▶ idle (paused)
+//   running ──"Sleeping …" / "Retrying"──▶ sleeping ──progress──▶ running
+//   running, sleeping ──exit ≠ 0 (or 0 without the file)──▶ waitingForRetry ──pause over──▶ running
+//   running, sleeping ──exit 2 with a usage error──▶ idle (paused: refused)
+//   running, sleeping ──the same merge failure a third time──▶ idle (paused: given up, damaged)
+//   running, sleeping ──stop──▶ stopping ──exit──▶ idle (paused)
+//   running, sleeping ──a fragment refused (416) three times──▶ restarting ──exit──▶ running
+//   sleeping ──network returned──▶ restarting ──exit──▶ running (at once, from the partial files)
+//   waitingForRetry ──network returned──▶ running (at once)
 //   waitingForRetry ──stop──▶ idle (paused)
-//   running ──stuck──▶ restarting ──exit──▶ running (at once, from the partial files)
 //   restarting ──stop──▶ stopping
 class DownloadSession : public QObject {
     Q_OBJECT
 
 public:
-    enum class Phase { idle, running, stopping, waitingForRetry, restarting };
+    enum class Phase { idle, running, sleeping, stopping, waitingForRetry, restarting };
     Q_ENUM(Phase)
 
     struct Inputs {
@@ -58,10 +66,6 @@ public:
     // Pause before the next attempt after `attempts` attempts: 5, 10, 20, 40,
     // 80, then 90 s for ever.
     static int retryPause(qint64 attempts);
-
-    // The start of a job's message once the same merge failure has come back
-    // again and again: its partial files are bad, and only starting over helps.
-    static QString poisonedPrefix();
 
     // The user's operations.
     void resume(const QUuid &id);
@@ -100,14 +104,15 @@ private:
     void restarted(const QUuid &id);                             // restarting → running
     void networkReturned();                                      // waiting or sleeping → running at once
     void becomeIdle();
+    // → idle, the job paused for `reason`.
+    void rest(const QUuid &id, JobReason reason, const QString &message);
 
     // The job, when it may start now; says why not when another one runs.
     const DownloadJob *startable(const QUuid &id);
     bool finishedFileExists(const QUuid &id) const;
-    int sameMergeFailureAgain(const QUuid &id);
-    void noteDestination(const QString &line);
-    bool refusedRangeTooOften(const QString &line);
+    bool childRuns() const { return m_phase == Phase::running || m_phase == Phase::sleeping; }
     void outputLine(const QString &line, const QUuid &id);
+    void showProgress(const QUuid &id, const QString &message);
     void cancelRetry();
     // Watches the network while the job waits for it (our pause, or yt-dlp
     // sleeping in its own retries), and only then.
@@ -125,15 +130,9 @@ private:
     quint64 m_retryToken = 0;
     quint64 m_attempt = 0;      // numbers the children, so a late exit is told apart
     bool m_shuttingDown = false;
-    QString m_lastError;        // the attempt's last "ERROR:" line, tail only
-    QString m_usageError;       // yt-dlp's complaint about the command line, if any
-    // The same merge failure in a row, for one job.
-    struct { QUuid job; QString error; int count = 0; } m_mergeFailures;
-    bool m_ytdlpSleeping = false;   // yt-dlp waits in its own retry
-    QString m_restartReason;        // said at the next attempt of a restart
-    JobProgress m_progress;     // the whole job's progress over the attempt's lines
-    QString m_destination;      // the file the attempt writes now, as yt-dlp announced it
-    QHash<int, int> m_rangeRefusals; // fragment → times the server answered 416 this attempt
+    QString m_restartReason;    // said at the next attempt of a restart
+    JobProgress m_progress;     // the whole job's progress over the attempt's events
+    AttemptWatch m_watch;
     double m_lastProgressSave;
 };
 

@@ -1,11 +1,7 @@
 #include "JobProgress.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
-
-#include "ProgressParser.h"
 
 namespace burb {
 
@@ -17,17 +13,6 @@ constexpr double mergeShare = 0.05;
 constexpr double singleStreamCeiling = 0.999;
 // Before sizes are known: video is most of the bytes.
 constexpr double videoShareGuess = 0.9;
-
-std::optional<double> streamBytes(const QString &line)
-{
-    static const QRegularExpression size(QStringLiteral("\\bof\\s+~?\\s*([0-9]+(?:\\.[0-9]+)?)\\s*(B|KiB|MiB|GiB|TiB)\\b"));
-    const auto match = size.match(line);
-    if (!match.hasMatch())
-        return std::nullopt;
-    static const QStringList units{QStringLiteral("B"), QStringLiteral("KiB"), QStringLiteral("MiB"),
-                                   QStringLiteral("GiB"), QStringLiteral("TiB")};
-    return match.captured(1).toDouble() * std::pow(1024.0, units.indexOf(match.captured(2)));
-}
 
 } // namespace
 
@@ -73,46 +58,53 @@ double JobProgress::computed() const
     return streamsPart * sum;
 }
 
-std::optional<double> JobProgress::feed(const QString &line)
+void JobProgress::grow(int index)
 {
-    static const QRegularExpression formats(QStringLiteral("^\\[info\\] .*: Downloading \\d+ format\\(s\\): (\\S+)"));
-    static const QRegularExpression streamFile(QStringLiteral("\\.f[0-9A-Za-z_-]+\\.[0-9A-Za-z]+ has already been downloaded"));
+    while (m_done.size() <= index)
+        m_done << 0.0;
+    while (m_sizes.size() <= index)
+        m_sizes << 0.0;
+}
 
-    m_lastWasProgress = false;
-    // Cheap tests first: nearly every line is a progress line.
-    if (line.startsWith(QLatin1String("[info] "))) {
-        if (const auto match = formats.match(line); match.hasMatch()) {
-            m_streams = int(match.captured(1).count(QLatin1Char('+'))) + 1;
-            return std::nullopt;
-        }
-    }
-    const auto grow = [this](int index) {
-        while (m_done.size() <= index)
-            m_done << 0.0;
-        while (m_sizes.size() <= index)
-            m_sizes << 0.0;
-    };
-    if (line.startsWith(QLatin1String("[download] Destination: "))) {
+StatusText::Part JobProgress::part() const
+{
+    // The command line asks for the video first, then the audio.
+    if (m_streams != 2)
+        return StatusText::Part::whole;
+    return m_index >= 1 ? StatusText::Part::audio : StatusText::Part::video;
+}
+
+std::optional<double> JobProgress::feed(const YtDlpEvent &event)
+{
+    using Kind = YtDlpEvent::Kind;
+    switch (event.kind) {
+    case Kind::formats:
+        m_streams = event.streams;
+        return std::nullopt;
+    case Kind::destination:
         ++m_index;
         grow(m_index);
         return std::nullopt;
-    }
-    if (line.startsWith(QLatin1String("[download] ")) && line.contains(QLatin1String(" has already been downloaded"))
-        && streamFile.match(line).hasMatch()) {
+    case Kind::alreadyDownloaded:
+        if (!event.streamFile)
+            return std::nullopt;
         // A stream finished by an earlier attempt counts as whole.
         ++m_index;
         grow(m_index);
         m_done[m_index] = 1.0;
-    } else if (line.startsWith(QLatin1String("[Merger]"))) {
+        break;
+    case Kind::merging:
         m_merging = true;
-    } else if (const auto fraction = ProgressParser::percentage(line)) {
-        m_lastWasProgress = true;
+        break;
+    case Kind::progress: {
         const int index = std::max(0, m_index);
         grow(index);
-        m_done[index] = *fraction;
-        if (const auto bytes = streamBytes(line))
-            m_sizes[index] = *bytes;
-    } else {
+        m_done[index] = event.progress.fraction;
+        if (event.progress.totalBytes)
+            m_sizes[index] = *event.progress.totalBytes;
+        break;
+    }
+    default:
         return std::nullopt;
     }
     const double next = std::max(m_value, computed());

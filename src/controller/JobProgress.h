@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QList>
-#include <QString>
 
 #include <optional>
 
+#include "StatusText.h"
+#include "YtDlpEvent.h"
+
 namespace burb {
 
-// One progress for a whole download, from yt-dlp's output lines: the video
+// One progress for a whole download, from yt-dlp's events: the video
 // stream, the audio stream and the merge share one scale from 0 to 1, and it
 // never goes down, although yt-dlp counts each stream from 0 % again.
 class JobProgress {
@@ -15,18 +17,18 @@ public:
     // A new attempt; what it shows never falls below `floor`.
     void reset(double floor);
 
-    // Feeds one output line (terminal codes removed); the new progress when
-    // the line moved it.
-    std::optional<double> feed(const QString &line);
+    // Feeds one event; the new progress when the event moved it.
+    std::optional<double> feed(const YtDlpEvent &event);
 
     double value() const { return m_value; }
-    // Whether the last line fed was a progress line.
-    bool lastWasProgress() const { return m_lastWasProgress; }
     bool merging() const { return m_merging; }
+    // The stream the latest progress is about.
+    StatusText::Part part() const;
 
 private:
     double computed() const;
     QList<double> shares() const;
+    void grow(int index);
 
     int m_streams = 1;              // as announced by "[info] …: Downloading 1 format(s): A+B"
     int m_index = -1;               // the stream being written; -1 before the first
@@ -34,7 +36,6 @@ private:
     QList<double> m_done;           // fraction of each stream
     double m_value = 0.0;
     bool m_merging = false;
-    bool m_lastWasProgress = false;
 };
 
 } // namespace burb

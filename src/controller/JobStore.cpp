@@ -6,6 +6,7 @@
 #include "ReferenceDate.h"
 #include "Scheduler.h"
 #include "StateStore.h"
+#include "StatusText.h"
 
 namespace burb {
 
@@ -64,7 +65,8 @@ std::optional<QUuid> JobStore::recoverInterrupted()
     for (DownloadJob &job : m_jobs) {
         if (job.state == JobState::downloading || job.state == JobState::retrying) {
             job.state = JobState::paused;
-            job.lastMessage = QStringLiteral("Сессия прервалась — можно продолжить");
+            job.reasons.rest = JobReason::interrupted;
+            job.lastMessage = StatusText::interrupted();
             last = job.id;
         }
     }
@@ -130,10 +132,11 @@ void JobStore::setCookiesBrowser(const QString &browser)
     emit cookiesBrowserChanged();
 }
 
-void JobStore::pause(const QUuid &id, const QString &message)
+void JobStore::pause(const QUuid &id, JobReason reason, const QString &message)
 {
-    const bool found = update(id, [&message](DownloadJob &job) {
+    const bool found = update(id, [reason, &message](DownloadJob &job) {
         job.state = JobState::paused;
+        job.reasons.rest = reason;
         job.lastMessage = message;
     });
     if (found)

@@ -47,8 +47,9 @@ public:
     void setFolderPath(const QString &folder);
     void setCookiesBrowser(const QString &browser);
 
-    // Pauses the job with the message and saves; nothing when it is gone.
-    void pause(const QUuid &id, const QString &message);
+    // Pauses the job for the reason, with the message, and saves; nothing
+    // when it is gone. A mark of damaged partial files stays.
+    void pause(const QUuid &id, JobReason reason, const QString &message);
 
     // Writes the whole state; a failure is kept in saveError until a save succeeds.
     bool persist();

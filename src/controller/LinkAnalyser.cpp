@@ -1,9 +1,11 @@
 #include "LinkAnalyser.h"
 
 #include "BurbError.h"
-#include "Graphemes.h"
 #include "PostedRun.h"
+#include "StatusText.h"
 #include "YouTubeURL.h"
+#include "YtDlpCommand.h"
+#include "YtDlpOutput.h"
 
 namespace burb {
 
@@ -12,8 +14,8 @@ constexpr double debounceSeconds = 0.65;
 } // namespace
 
 struct LinkAnalyser::Buffers {
-    QString json;      // every line from the first one starting with "{"
-    QString lastPlain; // the latest line before the JSON began
+    QString json;                       // every line from the first one starting with "{"
+    std::optional<YtDlpFailure> error;  // the latest error yt-dlp gave
 };
 
 LinkAnalyser::LinkAnalyser(Inputs inputs, QObject *parent)
@@ -74,12 +76,14 @@ void LinkAnalyser::shutdown()
 
 void LinkAnalyser::analyze(const QString &link, qint64 revision)
 {
-    const ToolPaths::Context context = m_in.toolContext ? m_in.toolContext() : ToolPaths::Context::system();
+    const ToolPaths::Context context = ToolPaths::Context::from(m_in.toolContext);
     const auto ytdlp = ToolPaths::find(QStringLiteral("yt-dlp"), context);
     if (!ytdlp) {
+        setYtDlpMissing(true);
         setMessage(BurbError::missingTool(QStringLiteral("yt-dlp")).errorDescription());
         return;
     }
+    setYtDlpMissing(false);
     setAnalyzing(true);
     setMessage(QStringLiteral("Читаю сведения о ролике…"));
     if (m_in.versions) {
@@ -100,15 +104,8 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     m_runner = runner;
     auto buffers = std::make_shared<Buffers>();
 
-    QStringList arguments{QStringLiteral("--ignore-config"), QStringLiteral("--no-playlist"),
-                          QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"),
-                          QStringLiteral("--no-warnings"), QStringLiteral("--format"), QStringLiteral("bv*+ba/b")};
-    arguments += ToolPaths::runtimeArgs(context);
     const QString cookies = m_in.cookiesBrowser ? m_in.cookiesBrowser() : QStringLiteral("none");
-    if (cookies != u"none")
-        arguments << QStringLiteral("--cookies-from-browser") << cookies;
-    // After "--" a link can never be read as an option.
-    arguments << QStringLiteral("--") << link;
+    const QStringList arguments = YtDlpCommand::analysis(link, cookies, ToolPaths::runtimeArgs(context));
 
     const auto started = startPosted(
         *runner, this, *ytdlp, arguments, ToolPaths::environment(context),
@@ -129,11 +126,9 @@ void LinkAnalyser::line(const QString &text, qint64 revision, Buffers &buffers)
         buffers.json += text;
         return;
     }
-    // yt-dlp prints "null" after its error line when the query fails; the
-    // error is what the user needs to read.
-    if (text == u"null")
-        return;
-    buffers.lastPlain = text;
+    const YtDlpEvent event = YtDlpOutput::classify(text);
+    if (event.kind == YtDlpEvent::Kind::error)
+        buffers.error = event.failure;
 }
 
 void LinkAnalyser::finished(int code, bool cancelled, qint64 revision, const Buffers &buffers)
@@ -152,8 +147,8 @@ void LinkAnalyser::finished(int code, bool cancelled, qint64 revision, const Buf
             return;
         }
     }
-    if (!buffers.lastPlain.isEmpty())
-        setMessage(QStringLiteral("Анализ не удался: ") + Graphemes::last(buffers.lastPlain, 200));
+    if (buffers.error)
+        setMessage(QStringLiteral("Анализ не удался: ") + StatusText::reasonOrLine(*buffers.error));
     else
         setMessage(QStringLiteral("Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."));
 }
@@ -172,6 +167,14 @@ void LinkAnalyser::setMessage(const QString &message)
         return;
     m_message = message;
     emit messageChanged();
+}
+
+void LinkAnalyser::setYtDlpMissing(bool missing)
+{
+    if (missing == m_ytDlpMissing)
+        return;
+    m_ytDlpMissing = missing;
+    emit ytDlpMissingChanged();
 }
 
 void LinkAnalyser::setAnalyzing(bool analyzing)

@@ -34,6 +34,8 @@ public:
     const std::optional<VideoInfo> &video() const { return m_video; }
     const QString &message() const { return m_message; }
     bool analyzing() const { return m_analyzing; }
+    // The last analysis found no yt-dlp.
+    bool ytDlpMissing() const { return m_ytDlpMissing; }
 
     // A new request for the link as typed; cancels every older one.
     void schedule(const QString &url);
@@ -44,6 +46,7 @@ signals:
     void videoChanged();
     void messageChanged();
     void analyzingChanged();
+    void ytDlpMissingChanged();
 
 private:
     struct Buffers;
@@ -56,11 +59,13 @@ private:
     void setVideo(const std::optional<VideoInfo> &video);
     void setMessage(const QString &message);
     void setAnalyzing(bool analyzing);
+    void setYtDlpMissing(bool missing);
 
     Inputs m_in;
     std::optional<VideoInfo> m_video;
     QString m_message;
     bool m_analyzing = false;
+    bool m_ytDlpMissing = false;
     std::shared_ptr<ScheduledTask> m_debounce;
     std::shared_ptr<ProcessRunner> m_runner;
     qint64 m_revision = 0;

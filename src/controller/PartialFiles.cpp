@@ -51,23 +51,11 @@ int removeAllButFinished(const QString &folder, const QString &outputBase)
     return removed;
 }
 
-bool isPostprocessingFailure(const QString &errorLine)
+void removeFragment(const QString &destination, int fragment)
 {
-    return errorLine.contains(QLatin1String("Postprocessing"));
-}
-
-bool isWriteFailure(const QString &errorLine)
-{
-    static const QStringList signs{
-        QStringLiteral("[Errno 28]"), QStringLiteral("No space left on device"),
-        QStringLiteral("[Errno 27]"), QStringLiteral("File too large"),
-        QStringLiteral("[Errno 122]"), QStringLiteral("Disk quota exceeded"),
-    };
-    for (const QString &sign : signs) {
-        if (errorLine.contains(sign))
-            return true;
-    }
-    return false;
+    const QString stem = destination + QStringLiteral(".part-Frag") + QString::number(fragment);
+    QFile::remove(stem);
+    QFile::remove(stem + QStringLiteral(".part"));
 }
 
 } // namespace burb::PartialFiles

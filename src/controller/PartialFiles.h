@@ -17,12 +17,8 @@ int remove(const QString &folder, const QString &outputBase);
 // finished streams alike, for a start from nothing. Returns how many went.
 int removeAllButFinished(const QString &folder, const QString &outputBase);
 
-// True for a yt-dlp error line from merging or converting the streams.
-bool isPostprocessingFailure(const QString &errorLine);
-
-// True for a yt-dlp error line that says a file could not be written (a full
-// disk, a file size or quota limit): the partial stream may then end in a
-// half-written fragment that a resume would keep.
-bool isWriteFailure(const QString &errorLine);
+// Removes one fragment's partial files of the stream written to
+// `destination`, so that yt-dlp fetches that fragment anew.
+void removeFragment(const QString &destination, int fragment);
 
 } // namespace burb::PartialFiles

@@ -1,8 +1,8 @@
-#include "DownloadCommand.h"
+#include "YtDlpCommand.h"
 
 #include <algorithm>
 
-namespace burb::DownloadCommand {
+namespace burb::YtDlpCommand {
 
 QString literalForExpansion(const QString &text)
 {
@@ -11,7 +11,7 @@ QString literalForExpansion(const QString &text)
     return result;
 }
 
-QStringList arguments(const DownloadJob &job, const QStringList &runtimeArgs)
+QStringList download(const DownloadJob &job, const QStringList &runtimeArgs)
 {
     // "%" is yt-dlp's template character; doubled, a title such as "100%"
     // names the file literally.
@@ -53,10 +53,22 @@ QStringList arguments(const DownloadJob &job, const QStringList &runtimeArgs)
     return args;
 }
 
+QStringList analysis(const QString &link, const QString &cookiesBrowser, const QStringList &runtimeArgs)
+{
+    QStringList args{QStringLiteral("--ignore-config"), QStringLiteral("--no-playlist"),
+                     QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"),
+                     QStringLiteral("--no-warnings"), QStringLiteral("--format"), QStringLiteral("bv*+ba/b")};
+    args += runtimeArgs;
+    if (cookiesBrowser != u"none")
+        args << QStringLiteral("--cookies-from-browser") << cookiesBrowser;
+    args << QStringLiteral("--") << link;
+    return args;
+}
+
 QProcessEnvironment environment(QProcessEnvironment base)
 {
     base.insert(QString::fromUtf16(dollarVariable), QStringLiteral("$"));
     return base;
 }
 
-} // namespace burb::DownloadCommand
+} // namespace burb::YtDlpCommand

@@ -6,7 +6,7 @@
 
 #include "DownloadJob.h"
 
-namespace burb::DownloadCommand {
+namespace burb::YtDlpCommand {
 
 // yt-dlp expands shell variables ($NAME, ${NAME}) in --paths and --output,
 // and "$$" is no escape. Every "$" is therefore written as a reference to this
@@ -22,9 +22,13 @@ inline constexpr qint64 maxFragments = 16;
 QString literalForExpansion(const QString &text);
 
 // The full download command line for the job, the link last after "--".
-QStringList arguments(const DownloadJob &job, const QStringList &runtimeArgs);
+QStringList download(const DownloadJob &job, const QStringList &runtimeArgs);
+
+// The metadata query for a link: one JSON document of the best video and
+// audio, nothing downloaded; the link last after "--".
+QStringList analysis(const QString &link, const QString &cookiesBrowser, const QStringList &runtimeArgs);
 
 // The environment the download runs in: `base` plus the "$" variable.
 QProcessEnvironment environment(QProcessEnvironment base);
 
-} // namespace burb::DownloadCommand
+} // namespace burb::YtDlpCommand

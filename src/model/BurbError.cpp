@@ -6,13 +6,18 @@ QString BurbError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::missingTool:
-        return QStringLiteral("Не найден ") + m_toolName + QStringLiteral(". Проверь установку инструментов в README.");
+        return shortDescription() + QStringLiteral(". Проверь установку инструментов в README.");
     case Kind::invalidMetadata:
         return QStringLiteral("yt-dlp вернул некорректные сведения о ролике.");
-    case Kind::invalidURL:
-        return QStringLiteral("Нужна ссылка на отдельное видео YouTube.");
     }
     return {};
+}
+
+QString BurbError::shortDescription() const
+{
+    if (m_kind == Kind::missingTool)
+        return QStringLiteral("Не найден ") + m_toolName;
+    return errorDescription();
 }
 
 } // namespace burb

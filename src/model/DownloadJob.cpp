@@ -5,6 +5,7 @@
 #include "CompactJson.h"
 #include "FileName.h"
 #include "FragmentPolicy.h"
+#include "StatusText.h"
 
 namespace burb {
 
@@ -49,14 +50,14 @@ DownloadJob DownloadJob::create(const QString &url, const VideoInfo &info, const
     job.state = JobState::paused;
     job.progress = 0.0;
     job.attempts = 0;
-    job.lastMessage = QStringLiteral("Ожидает загрузки");
+    job.lastMessage = StatusText::waiting();
     job.createdAt = createdAt;
     return job;
 }
 
 QJsonObject DownloadJob::toJson() const
 {
-    return QJsonObject{
+    QJsonObject object{
         {QStringLiteral("id"), uuidText(id)},
         {QStringLiteral("url"), url},
         {QStringLiteral("videoID"), videoID},
@@ -71,6 +72,9 @@ QJsonObject DownloadJob::toJson() const
         {QStringLiteral("lastMessage"), lastMessage},
         {QStringLiteral("createdAt"), createdAt},
     };
+    if (!reasons.isEmpty())
+        object.insert(QStringLiteral("reason"), reasons.raw());
+    return object;
 }
 
 void DownloadJob::appendJson(QByteArray &out) const
@@ -96,6 +100,10 @@ void DownloadJob::appendJson(QByteArray &out) const
     appendString(out, outputBase);
     out.append(",\"progress\":");
     appendNumber(out, progress);
+    if (!reasons.isEmpty()) {
+        out.append(",\"reason\":");
+        appendString(out, reasons.raw());
+    }
     out.append(",\"state\":");
     appendString(out, rawValue(state));
     out.append(",\"title\":");
@@ -205,6 +213,9 @@ Result<DownloadJob> DownloadJob::fromJson(const QJsonValue &value)
     if (!createdAt.isDouble())
         return badField("createdAt");
     job.createdAt = createdAt.toDouble();
+
+    // Anything but a known text reads as no reason.
+    job.reasons = JobReasons::fromRaw(object.value(QLatin1String("reason")).toString());
     return job;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUuid>
 
+#include "JobReason.h"
 #include "JobState.h"
 #include "Result.h"
 #include "VideoInfo.h"
@@ -25,6 +26,7 @@ struct DownloadJob {
     qint64 attempts = 0;
     QString lastMessage;
     double createdAt = 0.0; // seconds since 2001-01-01 00:00:00 UTC
+    JobReasons reasons;     // saved as "reason", only when there is one
 
     // A new, never started job for the analysed video.
     static DownloadJob create(const QString &url, const VideoInfo &info, const QString &folderPath,

@@ -82,6 +82,7 @@ enum JobField : unsigned {
     attemptsField = 1u << 10,
     lastMessageField = 1u << 11,
     createdAtField = 1u << 12,
+    reasonField = 1u << 13,
 };
 
 constexpr unsigned requiredJobFields = idField | urlField | videoIDField | titleField | folderPathField
@@ -103,6 +104,7 @@ unsigned jobField(QByteArrayView name)
         {"attempts", attemptsField},
         {"lastMessage", lastMessageField},
         {"createdAt", createdAtField},
+        {"reason", reasonField},
     };
     for (const auto &[key, field] : fields) {
         if (key == name)
@@ -434,6 +436,15 @@ private:
             case attemptsField: return integer(job.attempts);
             case lastMessageField: return string(job.lastMessage);
             case createdAtField: return real(job.createdAt);
+            case reasonField: {
+                QString text;
+                if (takeNull())
+                    return true;
+                if (!string(text))
+                    return false;
+                job.reasons = JobReasons::fromRaw(text);
+                return true;
+            }
             }
             return false;
         });

@@ -25,7 +25,6 @@ QString storagePath()
     return base + QStringLiteral("/BurbletMaravel/state.json");
 }
 
-QUrl storageURL() { return QUrl::fromLocalFile(storagePath()); }
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -15,7 +14,6 @@ namespace burb::StateStore {
 inline constexpr qint64 maxFileBytes = qint64(256) * 1024 * 1024;
 
 // <first generic data folder>/BurbletMaravel/state.json, computed on every call.
-QUrl storageURL();
 QString storagePath();
 
 // No value when the file cannot be read or decoded; never touches the file.

@@ -43,6 +43,11 @@ QStringList bins()
             QStringLiteral("/usr/bin"), QStringLiteral("/bin")};
 }
 
+Context Context::from(const std::function<Context()> &provider)
+{
+    return provider ? provider() : system();
+}
+
 Context Context::system()
 {
     return {QDir::homePath(), ToolPaths::bins(), QProcessEnvironment::systemEnvironment()};

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace burb::ToolPaths {
@@ -20,6 +21,8 @@ struct Context {
     QProcessEnvironment environment;  // the application's own environment
 
     static Context system();
+    // What `provider` gives, or the system's when there is no provider.
+    static Context from(const std::function<Context()> &provider);
 };
 
 // Full path of the first executable file named `name`: ~/.local/bin, then the

@@ -83,22 +83,25 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     });
     connect(model, &BurbViewModel::videoChanged, this, &BurbProgressCard::sync);
     connect(model, &BurbViewModel::isBusyChanged, this, &BurbProgressCard::sync);
+    connect(model, &BurbViewModel::canDownloadChanged, this, &BurbProgressCard::sync);
+    connect(model, &BurbViewModel::canContinueChanged, this, &BurbProgressCard::sync);
+    connect(model, &BurbViewModel::canStopChanged, this, &BurbProgressCard::sync);
+    connect(model, &BurbViewModel::canStartOverChanged, this, &BurbProgressCard::sync);
     sync();
 }
 
 void BurbProgressCard::sync()
 {
     const std::optional<DownloadJob> job = m_model->selectedJob();
-    const bool busy = m_model->isBusy();
 
     m_percent->setText(job ? BurbTheme::percentText(job->progress) : QStringLiteral("0%"));
     m_gauge->setProgress(job ? job->progress : 0.0);
     m_message->setFullText(job ? job->lastMessage : QStringLiteral("Пока ничего не скачивается"));
 
-    m_download->setEnabled(m_model->video().has_value() && !busy);
-    m_continue->setEnabled(job && job->state != JobState::finished && !busy);
-    m_stop->setEnabled(busy);
-    m_startOver->setVisible(m_model->selectedCanStartOver());
+    m_download->setEnabled(m_model->canDownload());
+    m_continue->setEnabled(m_model->canContinue());
+    m_stop->setEnabled(m_model->canStop());
+    m_startOver->setVisible(m_model->canStartOver());
 
     m_footnote->setText(QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • %1 потока(ов) фрагментов · авто")
                             .arg(job ? job->concurrentFragments : 4));

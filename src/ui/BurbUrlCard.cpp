@@ -112,6 +112,7 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     connect(model, &BurbViewModel::videoChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::analysisMessageChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::ytDlpNoticeChanged, this, &BurbUrlCard::syncStatus);
+    connect(model, &BurbViewModel::ytDlpProblemChanged, this, &BurbUrlCard::syncStatus);
     syncField();
     syncStatus();
 }
@@ -140,8 +141,8 @@ void BurbUrlCard::syncStatus()
     m_message->setFullText(m_model->analysisMessage());
     const QString &notice = m_model->ytDlpNotice();
     const bool showNotice = !notice.isEmpty() && notice != m_model->analysisMessage();
-    const bool missing = m_model->analysisMessage().startsWith(QStringLiteral("Не найден yt-dlp"));
-    const bool offer = (!notice.isEmpty() || missing) && !m_installer;
+    const bool missing = m_model->ytDlpProblem() == BurbViewModel::YtDlpProblem::missing;
+    const bool offer = m_model->ytDlpProblem() != BurbViewModel::YtDlpProblem::none && !m_installer;
     if (!m_installText.isEmpty())
         m_toolNotice->setFullText(m_installText);
     else if (showNotice)

@@ -45,6 +45,7 @@ private slots:
     void successWithoutFileIsRetried_data();
     void successWithoutFileIsRetried();
     void sameMergeFailureThreeTimesPausesForStartingOver();
+    void damagedFilesOutlastAMissingTool();
     void removeAndSelection();
     void revealFolder();
 };
@@ -67,7 +68,7 @@ void TestCompletion::retriesWithGrowingPause()
         const DownloadJob job = vm.jobs().first();
         QCOMPARE(job.attempts, attempt);
         // yt-dlp's error line, when it printed one, says why.
-        const QString reason = code == 1 ? " Причина: ERROR: unable to download video data: HTTP Error 403" : "";
+        const QString reason = code == 1 ? " Причина: сервер ответил 403" : "";
         QCOMPARE(job.lastMessage, failureText(code, pauses.at(i)) + reason);
         QCOMPARE(vm.notice(), QStringLiteral("Жду восстановления соединения…"));
         QCOMPARE(rig.saved()->jobs.first().state, JobState::retrying);
@@ -250,7 +251,7 @@ void TestCompletion::sameMergeFailureThreeTimesPausesForStartingOver()
     for (int attempt = 1; attempt <= 5; ++attempt) {
         QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
         QCOMPARE(vm.jobs().first().attempts, attempt);
-        QVERIFY(!vm.selectedCanStartOver());
+        QVERIFY(!vm.canStartOver());
         rig.scheduler.advance(90);
         QTRY_COMPARE(vm.jobs().first().attempts, attempt + 1);
     }
@@ -258,10 +259,11 @@ void TestCompletion::sameMergeFailureThreeTimesPausesForStartingOver()
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
     QCOMPARE(job.attempts, 6);
-    QVERIFY2(job.lastMessage.startsWith("Склейка не удаётся: ERROR: Postprocessing: Invalid data found"),
-             qPrintable(job.lastMessage));
+    QCOMPARE(job.lastMessage, QStringLiteral("Склейка не удаётся: частичные файлы повреждены — нажми «Начать заново»."));
+    QVERIFY(job.reasons.damagedPartials);
     QCOMPARE(rig.scheduler.pendingCount(), 0);
-    QVERIFY(vm.selectedCanStartOver());
+    QVERIFY(vm.canStartOver());
+    QCOMPARE(rig.saved()->jobs.first().reasons, job.reasons);
     QCOMPARE(rig.saved()->jobs.first().lastMessage, job.lastMessage);
 
     // Another job's file in the same folder stays.
@@ -273,7 +275,42 @@ void TestCompletion::sameMergeFailureThreeTimesPausesForStartingOver()
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::finished);
     QVERIFY(QFileInfo::exists(other.fileName()));
-    QVERIFY(!vm.selectedCanStartOver());
+    QVERIFY(!vm.canStartOver());
+    QVERIFY(vm.jobs().first().reasons.isEmpty());
+}
+
+// The damage is a fact about the files, not about the last pause: a pause
+// for a missing tool must not hide «Начать заново».
+void TestCompletion::damagedFilesOutlastAMissingTool()
+{
+    ControllerRig rig;
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    rig.tools.setScenario("printf junk > \"$paths/Лягушки [frog1].f0.mp4\"\n"
+                          "echo 'ERROR: Postprocessing: Invalid data found when processing input'\nexit 1");
+    QSignalSpy startOverChanged(&vm, &BurbViewModel::canStartOverChanged);
+    vm.startNewOrResume();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+        rig.scheduler.advance(90);
+    }
+    QTRY_VERIFY(vm.canStartOver());
+    QCOMPARE(startOverChanged.size(), 1);
+
+    rig.tools.remove("ffmpeg");
+    vm.resumeSelected();
+    QCOMPARE(vm.jobs().first().state, JobState::paused);
+    QCOMPARE(vm.jobs().first().reasons, (JobReasons{JobReason::toolMissing, true}));
+    QVERIFY(vm.canStartOver());
+    QCOMPARE(startOverChanged.size(), 1); // it never flipped
+
+    // The tool is back; the state file and a new start keep the offer.
+    rig.tools.install("ffmpeg");
+    QCOMPARE(rig.saved()->jobs.first().reasons, (JobReasons{JobReason::toolMissing, true}));
+    BurbViewModel &again = rig.make();
+    again.setSelectedJobID(again.jobs().first().id);
+    QVERIFY(again.canStartOver());
+    QVERIFY(again.canContinue());
 }
 
 void TestCompletion::removeAndSelection()

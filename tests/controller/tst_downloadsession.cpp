@@ -105,7 +105,7 @@ void TestDownloadSession::phaseTable_data()
     const QString waiting1 = QStringLiteral("Сбой (код 1). Новая попытка через 5 с. Попыток без ограничений.");
     const QString waiting9 = QStringLiteral("Сбой (код 9). Новая попытка через 5 с. Попыток без ограничений.");
     const QString done = QStringLiteral("Готово! Видео сохранено в папке.");
-    const QString progress = QStringLiteral("[download]  10.0% of 1.00MiB");
+    const QString progress = QStringLiteral("Загрузка: 10 % из 1,0 МиБ");
     const QString noDeno = QStringLiteral("Не найден deno. Проверь установку инструментов в README.");
     const auto P = JobState::paused, D = JobState::downloading, R = JobState::retrying, F = JobState::finished;
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "JobProgress.h"
+#include "YtDlpOutput.h"
 
 using namespace burb;
 
@@ -14,6 +15,11 @@ QStringList recorded()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+std::optional<double> feed(JobProgress &progress, const QString &line)
+{
+    return progress.feed(YtDlpOutput::classify(line));
 }
 
 } // namespace
@@ -39,7 +45,9 @@ void TestJobProgress::twoStreamsAndMergeOnOneScale()
     for (const QString &line : lines) {
         if (line.contains("Destination:") && line.endsWith(".f1.m4a"))
             atAudioStart = progress.value();
-        progress.feed(line);
+        feed(progress, line);
+        if (line.contains("%"))
+            QCOMPARE(progress.part(), atAudioStart < 0 ? StatusText::Part::video : StatusText::Part::audio);
         QVERIFY2(progress.value() >= last, qPrintable(line));
         QVERIFY2(progress.value() < 1.0, qPrintable(line));
         last = progress.value();
@@ -55,11 +63,11 @@ void TestJobProgress::resumeAfterTheVideoStreamStartsHigh()
 {
     JobProgress progress;
     progress.reset(0);
-    progress.feed("[info] frog1: Downloading 1 format(s): 137+140");
-    progress.feed("[download] /folder/Лягушки [frog1].f137.mp4 has already been downloaded");
+    feed(progress, "[info] frog1: Downloading 1 format(s): 137+140");
+    feed(progress, "[download] /folder/Лягушки [frog1].f137.mp4 has already been downloaded");
     QCOMPARE(progress.value(), 0.95 * 0.9);
-    progress.feed("[download] Destination: /folder/Лягушки [frog1].f140.m4a");
-    progress.feed("[download]  50.0% of    1.00MiB at  1.00MiB/s ETA 00:01");
+    feed(progress, "[download] Destination: /folder/Лягушки [frog1].f140.m4a");
+    feed(progress, "[download]  50.0% of    1.00MiB at  1.00MiB/s ETA 00:01");
     QVERIFY(progress.value() > 0.95 * 0.9);
     QVERIFY(progress.value() < 0.95);
 }
@@ -86,7 +94,7 @@ void TestJobProgress::singleStream()
     JobProgress progress;
     progress.reset(0);
     for (const QString &line : lines)
-        progress.feed(line);
+        feed(progress, line);
     QCOMPARE(progress.value(), value);
 }
 
@@ -94,9 +102,9 @@ void TestJobProgress::neverBelowTheFloor()
 {
     JobProgress progress;
     progress.reset(0.6); // what the job showed before this attempt
-    QVERIFY(!progress.feed("[download]  10.0% of 1.00MiB").has_value());
+    QVERIFY(!feed(progress, "[download]  10.0% of 1.00MiB").has_value());
     QCOMPARE(progress.value(), 0.6);
-    QCOMPARE(*progress.feed("[download]  70.0% of 1.00MiB"), 0.7);
+    QCOMPARE(*feed(progress, "[download]  70.0% of 1.00MiB"), 0.7);
 }
 
 QTEST_GUILESS_MAIN(TestJobProgress)

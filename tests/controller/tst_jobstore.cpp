@@ -45,16 +45,17 @@ void TestJobStore::pauseSavesOnlyAnExistingJob()
     JobStore store(w.statePath(), "/default", &w.clock);
     QSignalSpy changed(&store, &JobStore::jobChanged);
 
-    store.pause(QUuid::createUuid(), "x");
+    store.pause(QUuid::createUuid(), JobReason::stoppedByUser, "x");
     QCOMPARE(changed.size(), 0);
     QCOMPARE(StateStore::load(w.statePath())->jobs.first().state, JobState::retrying);
 
-    store.pause(a.id, "Остановлено. Можно продолжить.");
+    store.pause(a.id, JobReason::stoppedByUser, "Остановлено. Можно продолжить.");
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toUuid(), a.id);
     const DownloadJob saved = StateStore::load(w.statePath())->jobs.first();
     QCOMPARE(saved.state, JobState::paused);
     QCOMPARE(saved.lastMessage, QStringLiteral("Остановлено. Можно продолжить."));
+    QCOMPARE(saved.reasons.rest, JobReason::stoppedByUser);
     QCOMPARE(*store.find(a.id), saved);
 }
 

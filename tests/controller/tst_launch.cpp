@@ -281,7 +281,7 @@ void TestLaunch::progressSavesAtMostEveryFiveSeconds()
     rig.scheduler.advance(2);
     touch("go1");
     QTRY_COMPARE(vm.jobs().first().progress, 0.2);
-    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("[download]  20.0% of 1.00MiB"));
+    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Загрузка: 20 % из 1,0 МиБ"));
     QCOMPARE(rig.saved()->jobs.first().progress, 0.1);
 
     rig.scheduler.advance(4); // six seconds after the last save
@@ -298,12 +298,15 @@ void TestLaunch::keptLines_data()
     QTest::addColumn<double>("progress");
     const QString longProgress = "[download]  50.0% " + QString(200, QLatin1Char('p')) + "END";
     const QString longError = "ERROR: " + QString(250, QLatin1Char('e')) + "END";
-    QTest::newRow("colour codes stripped") << "\033[0;31mERROR:\033[0m boom \033[1A" << "ERROR: boom " << 0.0;
-    QTest::newRow("progress tail 180") << longProgress << longProgress.right(180) << 0.5;
-    QTest::newRow("error tail 200") << longError << longError.right(200) << 0.0;
+    QTest::newRow("colour codes stripped") << "\033[0;31mERROR:\033[0m boom \033[1A" << "Сбой: boom" << 0.0;
+    // The user reads the percentage in Russian, never yt-dlp's line.
+    QTest::newRow("progress in the user's words") << longProgress << "Загрузка: 50 %" << 0.5;
+    QTest::newRow("unknown error tail 200") << longError << "Сбой: " + longError.mid(7).right(200) << 0.0;
+    QTest::newRow("known error in Russian") << "ERROR: unable to write data: [Errno 28] No space left on device"
+                                            << "Сбой: нет места на диске" << 0.0;
     // The merge speaks in the user's words.
     QTest::newRow("merger") << "[Merger] Merging formats into \"/x.mkv\"" << "Склеиваю видео и звук…" << 0.0;
-    QTest::newRow("destination kept") << "[download] Destination: /x.f1.mp4" << "[download] Destination: /x.f1.mp4" << 0.0;
+    QTest::newRow("destination not shown") << "[download] Destination: /x.f1.mp4" << "Подключение к YouTube… (попытка 1)" << 0.0;
     QTest::newRow("other ignored") << "[info] frog1: Downloading 1 format(s)" << "Подключение к YouTube… (попытка 1)" << 0.0;
 }
 

@@ -126,18 +126,20 @@ void TestLinkAnalyser::outcomes_data()
                                          << "Ролик найден — можно скачивать" << true;
     QTest::newRow("json split over lines") << "echo '{\"id\":'\necho '\"a\"}'" << "Ролик найден — можно скачивать" << true;
     QTest::newRow("error then null") << "echo 'ERROR: [youtube] frog1: Video unavailable' >&2\necho null\nexit 1"
-                                     << "Анализ не удался: ERROR: [youtube] frog1: Video unavailable" << false;
+                                     << "Анализ не удался: ролик недоступен" << false;
     QTest::newRow("long error keeps tail") << "echo '" + longError + "'\nexit 1"
-                                           << "Анализ не удался: " + longError.right(200) << false;
+                                           << "Анализ не удался: " + longError.mid(7).right(200) << false;
     QTest::newRow("silent success") << "exit 0"
                                     << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube." << false;
+    // Not an error line: the user is not shown yt-dlp's chatter.
     QTest::newRow("json without id, plain line") << "echo 'note'\necho '{\"title\":\"x\"}'"
-                                                 << "Анализ не удался: note" << false;
+                                                 << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
+                                                 << false;
     QTest::newRow("json without id, nothing else") << "echo '{\"title\":\"x\"}'"
                                                    << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
                                                    << false;
     QTest::newRow("good json but failure status") << "echo 'ERROR: late'\necho '" + videoJson("a") + "'\nexit 1"
-                                                  << "Анализ не удался: ERROR: late" << false;
+                                                  << "Анализ не удался: late" << false;
     QTest::newRow("killed by a signal") << "kill -9 $$" << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
                                         << false;
 }

@@ -103,7 +103,8 @@ void TestNetworkReturn::sleepingYtDlpIsRestartedWhenTheNetworkReturns()
     QVERIFY(rig.make());
     QVERIFY(rig.startSleeping("trap 'echo stopped > \"$base/first\"; exit 1' INT\n",
                               {refused("Retrying (3/inf)"), "Sleeping 4.00 seconds ..."}));
-    QCOMPARE(rig.vm->session().phase(), Phase::running);
+    QCOMPARE(rig.vm->session().phase(), Phase::sleeping);
+    QCOMPARE(rig.vm->jobs().first().lastMessage, QStringLiteral("Нет связи с сервером — повтор через 4 с"));
 
     rig.network.comeBack();
     QCOMPARE(rig.vm->session().phase(), Phase::restarting);

@@ -8,8 +8,7 @@ class TestPartialFiles : public QObject {
     Q_OBJECT
 private slots:
     void findsOnlyThisJobsUnfinishedFiles();
-    void writeFailures_data();
-    void writeFailures();
+    void removeFragmentTakesOnlyThatFragment();
 };
 
 void TestPartialFiles::findsOnlyThisJobsUnfinishedFiles()
@@ -40,22 +39,22 @@ void TestPartialFiles::findsOnlyThisJobsUnfinishedFiles()
     QCOMPARE(left, keptSorted);
 }
 
-void TestPartialFiles::writeFailures_data()
+// A stuck fragment goes with its own partial file, and nothing else does.
+void TestPartialFiles::removeFragmentTakesOnlyThatFragment()
 {
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<bool>("write");
-    QTest::newRow("full disk") << "ERROR: unable to write data: [Errno 28] No space left on device" << true;
-    QTest::newRow("size limit") << "ERROR: unable to download video data: [Errno 27] File too large" << true;
-    QTest::newRow("quota") << "ERROR: [Errno 122] Disk quota exceeded" << true;
-    QTest::newRow("network") << "ERROR: unable to download video data: HTTP Error 403: Forbidden" << false;
-    QTest::newRow("none") << "" << false;
-}
-
-void TestPartialFiles::writeFailures()
-{
-    QFETCH(QString, line);
-    QFETCH(bool, write);
-    QCOMPARE(PartialFiles::isWriteFailure(line), write);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString stream = dir.path() + "/Лягушки [frog1].f0.mp4";
+    const QStringList names{".part", ".ytdl", ".part-Frag7", ".part-Frag7.part", ".part-Frag17", ".part-Frag70.part"};
+    for (const QString &name : names) {
+        QFile file(stream + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    PartialFiles::removeFragment(stream, 7);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"Лягушки [frog1].f0.mp4.part", "Лягушки [frog1].f0.mp4.part-Frag17",
+                                "Лягушки [frog1].f0.mp4.part-Frag70.part", "Лягушки [frog1].f0.mp4.ytdl"}));
 }
 
 QTEST_GUILESS_MAIN(TestPartialFiles)

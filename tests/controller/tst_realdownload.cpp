@@ -253,7 +253,7 @@ void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile()
     // The stream cut by the failed write starts over; nothing half-written stays.
     QVERIFY2(filesIn(job.folderPath).filter(".part").isEmpty(), qPrintable(filesIn(job.folderPath).join(", ")));
 
-    QVERIFY2(job.lastMessage.contains("File too large"), qPrintable(job.lastMessage));
+    QVERIFY2(job.lastMessage.contains("Причина: файл слишком велик"), qPrintable(job.lastMessage));
     QVERIFY(m_tools->setWriteLimit(std::nullopt)); // room again
     m_scheduler.advance(5);
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);

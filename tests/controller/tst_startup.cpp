@@ -144,7 +144,7 @@ void TestStartup::shutdownKeepsActiveJob()
         BurbViewModel &vm = rig.make();
         vm.begin();
         QTRY_COMPARE(rig.tools.calls(), 1);
-        QTRY_COMPARE(vm.jobs().at(0).lastMessage, QStringLiteral("[download]  10.0% of 1.00MiB"));
+        QTRY_COMPARE(vm.jobs().at(0).lastMessage, QStringLiteral("Загрузка: 10 % из 1,0 МиБ"));
         vm.shutdown();
         QCOMPARE(rig.saved()->jobs.at(0).state, JobState::downloading);
         // The child's exit arrives and changes nothing.

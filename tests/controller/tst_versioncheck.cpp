@@ -129,7 +129,7 @@ void TestVersionCheck::commandLineRefusedIsNotRetried()
     vm.startNewOrResume();
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::paused);
-    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("yt-dlp: error: no such option: --remote-components"));
+    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("yt-dlp не знает параметр --remote-components — обнови yt-dlp."));
     QCOMPARE(rig.scheduler.pendingCount(), 0);
     QCOMPARE(vm.notice(), QStringLiteral("yt-dlp не принял команду"));
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "DownloadCommand.h"
+#include "YtDlpCommand.h"
 
 using namespace burb;
 
@@ -27,7 +27,7 @@ QString valueAfter(const QStringList &args, const QString &option)
 
 } // namespace
 
-class TestDownloadCommand : public QObject {
+class TestYtDlpCommand : public QObject {
     Q_OBJECT
 private slots:
     void pathsAndTemplate_data();
@@ -38,7 +38,7 @@ private slots:
     void environmentDefinesTheDollar();
 };
 
-void TestDownloadCommand::pathsAndTemplate_data()
+void TestYtDlpCommand::pathsAndTemplate_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("outputBase");
@@ -57,18 +57,18 @@ void TestDownloadCommand::pathsAndTemplate_data()
                                              << "/tmp/${BURBLET_DOLLAR}{BURBLET_DOLLAR}" << "a [x].%(ext)s";
 }
 
-void TestDownloadCommand::pathsAndTemplate()
+void TestYtDlpCommand::pathsAndTemplate()
 {
     QFETCH(QString, folder);
     QFETCH(QString, outputBase);
     QFETCH(QString, paths);
     QFETCH(QString, output);
-    const QStringList args = DownloadCommand::arguments(job(folder, outputBase, 4), {});
+    const QStringList args = YtDlpCommand::download(job(folder, outputBase, 4), {});
     QCOMPARE(valueAfter(args, "--paths"), paths);
     QCOMPARE(valueAfter(args, "--output"), output);
 }
 
-void TestDownloadCommand::fragmentsClamped_data()
+void TestYtDlpCommand::fragmentsClamped_data()
 {
     QTest::addColumn<qint64>("stored");
     QTest::addColumn<QString>("passed");
@@ -82,36 +82,36 @@ void TestDownloadCommand::fragmentsClamped_data()
     QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "1";
 }
 
-void TestDownloadCommand::fragmentsClamped()
+void TestYtDlpCommand::fragmentsClamped()
 {
     QFETCH(qint64, stored);
     QFETCH(QString, passed);
-    QCOMPARE(valueAfter(DownloadCommand::arguments(job("/tmp", "a", stored), {}), "--concurrent-fragments"), passed);
+    QCOMPARE(valueAfter(YtDlpCommand::download(job("/tmp", "a", stored), {}), "--concurrent-fragments"), passed);
 }
 
-void TestDownloadCommand::cookiesAndLinkLast()
+void TestYtDlpCommand::cookiesAndLinkLast()
 {
     const QStringList runtime{"--js-runtimes", "deno:/x/deno", "--remote-components", "ejs:github"};
-    const QStringList none = DownloadCommand::arguments(job("/tmp", "a", 2), runtime);
+    const QStringList none = YtDlpCommand::download(job("/tmp", "a", 2), runtime);
     QVERIFY(!none.contains("--cookies-from-browser"));
     QCOMPARE(none.size(), 32 + runtime.size() + 2);
     QCOMPARE(none.mid(32, runtime.size()), runtime);
     QVERIFY(none.contains("--abort-on-unavailable-fragments"));
     QCOMPARE(none.mid(none.size() - 2), (QStringList{"--", "https://youtu.be/frog1"}));
 
-    const QStringList firefox = DownloadCommand::arguments(job("/tmp", "a", 2, "firefox"), runtime);
+    const QStringList firefox = YtDlpCommand::download(job("/tmp", "a", 2, "firefox"), runtime);
     QCOMPARE(firefox.mid(firefox.size() - 4),
              (QStringList{"--cookies-from-browser", "firefox", "--", "https://youtu.be/frog1"}));
 }
 
-void TestDownloadCommand::environmentDefinesTheDollar()
+void TestYtDlpCommand::environmentDefinesTheDollar()
 {
     QProcessEnvironment base;
     base.insert("PATH", "/usr/bin");
-    const QProcessEnvironment env = DownloadCommand::environment(base);
+    const QProcessEnvironment env = YtDlpCommand::environment(base);
     QCOMPARE(env.value("BURBLET_DOLLAR"), QStringLiteral("$"));
     QCOMPARE(env.value("PATH"), QStringLiteral("/usr/bin"));
 }
 
-QTEST_GUILESS_MAIN(TestDownloadCommand)
-#include "tst_downloadcommand.moc"
+QTEST_GUILESS_MAIN(TestYtDlpCommand)
+#include "tst_ytdlpcommand.moc"

@@ -191,7 +191,6 @@ void TestStateStore::location()
 {
     qputenv("XDG_DATA_HOME", m_dir->path().toUtf8());
     QCOMPARE(StateStore::storagePath(), m_dir->path() + QStringLiteral("/BurbletMaravel/state.json"));
-    QCOMPARE(StateStore::storageURL(), QUrl::fromLocalFile(StateStore::storagePath()));
     qunsetenv("XDG_DATA_HOME");
 }
 

@@ -147,7 +147,7 @@ void TestVideoInfo::errorTexts()
 {
     QCOMPARE(BurbError::missingTool(QStringLiteral("ffmpeg")).errorDescription(),
              QStringLiteral("Не найден ffmpeg. Проверь установку инструментов в README."));
-    QCOMPARE(BurbError::invalidURL().errorDescription(), QStringLiteral("Нужна ссылка на отдельное видео YouTube."));
+    QCOMPARE(BurbError::missingTool(QStringLiteral("yt-dlp")).shortDescription(), QStringLiteral("Не найден yt-dlp"));
 }
 
 void TestVideoInfo::equality()

@@ -298,7 +298,8 @@ private slots:
         QVERIFY(s.startDownload());
         QTRY_COMPARE_WITH_TIMEOUT(shownText(s.window.get(), "percentLabel"), QStringLiteral("46%"), 10000);
         QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.455);
-        QVERIFY(shownText(s.window.get(), "jobMessage").startsWith(QStringLiteral("[download]  45.5%")));
+        // One stream: the line and the header tell the same percentage, in Russian.
+        QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Загрузка: 46 % из ~9,5 МиБ · 410 КиБ/с · ещё 0:15"));
         QVERIFY(s.release());
         QTRY_COMPARE_WITH_TIMEOUT(shownText(s.window.get(), "percentLabel"), QStringLiteral("100%"), 10000);
         QCOMPARE(shownText(s.window.get(), "notice"), QStringLiteral("Загрузка завершена ✓"));

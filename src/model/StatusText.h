@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "YtDlpEvent.h"
+
+namespace burb::StatusText {
+
+// Which part of the download a progress line is about.
+enum class Part { video, audio, whole };
+
+// Sizes and speeds in Russian units with a decimal comma: "45,3 МиБ", "100 МиБ".
+QString bytes(double count);
+// "0:50", "1:02:03".
+QString duration(int seconds);
+
+// The job's line while a stream downloads:
+// "Видео: 45 % из 100 МиБ · 1,0 МиБ/с · ещё 0:50".
+QString progress(Part part, const StreamProgress &progress);
+QString merging();
+
+// The reason in the user's words; empty for a failure Burblet does not know,
+// whose own line is shown instead.
+QString reason(const YtDlpFailure &failure);
+// The known reason, or yt-dlp's own line shortened; empty when none.
+QString reasonOrLine(const YtDlpFailure &failure);
+
+// "Сбой (код N). Новая попытка через P с. Попыток без ограничений. Причина: …";
+// no code: yt-dlp said success but left no file.
+QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &lastError);
+// yt-dlp waits in its own retry.
+QString ytDlpSleeping(const YtDlpFailure &why, double seconds);
+
+// The fixed sentences of a job's life.
+QString waiting();
+QString connecting();
+QString attempt(const QString &what, qint64 number);
+QString finished();
+QString stopped();
+QString stoppedWhileWaiting();
+QString interrupted();
+QString startingOver();
+QString networkBack();
+QString fragmentStuck(int fragment);
+QString damaged();
+QString refused(const YtDlpFailure &usage);
+QString folderUnavailable(const QString &why);
+QString launchFailed(const QString &why);
+
+} // namespace burb::StatusText

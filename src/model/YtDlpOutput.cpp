@@ -1,0 +1,253 @@
+#include "YtDlpOutput.h"
+
+#include <QRegularExpression>
+#include <QStringView>
+
+#include <array>
+#include <cmath>
+
+#include "ProgressParser.h"
+
+namespace burb::YtDlpOutput {
+
+namespace {
+
+using Kind = YtDlpEvent::Kind;
+using FailureKind = YtDlpFailure::Kind;
+
+bool containsAny(const QString &text, std::initializer_list<QLatin1String> signs)
+{
+    for (const QLatin1String &sign : signs) {
+        if (text.contains(sign, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// "4.89MiB" (or "4.89MiB/s" with `perSecond`) in bytes.
+std::optional<double> bytesOf(QStringView token, bool perSecond)
+{
+    if (perSecond) {
+        if (!token.endsWith(u"/s"))
+            return std::nullopt;
+        token.chop(2);
+    }
+    static constexpr std::array<QStringView, 6> units{u"B", u"KiB", u"MiB", u"GiB", u"TiB", u"PiB"};
+    for (qsizetype i = qsizetype(units.size()) - 1; i >= 0; --i) {
+        if (!token.endsWith(units[size_t(i)]))
+            continue;
+        bool ok = false;
+        const double number = token.chopped(units[size_t(i)].size()).toDouble(&ok);
+        if (!ok || !(number >= 0) || !std::isfinite(number))
+            return std::nullopt;
+        return number * std::pow(1024.0, double(i));
+    }
+    return std::nullopt;
+}
+
+// "00:50" or "01:02:03" in seconds.
+std::optional<int> secondsOf(QStringView token)
+{
+    int total = 0;
+    int parts = 0;
+    for (const QStringView part : token.split(u':')) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value < 0 || value > 1'000'000)
+            return std::nullopt;
+        total = total * 60 + value;
+        if (++parts > 3)
+            return std::nullopt;
+    }
+    return parts >= 2 ? std::optional(total) : std::nullopt;
+}
+
+// The words after the percentage: "of ~ 4.89MiB at 1.44MiB/s ETA 00:15 (frag 1/21)".
+void readDetails(QStringView rest, StreamProgress &progress)
+{
+    const QList<QStringView> words = rest.split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        const QStringView word = words.at(i);
+        QStringView next = words.at(i + 1);
+        if (word == u"of") {
+            if (next == u"~" && i + 2 < words.size()) {
+                progress.estimated = true;
+                next = words.at(++i + 1);
+            } else if (next.startsWith(u'~')) {
+                progress.estimated = true;
+                next = next.mid(1);
+            }
+            progress.totalBytes = bytesOf(next, false);
+        } else if (word == u"at") {
+            progress.bytesPerSecond = bytesOf(next, true);
+        } else if (word == u"ETA") {
+            progress.secondsLeft = secondsOf(next);
+        } else if (word == u"(frag" && next.endsWith(u')')) {
+            const qsizetype slash = next.indexOf(u'/');
+            bool okK = false;
+            bool okN = false;
+            const int k = next.left(slash).toInt(&okK);
+            const int n = next.mid(slash + 1).chopped(1).toInt(&okN);
+            if (slash > 0 && okK && okN) {
+                progress.fragment = k;
+                progress.fragments = n;
+            }
+        }
+    }
+}
+
+std::optional<int> retriedFragment(const QString &line)
+{
+    static const QRegularExpression fragment(QStringLiteral("Retrying fragment (\\d+)"));
+    const auto match = fragment.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+// "Sleeping 4.00 seconds ..."
+std::optional<double> sleepSeconds(const QString &line)
+{
+    static const QRegularExpression sleeping(QStringLiteral("^Sleeping ([0-9]+(?:\\.[0-9]+)?) seconds"));
+    const auto match = sleeping.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+YtDlpEvent failureEvent(Kind kind, const QString &text)
+{
+    YtDlpEvent event;
+    event.kind = kind;
+    event.failure = failure(text);
+    return event;
+}
+
+} // namespace
+
+YtDlpFailure failure(const QString &text)
+{
+    YtDlpFailure result;
+    result.text = text;
+    static const QRegularExpression httpError(QStringLiteral("HTTP Error (\\d{3})"));
+    const auto http = httpError.match(text);
+    result.httpStatus = http.hasMatch() ? http.captured(1).toInt() : 0;
+
+    if (containsAny(text, {QLatin1String("[Errno 28]"), QLatin1String("No space left on device")}))
+        result.kind = FailureKind::noSpace;
+    else if (containsAny(text, {QLatin1String("[Errno 27]"), QLatin1String("File too large")}))
+        result.kind = FailureKind::fileTooLarge;
+    else if (containsAny(text, {QLatin1String("[Errno 122]"), QLatin1String("Disk quota exceeded")}))
+        result.kind = FailureKind::quota;
+    else if (containsAny(text, {QLatin1String("yt-dlp: error:"), QLatin1String("no such option")}))
+        result.kind = FailureKind::usage;
+    else if (result.httpStatus == 416 || text.contains(QLatin1String("Range Not Satisfiable")))
+        result.kind = FailureKind::rangeRefused;
+    else if (containsAny(text, {QLatin1String("Postprocessing"), QLatin1String("Conversion failed"),
+                                QLatin1String("ffmpeg exited with code")}))
+        result.kind = FailureKind::postprocessing;
+    else if (result.httpStatus == 404 || result.httpStatus == 410
+             || containsAny(text, {QLatin1String("Video unavailable"), QLatin1String("video is unavailable"),
+                                   QLatin1String("Private video"), QLatin1String("video has been removed"),
+                                   QLatin1String("Unsupported URL"), QLatin1String("video is not available")}))
+        result.kind = FailureKind::unavailable;
+    else if (result.httpStatus != 0)
+        result.kind = FailureKind::http;
+    else if (containsAny(text, {QLatin1String("Connection refused"), QLatin1String("Connection reset"),
+                                QLatin1String("Connection aborted"), QLatin1String("Connection broken"),
+                                QLatin1String("timed out"), QLatin1String("Failed to establish a new connection"),
+                                QLatin1String("name resolution"), QLatin1String("Name or service not known"),
+                                QLatin1String("No route to host"), QLatin1String("Network is unreachable"),
+                                QLatin1String("more expected"), QLatin1String("bytes, expected"), QLatin1String("IncompleteRead"),
+                                QLatin1String("Remote end closed connection"), QLatin1String("urlopen error"),
+                                QLatin1String("Unable to download webpage")}))
+        result.kind = FailureKind::network;
+    else
+        result.kind = FailureKind::other;
+    result.fragment = retriedFragment(text);
+    if (result.kind == FailureKind::usage) {
+        static const QRegularExpression option(QStringLiteral("no such option: (\\S+)"));
+        result.option = option.match(text).captured(1);
+    }
+    return result;
+}
+
+QString withoutTerminalCodes(const QString &line)
+{
+    if (!line.contains(QChar(0x1B)))
+        return line;
+    static const QRegularExpression terminalCodes(QStringLiteral("\\x{1B}\\[[0-9;]*[A-Za-z]"));
+    QString clean = line;
+    clean.remove(terminalCodes);
+    return clean;
+}
+
+YtDlpEvent classify(const QString &line)
+{
+    YtDlpEvent event;
+    // Cheap tests first: nearly every line is a progress line.
+    if (line.startsWith(QLatin1String("[download] "))) {
+        static const QLatin1String destination("[download] Destination: ");
+        static const QLatin1String already(" has already been downloaded");
+        if (line.startsWith(destination)) {
+            event.kind = Kind::destination;
+            event.path = line.mid(destination.size());
+            return event;
+        }
+        if (const qsizetype at = line.indexOf(already); at > 0) {
+            static const QRegularExpression streamFile(QStringLiteral("\\.f[0-9A-Za-z_-]+\\.[0-9A-Za-z]+$"));
+            event.kind = Kind::alreadyDownloaded;
+            event.path = line.mid(11, at - 11);
+            event.streamFile = streamFile.match(event.path).hasMatch();
+            return event;
+        }
+        if (line.contains(QLatin1String("Retrying")))
+            return failureEvent(Kind::retrying, line.mid(11));
+        if (const auto fraction = ProgressParser::percentage(line)) {
+            event.kind = Kind::progress;
+            event.progress.fraction = *fraction;
+            const qsizetype percent = line.indexOf(QLatin1Char('%'));
+            readDetails(QStringView(line).mid(percent + 1), event.progress);
+            return event;
+        }
+        return event;
+    }
+    if (line.startsWith(QLatin1String("[info] "))) {
+        static const QRegularExpression formats(QStringLiteral("^\\[info\\] .*: Downloading \\d+ format\\(s\\): (\\S+)"));
+        if (const auto match = formats.match(line); match.hasMatch()) {
+            event.kind = Kind::formats;
+            event.streams = int(match.captured(1).count(QLatin1Char('+'))) + 1;
+        }
+        return event;
+    }
+    if (line.startsWith(QLatin1String("[Merger] "))) {
+        static const QLatin1String into("Merging formats into ");
+        event.kind = Kind::merging;
+        if (const qsizetype at = line.indexOf(into); at > 0) {
+            event.path = line.mid(at + into.size());
+            if (event.path.size() >= 2 && event.path.startsWith(QLatin1Char('"')) && event.path.endsWith(QLatin1Char('"')))
+                event.path = event.path.mid(1, event.path.size() - 2);
+        }
+        return event;
+    }
+    if (const auto seconds = sleepSeconds(line)) {
+        event.kind = Kind::sleeping;
+        event.seconds = *seconds;
+        return event;
+    }
+    if (const qsizetype at = line.indexOf(QLatin1String("ERROR:")); at >= 0)
+        return failureEvent(Kind::error, line.mid(at + 6).trimmed());
+    if (line.contains(QLatin1String("yt-dlp: error:")))
+        return failureEvent(Kind::error, line.trimmed());
+    // Other extractors' own retries: "[youtube] x: Got error: …. Retrying (1/3)…".
+    if (line.contains(QLatin1String("Got error")) && line.contains(QLatin1String("Retrying")))
+        return failureEvent(Kind::retrying, line);
+    // A "[download]" mark further into the line still makes a progress line.
+    if (const auto fraction = ProgressParser::percentage(line)) {
+        event.kind = Kind::progress;
+        event.progress.fraction = *fraction;
+    }
+    return event;
+}
+
+} // namespace burb::YtDlpOutput
