@@ -7,8 +7,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-#include "FileName.h"
-#include "PersistedData.h"
+#include "model/FileName.h"
+#include "model/PersistedData.h"
 
 namespace burbbench {
 

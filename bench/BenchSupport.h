@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "ToolPaths.h"
+#include "tools/ToolPaths.h"
 
 namespace burbbench {
 

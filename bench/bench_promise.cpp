@@ -42,16 +42,16 @@
 
 #include "AppRun.h"
 #include "BenchJobs.h"
-#include "BurbViewModel.h"
-#include "BurbWindow.h"
+#include "controller/BurbViewModel.h"
+#include "ui/BurbWindow.h"
 #include "MediaFixtures.h"
 #include "MediaServer.h"
-#include "ProcessRunner.h"
+#include "tools/ProcessRunner.h"
 #include "Processes.h"
-#include "Scheduler.h"
-#include "StateStore.h"
+#include "controller/Scheduler.h"
+#include "model/StateStore.h"
 #include "ToolHome.h"
-#include "YtDlpVersion.h"
+#include "tools/YtDlpVersion.h"
 
 using namespace burb;
 using namespace burbtest;

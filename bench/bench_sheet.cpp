@@ -14,12 +14,12 @@
 
 #include "BenchJobs.h"
 #include "BenchSupport.h"
-#include "BurbJobsSheet.h"
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
-#include "BurbWindow.h"
-#include "Scheduler.h"
-#include "StateStore.h"
+#include "ui/BurbJobsSheet.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
+#include "ui/BurbWindow.h"
+#include "controller/Scheduler.h"
+#include "model/StateStore.h"
 
 using namespace burb;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BenchJobs.h"
-#include "StateStore.h"
+#include "model/StateStore.h"
 
 using namespace burb;
 

@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
-#include "BurbWindow.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
+#include "ui/BurbWindow.h"
 #include "ChildProbe.h"
-#include "Scheduler.h"
+#include "controller/Scheduler.h"
 
 int main(int argc, char **argv)
 {

@@ -14,7 +14,7 @@ build="${BURB_BUILD:-$here/build/helper-bench-e2e}"
 network_runs="${1:-5}"
 
 # The tests' support (media server, tool home) is part of the benchmark.
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBURB_TESTS=ON >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBURB_TESTS=ON -DBURB_BENCH=ON >/dev/null
 cmake --build "$build" --target burblet burb_bench_promise burb_bench_statefile burb_bench_burblet_window >/dev/null
 
 bench="$build/bench/burb_bench_promise"

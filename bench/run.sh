@@ -6,7 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURB_BUILD:-$here/build/release}"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBURB_TESTS=OFF >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBURB_TESTS=OFF -DBURB_BENCH=ON >/dev/null
 cmake --build "$build" --target burb_bench_window burb_bench_minimal_window burb_bench_burblet_window >/dev/null
 if [ "${BURB_BENCH_X:-0}" = "1" ]; then
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/burb_bench_window" "$build/bench" "${1:-7}"

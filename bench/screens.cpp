@@ -15,16 +15,16 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "BurbJobsSheet.h"
-#include "BurbTheme.h"
-#include "BurbVideoCard.h"
-#include "BurbViewModel.h"
-#include "BurbWindow.h"
-#include "KwaBubble.h"
-#include "PersistedData.h"
-#include "ReferenceDate.h"
-#include "Scheduler.h"
-#include "StateStore.h"
+#include "ui/BurbJobsSheet.h"
+#include "ui/BurbTheme.h"
+#include "ui/BurbVideoCard.h"
+#include "controller/BurbViewModel.h"
+#include "ui/BurbWindow.h"
+#include "ui/KwaBubble.h"
+#include "model/PersistedData.h"
+#include "model/ReferenceDate.h"
+#include "controller/Scheduler.h"
+#include "model/StateStore.h"
 
 using namespace burb;
 

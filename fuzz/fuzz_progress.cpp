@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ProgressParser.h"
-#include "StatusText.h"
-#include "YtDlpOutput.h"
+#include "model/ProgressParser.h"
+#include "model/StatusText.h"
+#include "model/YtDlpOutput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

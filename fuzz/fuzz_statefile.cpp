@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PersistedData.h"
-#include "StateFileScanner.h"
+#include "model/PersistedData.h"
+#include "model/StateFileScanner.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "VideoInfo.h"
+#include "model/VideoInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,6 +5,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURB_BUILD:-$here/build/release}"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBURB_TESTS=OFF >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBURB_TESTS=OFF -DBURB_BENCH=ON >/dev/null
 cmake --build "$build" --target burblet_screens >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/bench/burblet_screens" "$here/docs/screenshots"

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "BurbletApp.h"
+#include "ui/BurbletApp.h"
 
 int main(int argc, char *argv[])
 {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "YtDlpEvent.h"
+#include "model/YtDlpEvent.h"
 
 namespace burb {
 

@@ -6,10 +6,10 @@
 
 #include <utility>
 
-#include "ChildGroupRecord.h"
-#include "ReferenceDate.h"
-#include "StateStore.h"
-#include "YouTubeURL.h"
+#include "tools/ChildGroupRecord.h"
+#include "model/ReferenceDate.h"
+#include "model/StateStore.h"
+#include "model/YouTubeURL.h"
 
 namespace burb {
 

@@ -8,14 +8,14 @@
 #include <functional>
 #include <optional>
 
-#include "DownloadJob.h"
-#include "DownloadSession.h"
-#include "JobStore.h"
-#include "LinkAnalyser.h"
-#include "VersionProbe.h"
-#include "Scheduler.h"
-#include "ToolPaths.h"
-#include "VideoInfo.h"
+#include "model/DownloadJob.h"
+#include "controller/DownloadSession.h"
+#include "controller/JobStore.h"
+#include "controller/LinkAnalyser.h"
+#include "controller/VersionProbe.h"
+#include "controller/Scheduler.h"
+#include "tools/ToolPaths.h"
+#include "model/VideoInfo.h"
 
 namespace burb {
 

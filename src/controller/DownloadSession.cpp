@@ -4,16 +4,16 @@
 #include <limits>
 #include <utility>
 
-#include "BurbError.h"
-#include "FolderMaker.h"
-#include "JobStore.h"
-#include "OutputFile.h"
-#include "PartialFiles.h"
-#include "PostedRun.h"
-#include "ProbeAddress.h"
-#include "StatusText.h"
-#include "YtDlpCommand.h"
-#include "YtDlpOutput.h"
+#include "model/BurbError.h"
+#include "controller/FolderMaker.h"
+#include "controller/JobStore.h"
+#include "controller/OutputFile.h"
+#include "controller/PartialFiles.h"
+#include "controller/PostedRun.h"
+#include "controller/ProbeAddress.h"
+#include "model/StatusText.h"
+#include "controller/YtDlpCommand.h"
+#include "model/YtDlpOutput.h"
 
 namespace burb {
 

@@ -8,16 +8,16 @@
 #include <memory>
 #include <optional>
 
-#include "AttemptWatch.h"
-#include "ChildGroupRecord.h"
-#include "JobProgress.h"
-#include "JobReason.h"
-#include "NetworkWatch.h"
-#include "ProcessRunner.h"
-#include "Scheduler.h"
-#include "ToolPaths.h"
-#include "ToolSet.h"
-#include "VersionProbe.h"
+#include "controller/AttemptWatch.h"
+#include "tools/ChildGroupRecord.h"
+#include "controller/JobProgress.h"
+#include "model/JobReason.h"
+#include "controller/NetworkWatch.h"
+#include "tools/ProcessRunner.h"
+#include "controller/Scheduler.h"
+#include "tools/ToolPaths.h"
+#include "tools/ToolSet.h"
+#include "controller/VersionProbe.h"
 
 namespace burb {
 

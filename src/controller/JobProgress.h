@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "StatusText.h"
-#include "YtDlpEvent.h"
+#include "model/StatusText.h"
+#include "model/YtDlpEvent.h"
 
 namespace burb {
 

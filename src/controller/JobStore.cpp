@@ -3,10 +3,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "ReferenceDate.h"
-#include "Scheduler.h"
-#include "StateStore.h"
-#include "StatusText.h"
+#include "model/ReferenceDate.h"
+#include "controller/Scheduler.h"
+#include "model/StateStore.h"
+#include "model/StatusText.h"
 
 namespace burb {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "DownloadJob.h"
+#include "model/DownloadJob.h"
 
 namespace burb {
 

@@ -1,11 +1,11 @@
 #include "LinkAnalyser.h"
 
-#include "BurbError.h"
-#include "PostedRun.h"
-#include "StatusText.h"
-#include "YouTubeURL.h"
-#include "YtDlpCommand.h"
-#include "YtDlpOutput.h"
+#include "model/BurbError.h"
+#include "controller/PostedRun.h"
+#include "model/StatusText.h"
+#include "model/YouTubeURL.h"
+#include "controller/YtDlpCommand.h"
+#include "model/YtDlpOutput.h"
 
 namespace burb {
 

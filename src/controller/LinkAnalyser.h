@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "ProcessRunner.h"
-#include "Scheduler.h"
-#include "ToolPaths.h"
-#include "VersionProbe.h"
-#include "VideoInfo.h"
+#include "tools/ProcessRunner.h"
+#include "controller/Scheduler.h"
+#include "tools/ToolPaths.h"
+#include "controller/VersionProbe.h"
+#include "model/VideoInfo.h"
 
 namespace burb {
 

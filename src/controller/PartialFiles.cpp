@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "OutputFile.h"
+#include "controller/OutputFile.h"
 
 namespace burb::PartialFiles {
 

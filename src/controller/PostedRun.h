@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "ProcessRunner.h"
+#include "tools/ProcessRunner.h"
 
 namespace burb {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ReferenceDate.h"
+#include "model/ReferenceDate.h"
 
 namespace burb {
 

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "PostedRun.h"
+#include "controller/PostedRun.h"
 
 namespace burb {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "ProcessRunner.h"
-#include "YtDlpVersion.h"
+#include "tools/ProcessRunner.h"
+#include "tools/YtDlpVersion.h"
 
 namespace burb {
 

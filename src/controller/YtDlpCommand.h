@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "DownloadJob.h"
+#include "model/DownloadJob.h"
 
 namespace burb::YtDlpCommand {
 

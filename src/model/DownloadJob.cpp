@@ -2,10 +2,10 @@
 
 #include <QJsonValue>
 
-#include "CompactJson.h"
-#include "FileName.h"
-#include "FragmentPolicy.h"
-#include "StatusText.h"
+#include "model/CompactJson.h"
+#include "model/FileName.h"
+#include "model/FragmentPolicy.h"
+#include "model/StatusText.h"
 
 namespace burb {
 

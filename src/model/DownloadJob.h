@@ -4,10 +4,10 @@
 #include <QString>
 #include <QUuid>
 
-#include "JobReason.h"
-#include "JobState.h"
-#include "Result.h"
-#include "VideoInfo.h"
+#include "model/JobReason.h"
+#include "model/JobState.h"
+#include "model/Result.h"
+#include "model/VideoInfo.h"
 
 namespace burb {
 

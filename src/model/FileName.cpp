@@ -1,7 +1,7 @@
 #include "FileName.h"
 
-#include "Graphemes.h"
-#include "TextTrim.h"
+#include "model/Graphemes.h"
+#include "model/TextTrim.h"
 
 namespace burb::FileName {
 

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-#include "CompactJson.h"
-#include "StateFileScanner.h"
+#include "model/CompactJson.h"
+#include "model/StateFileScanner.h"
 
 namespace burb {
 

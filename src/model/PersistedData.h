@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 
-#include "DownloadJob.h"
-#include "Result.h"
+#include "model/DownloadJob.h"
+#include "model/Result.h"
 
 namespace burb {
 

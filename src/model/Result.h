@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "BurbError.h"
+#include "model/BurbError.h"
 
 namespace burb {
 

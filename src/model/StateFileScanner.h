@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "PersistedData.h"
+#include "model/PersistedData.h"
 
 namespace burb::StateFileScanner {
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "PersistedData.h"
-#include "Result.h"
+#include "model/PersistedData.h"
+#include "model/Result.h"
 
 namespace burb::StateStore {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "Graphemes.h"
+#include "model/Graphemes.h"
 
 namespace burb::StatusText {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "YtDlpEvent.h"
+#include "model/YtDlpEvent.h"
 
 namespace burb::StatusText {
 

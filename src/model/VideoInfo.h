@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "Result.h"
+#include "model/Result.h"
 
 namespace burb {
 

@@ -3,7 +3,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "Graphemes.h"
+#include "model/Graphemes.h"
 
 namespace burb::YouTubeURL {
 

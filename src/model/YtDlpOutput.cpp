@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "ProgressParser.h"
+#include "model/ProgressParser.h"
 
 namespace burb::YtDlpOutput {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "YtDlpEvent.h"
+#include "model/YtDlpEvent.h"
 
 namespace burb::YtDlpOutput {
 

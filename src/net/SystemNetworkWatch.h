@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "NetworkWatch.h"
+#include "controller/NetworkWatch.h"
 
 class QTcpSocket;
 

@@ -1,6 +1,6 @@
 #include "ProcessRunner.h"
 
-#include "TextTrim.h"
+#include "model/TextTrim.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "Result.h"
+#include "model/Result.h"
 
 namespace burb {
 

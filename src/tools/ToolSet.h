@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "ToolPaths.h"
+#include "tools/ToolPaths.h"
 
 namespace burb {
 

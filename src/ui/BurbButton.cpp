@@ -3,7 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "BurbTheme.h"
+#include "ui/BurbTheme.h"
 
 namespace burb {
 

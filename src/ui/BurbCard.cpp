@@ -2,7 +2,7 @@
 
 #include <QBoxLayout>
 
-#include "BurbTheme.h"
+#include "ui/BurbTheme.h"
 
 namespace burb {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BurbPanel.h"
+#include "ui/BurbPanel.h"
 
 class QBoxLayout;
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "BurbTheme.h"
+#include "ui/BurbTheme.h"
 
 namespace burb {
 

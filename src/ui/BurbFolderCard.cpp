@@ -3,13 +3,13 @@
 #include <QBoxLayout>
 #include <QComboBox>
 
-#include "BurbButton.h"
-#include "BurbComboBox.h"
-#include "BurbLabels.h"
-#include "BurbSymbol.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbComboBox.h"
+#include "ui/BurbLabels.h"
+#include "ui/BurbSymbol.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
 
 namespace burb {
 

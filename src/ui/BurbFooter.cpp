@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "BurbDot.h"
-#include "BurbLabels.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
+#include "ui/BurbDot.h"
+#include "ui/BurbLabels.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
 
 namespace burb {
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "BurbTheme.h"
+#include "ui/BurbTheme.h"
 
 namespace burb {
 

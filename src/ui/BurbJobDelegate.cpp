@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "BurbJobsModel.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
+#include "ui/BurbJobsModel.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
 
 namespace burb {
 

@@ -1,8 +1,8 @@
 #include "BurbJobsModel.h"
 
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
-#include "JobStateText.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
+#include "ui/JobStateText.h"
 
 namespace burb {
 

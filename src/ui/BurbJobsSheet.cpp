@@ -7,12 +7,12 @@
 #include <QPainter>
 #include <QStackedWidget>
 
-#include "BurbButton.h"
-#include "BurbJobDelegate.h"
-#include "BurbJobsModel.h"
-#include "BurbLabels.h"
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbJobDelegate.h"
+#include "ui/BurbJobsModel.h"
+#include "ui/BurbLabels.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
 
 namespace burb {
 

@@ -3,13 +3,13 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-#include "BurbButton.h"
-#include "BurbLabels.h"
-#include "BurbSymbol.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
-#include "JobStateText.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbLabels.h"
+#include "ui/BurbSymbol.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
+#include "ui/JobStateText.h"
 
 namespace burb {
 

@@ -3,8 +3,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-#include "BurbSymbol.h"
-#include "BurbTheme.h"
+#include "ui/BurbSymbol.h"
+#include "ui/BurbTheme.h"
 
 namespace burb {
 

@@ -7,10 +7,10 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "BurbUrlCard.h"
-#include "BurbViewModel.h"
-#include "BurbWindow.h"
-#include "YouTubeURL.h"
+#include "ui/BurbUrlCard.h"
+#include "controller/BurbViewModel.h"
+#include "ui/BurbWindow.h"
+#include "model/YouTubeURL.h"
 
 namespace burb {
 

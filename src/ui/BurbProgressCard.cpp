@@ -3,12 +3,12 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-#include "BurbButton.h"
-#include "BurbLabels.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
-#include "LiquidGauge.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbLabels.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
+#include "ui/LiquidGauge.h"
 
 namespace burb {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BurbCard.h"
+#include "ui/BurbCard.h"
 
 class QLabel;
 

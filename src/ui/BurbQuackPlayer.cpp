@@ -4,7 +4,7 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-#include "Scheduler.h"
+#include "controller/Scheduler.h"
 
 namespace burb {
 

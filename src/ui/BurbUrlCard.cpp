@@ -3,16 +3,16 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 
-#include "BurbButton.h"
-#include "BurbLabels.h"
-#include "BurbSpinner.h"
-#include "BurbSymbol.h"
-#include "BurbSymbolButton.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
-#include "YouTubeURL.h"
-#include "YtDlpInstaller.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbLabels.h"
+#include "ui/BurbSpinner.h"
+#include "ui/BurbSymbol.h"
+#include "ui/BurbSymbolButton.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
+#include "model/YouTubeURL.h"
+#include "net/YtDlpInstaller.h"
 
 namespace burb {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "BurbCard.h"
+#include "ui/BurbCard.h"
 
 class QLineEdit;
 

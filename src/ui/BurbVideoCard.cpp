@@ -5,11 +5,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "BurbLabels.h"
-#include "BurbPreviewBox.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
+#include "ui/BurbLabels.h"
+#include "ui/BurbPreviewBox.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
 
 namespace burb {
 

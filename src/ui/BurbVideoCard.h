@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "BurbCard.h"
+#include "ui/BurbCard.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

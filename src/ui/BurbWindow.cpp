@@ -6,21 +6,21 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 
-#include "BurbFolderCard.h"
-#include "BurbFooter.h"
-#include "BurbIconView.h"
-#include "BurbJobsSheet.h"
-#include "BurbJobsStrip.h"
-#include "BurbLabels.h"
-#include "BurbProgressCard.h"
-#include "BurbQuackPlayer.h"
-#include "BurbTheme.h"
-#include "BurbUrlCard.h"
-#include "BurbVersionBadge.h"
-#include "BurbVideoCard.h"
-#include "BurbViewModel.h"
-#include "KwaBubble.h"
-#include "Scheduler.h"
+#include "ui/BurbFolderCard.h"
+#include "ui/BurbFooter.h"
+#include "ui/BurbIconView.h"
+#include "ui/BurbJobsSheet.h"
+#include "ui/BurbJobsStrip.h"
+#include "ui/BurbLabels.h"
+#include "ui/BurbProgressCard.h"
+#include "ui/BurbQuackPlayer.h"
+#include "ui/BurbTheme.h"
+#include "ui/BurbUrlCard.h"
+#include "ui/BurbVersionBadge.h"
+#include "ui/BurbVideoCard.h"
+#include "controller/BurbViewModel.h"
+#include "ui/KwaBubble.h"
+#include "controller/Scheduler.h"
 
 namespace burb {
 

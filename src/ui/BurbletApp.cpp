@@ -14,17 +14,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "BurbLinkIntake.h"
-#include "BurbQtTranslations.h"
-#include "BurbSingleInstance.h"
-#include "BurbTheme.h"
-#include "BurbViewModel.h"
-#include "BurbWindow.h"
-#include "DesktopNotifier.h"
-#include "ProcessRunner.h"
-#include "Scheduler.h"
-#include "SleepInhibitor.h"
-#include "SystemNetworkWatch.h"
+#include "ui/BurbLinkIntake.h"
+#include "ui/BurbQtTranslations.h"
+#include "ui/BurbSingleInstance.h"
+#include "ui/BurbTheme.h"
+#include "controller/BurbViewModel.h"
+#include "ui/BurbWindow.h"
+#include "net/DesktopNotifier.h"
+#include "tools/ProcessRunner.h"
+#include "controller/Scheduler.h"
+#include "net/SleepInhibitor.h"
+#include "net/SystemNetworkWatch.h"
 
 namespace burb {
 

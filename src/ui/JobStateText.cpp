@@ -1,6 +1,6 @@
 #include "JobStateText.h"
 
-#include "JobState.h"
+#include "model/JobState.h"
 
 namespace burb {
 

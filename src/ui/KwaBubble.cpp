@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "BurbTheme.h"
+#include "ui/BurbTheme.h"
 
 namespace burb {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "BurbTheme.h"
-#include "ReferenceDate.h"
+#include "ui/BurbTheme.h"
+#include "model/ReferenceDate.h"
 
 namespace burb {
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "Analysed.h"
-#include "DownloadSession.h"
+#include "controller/DownloadSession.h"
 
 using namespace burb;
 using namespace burbtest;

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "JobProgress.h"
-#include "YtDlpOutput.h"
+#include "controller/JobProgress.h"
+#include "model/YtDlpOutput.h"
 
 using namespace burb;
 

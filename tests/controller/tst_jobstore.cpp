@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "JobStore.h"
+#include "controller/JobStore.h"
 #include "ManualScheduler.h"
-#include "StateStore.h"
+#include "model/StateStore.h"
 
 using namespace burb;
 using namespace burbtest;

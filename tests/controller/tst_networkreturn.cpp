@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "FakeTools.h"
-#include "NetworkWatch.h"
+#include "controller/NetworkWatch.h"
 
 using namespace burb;
 using namespace burbtest;

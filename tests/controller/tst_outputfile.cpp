@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "OutputFile.h"
+#include "controller/OutputFile.h"
 
 using namespace burb;
 

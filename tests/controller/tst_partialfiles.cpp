@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "PartialFiles.h"
+#include "controller/PartialFiles.h"
 
 using namespace burb;
 

@@ -2,10 +2,10 @@
 
 #include <QDirIterator>
 
-#include "BurbViewModel.h"
+#include "controller/BurbViewModel.h"
 #include "ManualScheduler.h"
-#include "OutputFile.h"
-#include "StateStore.h"
+#include "controller/OutputFile.h"
+#include "model/StateStore.h"
 #include "MediaFixtures.h"
 #include "MediaServer.h"
 #include "ToolHome.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "FakeTools.h"
-#include "StateStore.h"
+#include "model/StateStore.h"
 
 #include <csignal>
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "YtDlpCommand.h"
+#include "controller/YtDlpCommand.h"
 
 using namespace burb;
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <csignal>
 
-#include "PersistedData.h"
-#include "StateStore.h"
+#include "model/PersistedData.h"
+#include "model/StateStore.h"
 
 using namespace burb;
 

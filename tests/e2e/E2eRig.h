@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AppRun.h"
-#include "DownloadJob.h"
+#include "model/DownloadJob.h"
 #include "MediaFixtures.h"
 #include "MediaServer.h"
 #include "Processes.h"

@@ -5,8 +5,8 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 
-#include "CompactJson.h"
-#include "PersistedData.h"
+#include "model/CompactJson.h"
+#include "model/PersistedData.h"
 
 #include <cmath>
 #include <cstring>

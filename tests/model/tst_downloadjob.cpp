@@ -2,10 +2,10 @@
 
 #include <QJsonDocument>
 
-#include "DownloadJob.h"
-#include "FileName.h"
-#include "FragmentPolicy.h"
-#include "Graphemes.h"
+#include "model/DownloadJob.h"
+#include "model/FileName.h"
+#include "model/FragmentPolicy.h"
+#include "model/Graphemes.h"
 
 using namespace burb;
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "ProgressParser.h"
+#include "model/ProgressParser.h"
 
 using namespace burb;
 

@@ -3,8 +3,8 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
-#include "PersistedData.h"
-#include "StateFileScanner.h"
+#include "model/PersistedData.h"
+#include "model/StateFileScanner.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "StateStore.h"
+#include "model/StateStore.h"
 
 #include <csignal>
 #include <fcntl.h>

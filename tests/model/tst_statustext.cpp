@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "StatusText.h"
-#include "YtDlpOutput.h"
+#include "model/StatusText.h"
+#include "model/YtDlpOutput.h"
 
 using namespace burb;
 

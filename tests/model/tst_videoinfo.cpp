@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "VideoInfo.h"
+#include "model/VideoInfo.h"
 
 using namespace burb;
 

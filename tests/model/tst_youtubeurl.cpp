@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "YouTubeURL.h"
+#include "model/YouTubeURL.h"
 
 using namespace burb;
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "YtDlpOutput.h"
+#include "model/YtDlpOutput.h"
 
 using namespace burb;
 

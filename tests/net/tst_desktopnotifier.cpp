@@ -3,7 +3,7 @@
 #include <QDBusPendingCallWatcher>
 
 #include "BusService.h"
-#include "DesktopNotifier.h"
+#include "net/DesktopNotifier.h"
 #include "LogCatcher.h"
 
 using namespace burb;

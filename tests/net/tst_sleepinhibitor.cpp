@@ -11,7 +11,7 @@
 
 #include "BusService.h"
 #include "LogCatcher.h"
-#include "SleepInhibitor.h"
+#include "net/SleepInhibitor.h"
 
 using namespace burb;
 using namespace burbtest;

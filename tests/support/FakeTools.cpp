@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "StateStore.h"
+#include "model/StateStore.h"
 
 namespace burbtest {
 

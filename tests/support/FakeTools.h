@@ -8,9 +8,9 @@
 #include <functional>
 #include <optional>
 
-#include "BurbViewModel.h"
+#include "controller/BurbViewModel.h"
 #include "ManualScheduler.h"
-#include "PersistedData.h"
+#include "model/PersistedData.h"
 
 namespace burbtest {
 

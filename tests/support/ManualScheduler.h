@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "Scheduler.h"
+#include "controller/Scheduler.h"
 
 namespace burbtest {
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "DownloadJob.h"
-#include "Result.h"
+#include "model/DownloadJob.h"
+#include "model/Result.h"
 
 namespace burbtest {
 

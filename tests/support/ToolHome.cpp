@@ -1,6 +1,6 @@
 #include "ToolHome.h"
 
-#include "YtDlpVersion.h"
+#include "tools/YtDlpVersion.h"
 
 #include <QDir>
 #include <QFile>

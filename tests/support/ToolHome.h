@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "Result.h"
-#include "ToolPaths.h"
+#include "model/Result.h"
+#include "tools/ToolPaths.h"
 
 namespace burbtest {
 

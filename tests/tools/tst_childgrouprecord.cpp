@@ -6,7 +6,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "ChildGroupRecord.h"
+#include "tools/ChildGroupRecord.h"
 
 using namespace burb;
 

@@ -15,7 +15,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "ProcessRunner.h"
+#include "tools/ProcessRunner.h"
 
 using namespace burb;
 

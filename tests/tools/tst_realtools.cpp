@@ -10,11 +10,11 @@
 
 #include "MediaFixtures.h"
 #include "MediaServer.h"
-#include "ProcessRunner.h"
-#include "ProgressParser.h"
+#include "tools/ProcessRunner.h"
+#include "model/ProgressParser.h"
 #include "ToolHome.h"
-#include "ToolPaths.h"
-#include "VideoInfo.h"
+#include "tools/ToolPaths.h"
+#include "model/VideoInfo.h"
 
 using namespace burb;
 

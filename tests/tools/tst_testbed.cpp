@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include "MediaServer.h"
-#include "ProcessRunner.h"
+#include "tools/ProcessRunner.h"
 #include "ToolHome.h"
-#include "ToolPaths.h"
+#include "tools/ToolPaths.h"
 
 using burbtest::MediaServer;
 using burbtest::ToolHome;

@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "ToolPaths.h"
+#include "tools/ToolPaths.h"
 
 using namespace burb;
 

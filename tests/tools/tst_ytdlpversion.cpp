@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "YtDlpVersion.h"
+#include "tools/YtDlpVersion.h"
 
 using namespace burb;
 

@@ -32,8 +32,8 @@
 #include "MediaFixtures.h"
 #include "MediaServer.h"
 #include "ToolHome.h"
-#include "ToolPaths.h"
-#include "YtDlpCommand.h"
+#include "tools/ToolPaths.h"
+#include "controller/YtDlpCommand.h"
 
 using namespace burbtest;
 

@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-#include "BurbSingleInstance.h"
+#include "ui/BurbSingleInstance.h"
 
 using namespace burb;
 

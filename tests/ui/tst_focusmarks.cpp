@@ -3,9 +3,9 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 
-#include "BurbButton.h"
-#include "BurbSymbolButton.h"
-#include "BurbTheme.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbSymbolButton.h"
+#include "ui/BurbTheme.h"
 
 using namespace burb;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "BurbTheme.h"
-#include "LiquidGauge.h"
+#include "ui/BurbTheme.h"
+#include "ui/LiquidGauge.h"
 #include "Pixels.h"
 
 using namespace burb;

@@ -3,13 +3,13 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "BurbButton.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
-#include "BurbUrlCard.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
+#include "ui/BurbUrlCard.h"
 #include "ReleaseServer.h"
 #include "WindowFixture.h"
-#include "YtDlpInstaller.h"
+#include "net/YtDlpInstaller.h"
 
 using namespace burb;
 using burbtest::ReleaseServer;

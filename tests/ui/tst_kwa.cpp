@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "BurbQuackPlayer.h"
-#include "BurbTheme.h"
-#include "BurbIconView.h"
-#include "BurbWindow.h"
-#include "KwaBubble.h"
+#include "ui/BurbQuackPlayer.h"
+#include "ui/BurbTheme.h"
+#include "ui/BurbIconView.h"
+#include "ui/BurbWindow.h"
+#include "ui/KwaBubble.h"
 #include "WindowFixture.h"
 
 using namespace burb;

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 
-#include "BurbLinkIntake.h"
-#include "BurbTheme.h"
-#include "BurbUrlCard.h"
+#include "ui/BurbLinkIntake.h"
+#include "ui/BurbTheme.h"
+#include "ui/BurbUrlCard.h"
 #include "WindowFixture.h"
 
 using namespace burb;

@@ -8,10 +8,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "BurbPreviewBox.h"
-#include "BurbVideoCard.h"
-#include "BurbTheme.h"
-#include "BurbWindow.h"
+#include "ui/BurbPreviewBox.h"
+#include "ui/BurbVideoCard.h"
+#include "ui/BurbTheme.h"
+#include "ui/BurbWindow.h"
 #include "WindowFixture.h"
 
 using namespace burb;

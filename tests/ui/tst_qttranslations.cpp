@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "BurbQtTranslations.h"
+#include "ui/BurbQtTranslations.h"
 
 using namespace burb;
 

@@ -2,14 +2,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "BurbButton.h"
-#include "BurbJobDelegate.h"
-#include "BurbJobsModel.h"
-#include "BurbJobsSheet.h"
-#include "BurbJobsStrip.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
-#include "BurbWindow.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbJobDelegate.h"
+#include "ui/BurbJobsModel.h"
+#include "ui/BurbJobsSheet.h"
+#include "ui/BurbJobsStrip.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
+#include "ui/BurbWindow.h"
 #include "WindowFixture.h"
 
 using namespace burb;

@@ -2,7 +2,7 @@
 
 #include <QTcpServer>
 
-#include "SystemNetworkWatch.h"
+#include "net/SystemNetworkWatch.h"
 
 using namespace burb;
 

@@ -3,8 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "BurbText.h"
-#include "BurbTheme.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
 
 using namespace burb;
 

@@ -2,8 +2,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "BurbButton.h"
-#include "BurbTheme.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbTheme.h"
 
 using namespace burb;
 

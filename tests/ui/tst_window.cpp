@@ -4,19 +4,19 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "BurbButton.h"
-#include "BurbDot.h"
-#include "BurbFolderCard.h"
-#include "BurbIconView.h"
-#include "BurbJobsModel.h"
-#include "BurbJobsSheet.h"
-#include "BurbProgressCard.h"
-#include "BurbSpinner.h"
-#include "BurbSymbol.h"
-#include "BurbText.h"
-#include "BurbTheme.h"
-#include "BurbWindow.h"
-#include "LiquidGauge.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbDot.h"
+#include "ui/BurbFolderCard.h"
+#include "ui/BurbIconView.h"
+#include "ui/BurbJobsModel.h"
+#include "ui/BurbJobsSheet.h"
+#include "ui/BurbProgressCard.h"
+#include "ui/BurbSpinner.h"
+#include "ui/BurbSymbol.h"
+#include "ui/BurbText.h"
+#include "ui/BurbTheme.h"
+#include "ui/BurbWindow.h"
+#include "ui/LiquidGauge.h"
 #include "WindowFixture.h"
 
 using namespace burb;

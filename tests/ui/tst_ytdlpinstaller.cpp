@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "ReleaseServer.h"
-#include "YtDlpInstaller.h"
+#include "net/YtDlpInstaller.h"
 
 using namespace burb;
 using burbtest::ReleaseServer;

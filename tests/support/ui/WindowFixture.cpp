@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QTest>
 
-#include "BurbButton.h"
-#include "BurbJobsModel.h"
-#include "BurbJobsSheet.h"
-#include "BurbJobsStrip.h"
-#include "PersistedData.h"
-#include "StateStore.h"
+#include "ui/BurbButton.h"
+#include "ui/BurbJobsModel.h"
+#include "ui/BurbJobsSheet.h"
+#include "ui/BurbJobsStrip.h"
+#include "model/PersistedData.h"
+#include "model/StateStore.h"
 
 namespace burbtest {
 

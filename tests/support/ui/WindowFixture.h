@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "BurbViewModel.h"
-#include "BurbWindow.h"
-#include "DownloadJob.h"
+#include "controller/BurbViewModel.h"
+#include "ui/BurbWindow.h"
+#include "model/DownloadJob.h"
 #include "FakeTools.h"
 #include "Pixels.h"
 #include "Wait.h"
