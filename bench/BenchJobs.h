@@ -13,16 +13,36 @@
 namespace burbbench {
 
 inline const QStringList titleWords = {
-    QStringLiteral("Как"),         QStringLiteral("приготовить"), QStringLiteral("борщ"),
-    QStringLiteral("за"),          QStringLiteral("полчаса"),     QStringLiteral("лучшие"),
-    QStringLiteral("моменты"),     QStringLiteral("сезона"),      QStringLiteral("обзор"),
-    QStringLiteral("нового"),      QStringLiteral("смартфона"),   QStringLiteral("лекция"),
-    QStringLiteral("по"),          QStringLiteral("физике"),      QStringLiteral("для"),
-    QStringLiteral("начинающих"),  QStringLiteral("путешествие"), QStringLiteral("на"),
-    QStringLiteral("Байкал"),      QStringLiteral("зимой"),       QStringLiteral("концерт"),
-    QStringLiteral("в"),           QStringLiteral("Петербурге"),  QStringLiteral("полная"),
-    QStringLiteral("версия"),      QStringLiteral("интервью"),    QStringLiteral("с"),
-    QStringLiteral("художником"),  QStringLiteral("разбор"),      QStringLiteral("партии"),
+    QStringLiteral("Как"),
+    QStringLiteral("приготовить"),
+    QStringLiteral("борщ"),
+    QStringLiteral("за"),
+    QStringLiteral("полчаса"),
+    QStringLiteral("лучшие"),
+    QStringLiteral("моменты"),
+    QStringLiteral("сезона"),
+    QStringLiteral("обзор"),
+    QStringLiteral("нового"),
+    QStringLiteral("смартфона"),
+    QStringLiteral("лекция"),
+    QStringLiteral("по"),
+    QStringLiteral("физике"),
+    QStringLiteral("для"),
+    QStringLiteral("начинающих"),
+    QStringLiteral("путешествие"),
+    QStringLiteral("на"),
+    QStringLiteral("Байкал"),
+    QStringLiteral("зимой"),
+    QStringLiteral("концерт"),
+    QStringLiteral("в"),
+    QStringLiteral("Петербурге"),
+    QStringLiteral("полная"),
+    QStringLiteral("версия"),
+    QStringLiteral("интервью"),
+    QStringLiteral("с"),
+    QStringLiteral("художником"),
+    QStringLiteral("разбор"),
+    QStringLiteral("партии"),
 };
 
 inline QString title(QRandomGenerator &random)
@@ -79,8 +99,8 @@ inline QString message(QRandomGenerator &random, burb::JobState state)
 inline burb::PersistedData makeJobs(int count)
 {
     QRandomGenerator random(20240601);
-    const burb::JobState states[] = {burb::JobState::paused, burb::JobState::downloading, burb::JobState::retrying,
-                                     burb::JobState::finished};
+    const burb::JobState states[]
+        = {burb::JobState::paused, burb::JobState::downloading, burb::JobState::retrying, burb::JobState::finished};
     burb::PersistedData data;
     data.folder = QStringLiteral("/home/пользователь/Видео/Загрузки");
     data.cookiesBrowser = QStringLiteral("firefox");

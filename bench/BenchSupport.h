@@ -55,7 +55,8 @@ struct FakeTools {
     QString home() const { return root.filePath(QStringLiteral("home")); }
     QString bin() const { return root.filePath(QStringLiteral("home/.local/bin")); }
 
-    explicit FakeTools(const QByteArray &videoJson, const QByteArray &progressLine = "[download]  45.0% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)")
+    explicit FakeTools(const QByteArray &videoJson,
+        const QByteArray &progressLine = "[download]  45.0% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)")
     {
         QDir().mkpath(bin());
         QFile json(QDir(bin()).filePath(QStringLiteral("video.json")));
@@ -63,13 +64,17 @@ struct FakeTools {
         json.write(videoJson);
         json.close();
         writeExecutable(QDir(bin()).filePath(QStringLiteral("yt-dlp")),
-                        "#!/bin/sh\n"
-                        "for a in \"$@\"; do\n"
-                        "  if [ \"$a\" = \"--dump-single-json\" ]; then /bin/cat '" + QFile::encodeName(bin()) + "/video.json'; exit 0; fi\n"
-                        "done\n"
-                        "echo '[download] Destination: video.f0.mp4'\n"
-                        "echo '" + progressLine + "'\n"
-                        "exec /bin/sleep 120\n");
+            "#!/bin/sh\n"
+            "for a in \"$@\"; do\n"
+            "  if [ \"$a\" = \"--dump-single-json\" ]; then /bin/cat '"
+                + QFile::encodeName(bin())
+                + "/video.json'; exit 0; fi\n"
+                  "done\n"
+                  "echo '[download] Destination: video.f0.mp4'\n"
+                  "echo '"
+                + progressLine
+                + "'\n"
+                  "exec /bin/sleep 120\n");
         writeExecutable(QDir(bin()).filePath(QStringLiteral("ffmpeg")), "#!/bin/sh\nexit 0\n");
         writeExecutable(QDir(bin()).filePath(QStringLiteral("deno")), "#!/bin/sh\nexit 0\n");
     }

@@ -140,8 +140,8 @@ public:
         QDir().mkpath(folder());
         job = dashJob(folder(), JobState::downloading);
         if (saveJob) {
-            const auto saved =
-                StateStore::save(PersistedData{{job}, folder(), QStringLiteral("none")}, AppRun::statePath(home()));
+            const auto saved
+                = StateStore::save(PersistedData{{job}, folder(), QStringLiteral("none")}, AppRun::statePath(home()));
             if (!saved.ok())
                 return saved.error().description();
         }
@@ -161,7 +161,8 @@ public:
     {
         auto app = std::make_unique<AppRun>(executable, home());
         if (probe)
-            app->setVariable(QStringLiteral("BURBLET_NETWORK_PROBE"), QStringLiteral("127.0.0.1:%1").arg(server->port()));
+            app->setVariable(
+                QStringLiteral("BURBLET_NETWORK_PROBE"), QStringLiteral("127.0.0.1:%1").arg(server->port()));
         apps.push_back(std::move(app));
         return *apps.back();
     }
@@ -202,12 +203,14 @@ public:
 
     bool noDownloaderLeft(int timeoutMs) const
     {
-        return pollUntil([this] {
-            for (const ProcessInfo &process : processesMentioning(home()))
-                if (process.commandLine().contains(QLatin1String("yt-dlp")))
-                    return false;
-            return true;
-        }, timeoutMs);
+        return pollUntil(
+            [this] {
+                for (const ProcessInfo &process : processesMentioning(home()))
+                    if (process.commandLine().contains(QLatin1String("yt-dlp")))
+                        return false;
+                return true;
+            },
+            timeoutMs);
     }
 
     MediaFixture media;
@@ -286,8 +289,8 @@ struct SideBySide {
     std::vector<double> app, alone;
 };
 bool sideBySide(int runs, const std::function<double(Scene &)> &withBurblet,
-                const std::function<double(Scene &, const QStringList &)> &alone, int decimals, const QString &unit,
-                SideBySide &figures)
+    const std::function<double(Scene &, const QStringList &)> &alone, int decimals, const QString &unit,
+    SideBySide &figures)
 {
     for (int i = 0; i < runs; ++i) {
         QStringList arguments;
@@ -340,9 +343,11 @@ int network(const QString &burblet, int runs, int outageSeconds)
     const auto &[app, alone] = figures;
     say(QStringLiteral("  burblet: %1 s; yt-dlp alone: %2 s").arg(list(app, 2), list(alone, 2)));
     const double m = median(app);
-    row(QStringLiteral("network return (%1 s outage) to next media byte, s (median of %2)").arg(outageSeconds).arg(runs),
-        QString::number(m, 'f', 2),
-        QString::number(median(alone), 'f', 2), QStringLiteral("<= 2"), int(app.size()) == runs && m <= 2.0);
+    row(QStringLiteral("network return (%1 s outage) to next media byte, s (median of %2)")
+            .arg(outageSeconds)
+            .arg(runs),
+        QString::number(m, 'f', 2), QString::number(median(alone), 'f', 2), QStringLiteral("<= 2"),
+        int(app.size()) == runs && m <= 2.0);
     return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
 }
 
@@ -362,8 +367,8 @@ double resumeWithBurblet(Scene &scene, const QString &burblet)
         if (!app.start(&error))
             return -1;
         const qint64 mark = (k + 1) * total / (count + 1);
-        if (!pollUntil([&] { return scene.server->bodyBytesServed() >= mark || !app.isRunning(); }, 180000) ||
-            !app.isRunning()) {
+        if (!pollUntil([&] { return scene.server->bodyBytesServed() >= mark || !app.isRunning(); }, 180000)
+            || !app.isRunning()) {
             say(QStringLiteral("  burblet did not get to %1 bytes").arg(mark));
             return -1;
         }
@@ -383,11 +388,13 @@ double resumeWithBurblet(Scene &scene, const QString &burblet)
     AppRun &last = scene.burblet(burblet, false);
     if (!last.start(&error))
         return -1;
-    if (!pollUntil([&] {
-            const auto job = scene.saved();
-            return (job && job->state == JobState::finished) || !last.isRunning();
-        }, 300000) ||
-        !QFile::exists(scene.output())) {
+    if (!pollUntil(
+            [&] {
+                const auto job = scene.saved();
+                return (job && job->state == JobState::finished) || !last.isRunning();
+            },
+            300000)
+        || !QFile::exists(scene.output())) {
         say(QStringLiteral("  burblet did not finish"));
         return -1;
     }
@@ -407,8 +414,8 @@ double resumeAlone(Scene &scene, const QStringList &arguments)
         if (!run.start(&error))
             return -1;
         const qint64 mark = (k + 1) * total / (count + 1);
-        if (!pollUntil([&] { return scene.server->bodyBytesServed() >= mark || !run.isRunning(); }, 180000) ||
-            !run.isRunning()) {
+        if (!pollUntil([&] { return scene.server->bodyBytesServed() >= mark || !run.isRunning(); }, 180000)
+            || !run.isRunning()) {
             say(QStringLiteral("  yt-dlp did not get to %1 bytes").arg(mark));
             return -1;
         }
@@ -446,8 +453,8 @@ int resume(const QString &burblet, int runs)
     const auto &[app, alone] = figures;
     const double m = median(app);
     row(QStringLiteral("resume cost after %1, bytes served / media size (median of %2)").arg(interruptions).arg(runs),
-        QString::number(m, 'f', 3),
-        QString::number(median(alone), 'f', 3), QStringLiteral("<= 1.05"), int(app.size()) == runs && m <= 1.05);
+        QString::number(m, 'f', 3), QString::number(median(alone), 'f', 3), QStringLiteral("<= 1.05"),
+        int(app.size()) == runs && m <= 1.05);
     return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
 }
 
@@ -461,7 +468,7 @@ int emitLines(qint64 count)
     for (qint64 i = 0; i < count; ++i) {
         const double percent = 100.0 * double(i) / double(count);
         std::printf("[download] %5.1f%% of ~ 512.00MiB at   12.34MiB/s ETA 00:%02d (frag %lld/2000)\n", percent,
-                    int(59 - (i * 60 / count)), static_cast<long long>(i * 2000 / count));
+            int(59 - (i * 60 / count)), static_cast<long long>(i * 2000 / count));
     }
     std::fflush(stdout);
     return 0;
@@ -584,12 +591,14 @@ int flood(qint64 count)
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     };
-    auto quoted = [](QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\''); };
+    auto quoted = [](QString text) {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    };
     script(bin + QStringLiteral("/yt-dlp"),
-           QStringLiteral("if [ \"$1\" = --version ]; then echo %1; exit 0; fi\n%2 emit %3\necho video > %4\n")
-               .arg(YtDlpVersion::firstSupportedText(), quoted(self))
-               .arg(count)
-               .arg(quoted(folder + QLatin1Char('/') + job.outputBase + QStringLiteral(".mkv"))));
+        QStringLiteral("if [ \"$1\" = --version ]; then echo %1; exit 0; fi\n%2 emit %3\necho video > %4\n")
+            .arg(YtDlpVersion::firstSupportedText(), quoted(self))
+            .arg(count)
+            .arg(quoted(folder + QLatin1Char('/') + job.outputBase + QStringLiteral(".mkv"))));
     script(bin + QStringLiteral("/ffmpeg"), QStringLiteral("exit 0\n"));
     script(bin + QStringLiteral("/deno"), QStringLiteral("exit 0\n"));
 
@@ -657,10 +666,10 @@ int flood(qint64 count)
     floodOnce(false);
     if (controllerSeconds <= 0) {
         const auto left = StateStore::load(statePath);
-        say(QStringLiteral("  the controller did not finish the flooded download: ") +
-            (left && !left->jobs.isEmpty() ? rawValue(left->jobs.first().state) + QStringLiteral(", ") +
-                                                 left->jobs.first().lastMessage
-                                           : QStringLiteral("no state")));
+        say(QStringLiteral("  the controller did not finish the flooded download: ")
+            + (left && !left->jobs.isEmpty()
+                    ? rawValue(left->jobs.first().state) + QStringLiteral(", ") + left->jobs.first().lastMessage
+                    : QStringLiteral("no state")));
         return 1;
     }
     // The writes at the attempt's start and at the finish are not the
@@ -713,7 +722,8 @@ int flood(qint64 count)
     }
     std::sort(lateness.begin(), lateness.end());
     const auto quantile = [&lateness](double q) {
-        return lateness.empty() ? -1.0 : lateness.at(std::min(lateness.size() - 1, size_t(q * double(lateness.size()))));
+        return lateness.empty() ? -1.0
+                                : lateness.at(std::min(lateness.size() - 1, size_t(q * double(lateness.size()))));
     };
     const double windowRate = count / controllerSeconds, p99 = quantile(0.99);
     say(QStringLiteral("  with the window showing: %1 lines/s (%2 s); event-loop delay over %3 ticks of 5 ms: "
@@ -726,8 +736,8 @@ int flood(qint64 count)
             .arg(lateness.empty() ? -1.0 : lateness.back(), 0, 'f', 1));
     row(QStringLiteral("output flood with the window showing, lines/s"), QString::number(windowRate, 'f', 0),
         QStringLiteral("child alone %1").arg(childRate, 0, 'f', 0), QStringLiteral(">= 300000"), windowRate >= 300000);
-    row(QStringLiteral("window's event-loop delay during the flood, ms (99th percentile)"), QString::number(p99, 'f', 1),
-        QStringLiteral("-"), QStringLiteral("<= 50"), !lateness.empty() && p99 <= 50.0);
+    row(QStringLiteral("window's event-loop delay during the flood, ms (99th percentile)"),
+        QString::number(p99, 'f', 1), QStringLiteral("-"), QStringLiteral("<= 50"), !lateness.empty() && p99 <= 50.0);
     return 0;
 }
 
@@ -776,8 +786,8 @@ double paintOnce(const QString &program, const QString &stateFile)
         QFile::copy(stateFile, target);
     }
     QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
@@ -821,9 +831,9 @@ int paint(const QString &program, int runs)
     }
     say(QStringLiteral("start to first paint: no jobs %1 ms; 10,000 jobs %2 ms").arg(list(empty, 0), list(full, 0)));
     const double e = median(empty), f = median(full);
-    row(QStringLiteral("start to first paint with 10,000 jobs, ms (median of %1)").arg(runs), QString::number(f, 'f', 0),
-        QStringLiteral("no jobs %1 (x%2)").arg(e, 0, 'f', 0).arg(f / e, 0, 'f', 2), QStringLiteral("<= 1.5 x no jobs"),
-        e > 0 && f > 0 && f <= 1.5 * e);
+    row(QStringLiteral("start to first paint with 10,000 jobs, ms (median of %1)").arg(runs),
+        QString::number(f, 'f', 0), QStringLiteral("no jobs %1 (x%2)").arg(e, 0, 'f', 0).arg(f / e, 0, 'f', 2),
+        QStringLiteral("<= 1.5 x no jobs"), e > 0 && f > 0 && f <= 1.5 * e);
     return e > 0 && f > 0 ? 0 : 1;
 }
 
@@ -835,8 +845,8 @@ int main(int argc, char **argv)
     const bool window = argc > 1 && std::strcmp(argv[1], "flood") == 0;
     if (window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app =
-        window ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app
+        = window ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList args = app->arguments();
     const QString mode = args.value(1);
     auto number = [&](int at, int fallback) { return args.size() > at ? std::max(1, args.at(at).toInt()) : fallback; };
@@ -855,8 +865,9 @@ int main(int argc, char **argv)
         return restart(args.value(2), number(3, 5));
     if (mode == u"paint")
         return paint(args.value(2), number(3, 7));
-    std::fprintf(stderr, "usage: burb_bench_promise network <burblet> [runs] [outage seconds] | "
-                         "resume <burblet> [runs] [plan] | restart <burblet> [runs] | flood [lines] | "
-                         "paint <window program> [runs]\n");
+    std::fprintf(stderr,
+        "usage: burb_bench_promise network <burblet> [runs] [outage seconds] | "
+        "resume <burblet> [runs] [plan] | restart <burblet> [runs] | flood [lines] | "
+        "paint <window program> [runs]\n");
     return 2;
 }

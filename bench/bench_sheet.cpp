@@ -28,7 +28,7 @@ namespace {
 // Ends `loop` once the list of the sheet has painted for the first time.
 class FirstListPaint : public QObject {
 public:
-    explicit FirstListPaint(QEventLoop *loop) : m_loop(loop) {}
+    explicit FirstListPaint(QEventLoop *loop) : m_loop(loop) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -120,6 +120,6 @@ int main(int argc, char **argv)
 
     std::sort(times.begin(), times.end());
     std::printf("%d jobs, sheet open to first paint, median of %d runs: %.1f ms (fastest %.1f, slowest %.1f)\n", count,
-                runs, times[times.size() / 2], times.front(), times.back());
+        runs, times[times.size() / 2], times.front(), times.back());
     return 0;
 }

@@ -60,8 +60,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%d jobs, %.1f MiB file, median of %d runs\n", count,
-                double(QFileInfo(path).size()) / (1024.0 * 1024.0), runs);
+    std::printf(
+        "%d jobs, %.1f MiB file, median of %d runs\n", count, double(QFileInfo(path).size()) / (1024.0 * 1024.0), runs);
     std::printf("save    %8.1f ms\n", save);
     std::printf("load    %8.1f ms\n", load);
     std::printf("encode  %8.1f ms  (toJson only)\n", encode);

@@ -85,15 +85,16 @@ int main(int argc, char **argv)
     const double bs = median(burbletStart), ms = median(minimalStart);
     const double br = median(burbletRss), mr = median(minimalRss);
     std::printf("start to first paint (median of %d): burblet %.1f ms, minimal %.1f ms, ratio %.2f (target <= 1.5)\n",
-                runs, bs, ms, bs / ms);
-    std::printf("resident memory when idle (median of %d): burblet %.0f kB, minimal %.0f kB, ratio %.2f (target <= 2)\n",
-                runs, br, mr, br / mr);
+        runs, bs, ms, bs / ms);
+    std::printf(
+        "resident memory when idle (median of %d): burblet %.0f kB, minimal %.0f kB, ratio %.2f (target <= 2)\n", runs,
+        br, mr, br / mr);
 
     const int idle = 10;
     const Result cpu = runOnce(burblet, home, idle);
     const Result cpuMinimal = runOnce(minimal, home, idle);
     std::printf("CPU of the idle window over %d s with the gauge animating: burblet %.2f %% of one core "
                 "(target <= 2 %%), minimal %.2f %%\n",
-                idle, cpu.cpuPercent, cpuMinimal.cpuPercent);
+        idle, cpu.cpuPercent, cpuMinimal.cpuPercent);
     return (bs > 0 && ms > 0 && br > 0 && mr > 0 && cpu.cpuPercent >= 0) ? 0 : 1;
 }

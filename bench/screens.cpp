@@ -75,7 +75,7 @@ public:
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
-                                  + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                        + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -95,14 +95,14 @@ bool save(const QImage &image, const QString &path)
 }
 
 DownloadJob makeJob(const QString &title, const QString &videoID, JobState state, double progress,
-                    const QString &message, double createdAt, const QString &folder)
+    const QString &message, double createdAt, const QString &folder)
 {
     VideoInfo info;
     info.id = videoID;
     info.title = title;
     info.uploader = QStringLiteral("Пруд и камыш");
-    DownloadJob job = DownloadJob::create(QStringLiteral("https://www.youtube.com/watch?v=") + videoID, info, folder,
-                                          QStringLiteral("none"), createdAt);
+    DownloadJob job = DownloadJob::create(
+        QStringLiteral("https://www.youtube.com/watch?v=") + videoID, info, folder, QStringLiteral("none"), createdAt);
     job.state = state;
     job.progress = progress;
     job.lastMessage = message;
@@ -125,9 +125,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
-    const QByteArray json =
-        "{\"id\":\"dQw4w9WgXcQ\",\"title\":\"Лягушачий хор на закате — 4K, звуки пруда для сна и работы\","
-        "\"uploader\":\"Пруд и камыш\",\"duration\":3723.4,\"thumbnail\":\"http://127.0.0.1:"
+    const QByteArray json
+        = "{\"id\":\"dQw4w9WgXcQ\",\"title\":\"Лягушачий хор на закате — 4K, звуки пруда для сна и работы\","
+          "\"uploader\":\"Пруд и камыш\",\"duration\":3723.4,\"thumbnail\":\"http://127.0.0.1:"
         + QByteArray::number(server.serverPort()) + "/thumb.png\",\"filesize_approx\":734003200}";
     burbbench::FakeTools tools(json);
     const QString folder = QDir::temp().filePath(QStringLiteral("burblet-screens/Загрузки"));
@@ -155,7 +155,8 @@ int main(int argc, char **argv)
         model.setUrl(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
         model.scheduleAnalysis();
         bool settled = false;
-        QObject::connect(window.videoCard(), &BurbVideoCard::previewSettled, [&] { settled = model.video().has_value(); });
+        QObject::connect(
+            window.videoCard(), &BurbVideoCard::previewSettled, [&] { settled = model.video().has_value(); });
         if (!burbbench::waitUntil([&] { return settled; }, 10000)) {
             std::fprintf(stderr, "the video was not found: %s\n", qPrintable(model.analysisMessage()));
             return 1;
@@ -179,13 +180,14 @@ int main(int argc, char **argv)
         data.folder = folder;
         data.cookiesBrowser = QStringLiteral("firefox");
         const double now = ReferenceDate::now();
-        data.jobs << makeJob(QStringLiteral("Как квакают травяные лягушки: полевая запись"), QStringLiteral("a1b2c3d4e5f"),
-                             JobState::finished, 1.0, QStringLiteral("Готово! Видео сохранено в папке."), now - 7200, folder);
+        data.jobs << makeJob(QStringLiteral("Как квакают травяные лягушки: полевая запись"),
+            QStringLiteral("a1b2c3d4e5f"), JobState::finished, 1.0, QStringLiteral("Готово! Видео сохранено в папке."),
+            now - 7200, folder);
         data.jobs << makeJob(QStringLiteral("Лягушачий хор на закате — 4K, звуки пруда для сна и работы"),
-                             QStringLiteral("dQw4w9WgXcQ"), JobState::paused, 0.455,
-                             QStringLiteral("Остановлено. Частичные файлы сохранены."), now - 600, folder);
+            QStringLiteral("dQw4w9WgXcQ"), JobState::paused, 0.455,
+            QStringLiteral("Остановлено. Частичные файлы сохранены."), now - 600, folder);
         data.jobs << makeJob(QStringLiteral("Пузырьки в аквариуме крупным планом"), QStringLiteral("z9y8x7w6v5u"),
-                             JobState::paused, 0.0, QStringLiteral("Ожидает загрузки"), now - 60, folder);
+            JobState::paused, 0.0, QStringLiteral("Ожидает загрузки"), now - 60, folder);
         if (!StateStore::save(data, statePath)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(statePath));
             return 1;

@@ -47,7 +47,11 @@ private:
     YtDlpFailure m_lastRetry;
     QString m_destination;
     QHash<int, int> m_rangeRefusals; // fragment → times the server answered 416 this attempt
-    struct { QUuid job; QString error; int count = 0; } m_mergeFailures;
+    struct {
+        QUuid job;
+        QString error;
+        int count = 0;
+    } m_mergeFailures;
 };
 
 } // namespace burb

@@ -36,12 +36,12 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
 }
 
 BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
-    : QObject(parent),
-      m_deps(std::move(dependencies)),
+    : QObject(parent), m_deps(std::move(dependencies)),
       m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler),
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
-      m_session(m_store, {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions,
-                          m_deps.networkWatch, m_deps.networkProbe}),
+      m_session(m_store,
+          {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
+              m_deps.networkProbe}),
       m_notice(QStringLiteral("Готов к работе"))
 {
     Q_ASSERT(m_deps.scheduler);
@@ -110,7 +110,10 @@ void BurbViewModel::shutdown()
     m_store.persist();
 }
 
-void BurbViewModel::scheduleAnalysis() { m_analyser.schedule(m_url); }
+void BurbViewModel::scheduleAnalysis()
+{
+    m_analyser.schedule(m_url);
+}
 
 void BurbViewModel::startNewOrResume()
 {
@@ -128,8 +131,8 @@ void BurbViewModel::startNewOrResume()
             return;
         }
     }
-    const DownloadJob job = DownloadJob::create(m_url.trimmed(), *info, folderPath(), cookiesBrowser(),
-                                                m_deps.scheduler->now());
+    const DownloadJob job
+        = DownloadJob::create(m_url.trimmed(), *info, folderPath(), cookiesBrowser(), m_deps.scheduler->now());
     m_store.append(job);
     m_store.select(job.id);
     m_store.persist();
@@ -142,9 +145,15 @@ void BurbViewModel::resumeSelected()
         resume(*id);
 }
 
-void BurbViewModel::resume(const QUuid &id) { m_session.resume(id); }
+void BurbViewModel::resume(const QUuid &id)
+{
+    m_session.resume(id);
+}
 
-void BurbViewModel::stopDownload() { m_session.stop(); }
+void BurbViewModel::stopDownload()
+{
+    m_session.stop();
+}
 
 bool BurbViewModel::canContinue() const
 {
@@ -263,9 +272,9 @@ void BurbViewModel::updateYtDlpNotice()
     const ToolPaths::Context context = ToolPaths::Context::from(m_deps.toolContext);
     const auto ytdlp = ToolPaths::find(QStringLiteral("yt-dlp"), context);
     const auto version = ytdlp ? m_versions.version(*ytdlp) : std::nullopt;
-    const QDate today = QDateTime::fromSecsSinceEpoch(
-                            qint64(m_deps.scheduler->now() + ReferenceDate::unixOffsetSeconds), Qt::UTC)
-                            .date();
+    const QDate today
+        = QDateTime::fromSecsSinceEpoch(qint64(m_deps.scheduler->now() + ReferenceDate::unixOffsetSeconds), Qt::UTC)
+              .date();
     QString text;
     YtDlpProblem problem = YtDlpProblem::none;
     if (!ytdlp) {

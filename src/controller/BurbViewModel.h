@@ -21,10 +21,10 @@ namespace burb {
 
 // What the controller needs from the outside world; tests supply fakes.
 struct BurbDependencies {
-    Scheduler *scheduler = nullptr;                     // not owned; outlives the controller
-    QString statePath;                                  // the state file
-    QString defaultFolder;                              // used when no folder is saved
-    std::function<ToolPaths::Context()> toolContext;    // asked afresh before every run
+    Scheduler *scheduler = nullptr;                  // not owned; outlives the controller
+    QString statePath;                               // the state file
+    QString defaultFolder;                           // used when no folder is saved
+    std::function<ToolPaths::Context()> toolContext; // asked afresh before every run
     // Shows a folder picker opened at the given folder; no value when cancelled.
     std::function<std::optional<QString>(const QString &startFolder)> chooseFolder;
     std::function<void(const QString &folder)> openFolder;
@@ -71,10 +71,7 @@ public:
 
     std::optional<DownloadJob> selectedJob() const { return m_store.selectedJob(); }
     bool isBusy() const { return m_session.isBusy(); }
-    bool selectedIsRunning() const
-    {
-        return selectedJobID() && m_session.runningID() == selectedJobID();
-    }
+    bool selectedIsRunning() const { return selectedJobID() && m_session.runningID() == selectedJobID(); }
 
     // The download's phase, for those who need more than isBusy.
     const DownloadSession &session() const { return m_session; }

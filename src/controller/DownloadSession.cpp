@@ -26,10 +26,7 @@ constexpr int networkRestartGraceMs = 250;
 } // namespace
 
 DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)
-    : QObject(parent),
-      m_store(store),
-      m_in(std::move(inputs)),
-      m_groupRecord(m_in.childGroupPath),
+    : QObject(parent), m_store(store), m_in(std::move(inputs)), m_groupRecord(m_in.childGroupPath),
       m_lastProgressSave(-std::numeric_limits<double>::infinity())
 {
     Q_ASSERT(m_in.scheduler);
@@ -109,7 +106,8 @@ void DownloadSession::resume(const QUuid &id)
     }
     const auto folderMade = makeFolder(folder);
     if (!folderMade) {
-        m_store.pause(id, JobReason::folderUnavailable, StatusText::folderUnavailable(folderMade.error().description()));
+        m_store.pause(
+            id, JobReason::folderUnavailable, StatusText::folderUnavailable(folderMade.error().description()));
         return;
     }
     m_store.select(id);
@@ -217,8 +215,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
     const quint64 attempt = ++m_attempt;
     const auto started = startPosted(
         *runner, this, *tools.ytdlp, YtDlpCommand::download(copy, tools.runtimeArgs),
-        YtDlpCommand::environment(tools.environment),
-        [this, id](const QString &line) { outputLine(line, id); },
+        YtDlpCommand::environment(tools.environment), [this, id](const QString &line) { outputLine(line, id); },
         [this, attempt, id](int code, bool cancelled) { childExited(attempt, id, code, cancelled); });
     if (!started) {
         rest(id, JobReason::launchFailed, StatusText::launchFailed(started.error().description()));

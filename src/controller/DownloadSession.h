@@ -50,10 +50,10 @@ public:
     struct Inputs {
         Scheduler *scheduler = nullptr;
         std::function<ToolPaths::Context()> toolContext;
-        QString childGroupPath;     // where the running child's group is noted; empty: nowhere
-        VersionProbe *versions = nullptr;   // not owned; none: versions are not checked
-        NetworkWatch *network = nullptr;    // not owned; none: pauses run their full length
-        QString probeAddress;               // "host:port" to watch instead of the video's host
+        QString childGroupPath;           // where the running child's group is noted; empty: nowhere
+        VersionProbe *versions = nullptr; // not owned; none: versions are not checked
+        NetworkWatch *network = nullptr;  // not owned; none: pauses run their full length
+        QString probeAddress;             // "host:port" to watch instead of the video's host
     };
 
     DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);
@@ -90,19 +90,19 @@ private:
     // → running, or idle when it cannot start; `why` goes before the attempt number.
     void startAttempt(const QUuid &id, const ToolSet &tools, const QString &why = QString());
     void childExited(quint64 attempt, const QUuid &id, int code, bool cancelled);
-    void complete(const QUuid &id);                              // running → idle, finished
+    void complete(const QUuid &id); // running → idle, finished
     // running → waitingForRetry; no code: yt-dlp said success but left no file.
     void scheduleRetry(const QUuid &id, std::optional<int> code);
-    void retryDue(quint64 token);                                // waitingForRetry → running
-    void stopRunning();                                          // running → stopping
-    void stopped(const QUuid &id);                               // stopping → idle, paused
-    void stopWaiting();                                          // waitingForRetry → idle, paused
-    void giveUp(const QUuid &id);                                // running → idle, paused for good
-    void refused(const QUuid &id);                               // running → idle: yt-dlp refused the command line
-    void restartRunning(const QString &why,                      // running → restarting
-                        int terminateAfterMs = ProcessRunner::terminateDelayMs);
-    void restarted(const QUuid &id);                             // restarting → running
-    void networkReturned();                                      // waiting or sleeping → running at once
+    void retryDue(quint64 token);           // waitingForRetry → running
+    void stopRunning();                     // running → stopping
+    void stopped(const QUuid &id);          // stopping → idle, paused
+    void stopWaiting();                     // waitingForRetry → idle, paused
+    void giveUp(const QUuid &id);           // running → idle, paused for good
+    void refused(const QUuid &id);          // running → idle: yt-dlp refused the command line
+    void restartRunning(const QString &why, // running → restarting
+        int terminateAfterMs = ProcessRunner::terminateDelayMs);
+    void restarted(const QUuid &id); // restarting → running
+    void networkReturned();          // waiting or sleeping → running at once
     void becomeIdle();
     // → idle, the job paused for `reason`.
     void rest(const QUuid &id, JobReason reason, const QString &message);
@@ -128,10 +128,10 @@ private:
     std::shared_ptr<ProcessRunner> m_runner;
     std::shared_ptr<ScheduledTask> m_retry;
     quint64 m_retryToken = 0;
-    quint64 m_attempt = 0;      // numbers the children, so a late exit is told apart
+    quint64 m_attempt = 0; // numbers the children, so a late exit is told apart
     bool m_shuttingDown = false;
-    QString m_restartReason;    // said at the next attempt of a restart
-    JobProgress m_progress;     // the whole job's progress over the attempt's events
+    QString m_restartReason; // said at the next attempt of a restart
+    JobProgress m_progress;  // the whole job's progress over the attempt's events
     AttemptWatch m_watch;
     double m_lastProgressSave;
 };

@@ -25,8 +25,8 @@ void JobProgress::reset(double floor)
 QList<double> JobProgress::shares() const
 {
     const int n = std::max(1, m_streams);
-    const bool allSized = m_sizes.size() >= n
-        && std::all_of(m_sizes.begin(), m_sizes.begin() + n, [](double s) { return s > 0; });
+    const bool allSized
+        = m_sizes.size() >= n && std::all_of(m_sizes.begin(), m_sizes.begin() + n, [](double s) { return s > 0; });
     QList<double> result;
     if (allSized) {
         double total = 0;

@@ -30,10 +30,10 @@ private:
     QList<double> shares() const;
     void grow(int index);
 
-    int m_streams = 1;              // as announced by "[info] …: Downloading 1 format(s): A+B"
-    int m_index = -1;               // the stream being written; -1 before the first
-    QList<double> m_sizes;          // bytes of each stream, as last printed
-    QList<double> m_done;           // fraction of each stream
+    int m_streams = 1;     // as announced by "[info] …: Downloading 1 format(s): A+B"
+    int m_index = -1;      // the stream being written; -1 before the first
+    QList<double> m_sizes; // bytes of each stream, as last printed
+    QList<double> m_done;  // fraction of each stream
     double m_value = 0.0;
     bool m_merging = false;
 };

@@ -57,8 +57,8 @@ public:
     const std::optional<QString> &saveError() const { return m_saveError; }
 
 signals:
-    void jobsChanged();                 // a job added or removed
-    void jobChanged(const QUuid &id);   // one job's fields
+    void jobsChanged();               // a job added or removed
+    void jobChanged(const QUuid &id); // one job's fields
     void selectionChanged();
     void folderPathChanged();
     void cookiesBrowserChanged();

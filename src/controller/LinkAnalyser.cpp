@@ -14,13 +14,12 @@ constexpr double debounceSeconds = 0.65;
 } // namespace
 
 struct LinkAnalyser::Buffers {
-    QString json;                       // every line from the first one starting with "{"
-    std::optional<YtDlpFailure> error;  // the latest error yt-dlp gave
+    QString json;                      // every line from the first one starting with "{"
+    std::optional<YtDlpFailure> error; // the latest error yt-dlp gave
 };
 
 LinkAnalyser::LinkAnalyser(Inputs inputs, QObject *parent)
-    : QObject(parent),
-      m_in(std::move(inputs)),
+    : QObject(parent), m_in(std::move(inputs)),
       m_message(QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."))
 {
     Q_ASSERT(m_in.scheduler);

@@ -25,8 +25,8 @@ public:
     struct Inputs {
         Scheduler *scheduler = nullptr;
         std::function<ToolPaths::Context()> toolContext;
-        std::function<QString()> cookiesBrowser;   // read when yt-dlp starts
-        VersionProbe *versions = nullptr;           // not owned; none: versions are not checked
+        std::function<QString()> cookiesBrowser; // read when yt-dlp starts
+        VersionProbe *versions = nullptr;        // not owned; none: versions are not checked
     };
 
     explicit LinkAnalyser(Inputs inputs, QObject *parent = nullptr);
@@ -52,7 +52,11 @@ private:
     struct Buffers;
     void analyze(const QString &link, qint64 revision);
     // The analysis waiting for yt-dlp's version, if any.
-    struct Waiting { QString link; qint64 revision = 0; QString ytdlp; };
+    struct Waiting {
+        QString link;
+        qint64 revision = 0;
+        QString ytdlp;
+    };
     std::optional<Waiting> m_waiting;
     void line(const QString &text, qint64 revision, Buffers &buffers);
     void finished(int code, bool cancelled, qint64 revision, const Buffers &buffers);

@@ -7,9 +7,8 @@
 
 namespace burb {
 
-Result<void> startPosted(ProcessRunner &runner, QObject *owner, const QString &executable,
-                         const QStringList &arguments, const QProcessEnvironment &environment,
-                         ProcessRunner::LineHandler onLine, ProcessRunner::FinishHandler onFinish)
+Result<void> startPosted(ProcessRunner &runner, QObject *owner, const QString &executable, const QStringList &arguments,
+    const QProcessEnvironment &environment, ProcessRunner::LineHandler onLine, ProcessRunner::FinishHandler onFinish)
 {
     // The runner calls its handlers from inside QProcess's signal handling.
     // What they trigger may stop this runner or start another one, which must
@@ -21,12 +20,13 @@ Result<void> startPosted(ProcessRunner &runner, QObject *owner, const QString &e
         executable, arguments, environment,
         [target, line](const QString &text) {
             if (QObject *o = target.data())
-                QMetaObject::invokeMethod(o, [line, text] { (*line)(text); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    o, [line, text] { (*line)(text); }, Qt::QueuedConnection);
         },
         [target, finish](int code, bool cancelled) {
             if (QObject *o = target.data())
-                QMetaObject::invokeMethod(o, [finish, code, cancelled] { (*finish)(code, cancelled); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    o, [finish, code, cancelled] { (*finish)(code, cancelled); }, Qt::QueuedConnection);
         });
 }
 

@@ -8,7 +8,10 @@
 
 namespace burb {
 
-double RealScheduler::now() const { return ReferenceDate::now(); }
+double RealScheduler::now() const
+{
+    return ReferenceDate::now();
+}
 
 std::shared_ptr<ScheduledTask> RealScheduler::schedule(double seconds, QObject *context, std::function<void()> work)
 {

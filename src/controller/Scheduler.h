@@ -10,8 +10,12 @@ namespace burb {
 // One pending piece of work; cancel() makes it a no-op.
 class ScheduledTask {
 public:
-    explicit ScheduledTask(std::function<void()> work) : m_work(std::move(work)) {}
-    void cancel() { m_cancelled = true; m_work = nullptr; }
+    explicit ScheduledTask(std::function<void()> work) : m_work(std::move(work)) { }
+    void cancel()
+    {
+        m_cancelled = true;
+        m_work = nullptr;
+    }
     bool isCancelled() const { return m_cancelled; }
     // Runs the work once unless it was cancelled or has run already.
     void run()

@@ -6,7 +6,7 @@
 
 namespace burb {
 
-VersionProbe::VersionProbe(QObject *parent) : QObject(parent) {}
+VersionProbe::VersionProbe(QObject *parent) : QObject(parent) { }
 
 bool VersionProbe::current(const QString &path, const Entry &entry) const
 {
@@ -34,8 +34,8 @@ void VersionProbe::probe(const QString &path, const QProcessEnvironment &environ
         return;
     const QFileInfo file(path);
     Entry &entry = m_entries[path];
-    entry = Entry{file.lastModified(), file.size(), Status::probing, std::nullopt, QString(),
-                  std::make_shared<ProcessRunner>()};
+    entry = Entry{
+        file.lastModified(), file.size(), Status::probing, std::nullopt, QString(), std::make_shared<ProcessRunner>()};
     ProcessRunner &runner = *entry.runner;
     const ProcessRunner *mine = entry.runner.get();
     const auto started = startPosted(

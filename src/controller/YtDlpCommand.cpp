@@ -27,23 +27,35 @@ QStringList download(const DownloadJob &job, const QStringList &runtimeArgs)
         QStringLiteral("--continue"),
         QStringLiteral("--part"),
         QStringLiteral("--no-overwrites"),
-        QStringLiteral("--retries"), QStringLiteral("infinite"),
-        QStringLiteral("--fragment-retries"), QStringLiteral("infinite"),
+        QStringLiteral("--retries"),
+        QStringLiteral("infinite"),
+        QStringLiteral("--fragment-retries"),
+        QStringLiteral("infinite"),
         // A fragment that cannot be written (a full disk) must stop the run
         // with the partial files kept, not be skipped into a broken video.
         QStringLiteral("--abort-on-unavailable-fragments"),
-        QStringLiteral("--file-access-retries"), QStringLiteral("infinite"),
-        QStringLiteral("--extractor-retries"), QStringLiteral("infinite"),
-        QStringLiteral("--retry-sleep"), QStringLiteral("http:exp=1:90"),
-        QStringLiteral("--retry-sleep"), QStringLiteral("fragment:exp=1:60"),
-        QStringLiteral("--socket-timeout"), QStringLiteral("30"),
-        QStringLiteral("--concurrent-fragments"), QString::number(fragments),
+        QStringLiteral("--file-access-retries"),
+        QStringLiteral("infinite"),
+        QStringLiteral("--extractor-retries"),
+        QStringLiteral("infinite"),
+        QStringLiteral("--retry-sleep"),
+        QStringLiteral("http:exp=1:90"),
+        QStringLiteral("--retry-sleep"),
+        QStringLiteral("fragment:exp=1:60"),
+        QStringLiteral("--socket-timeout"),
+        QStringLiteral("30"),
+        QStringLiteral("--concurrent-fragments"),
+        QString::number(fragments),
         QStringLiteral("--newline"),
         QStringLiteral("--no-mtime"),
-        QStringLiteral("--format"), QStringLiteral("bv*+ba/b"),
-        QStringLiteral("--merge-output-format"), QStringLiteral("mkv"),
-        QStringLiteral("--paths"), literalForExpansion(job.folderPath),
-        QStringLiteral("--output"), outputBase + QStringLiteral(".%(ext)s"),
+        QStringLiteral("--format"),
+        QStringLiteral("bv*+ba/b"),
+        QStringLiteral("--merge-output-format"),
+        QStringLiteral("mkv"),
+        QStringLiteral("--paths"),
+        literalForExpansion(job.folderPath),
+        QStringLiteral("--output"),
+        outputBase + QStringLiteral(".%(ext)s"),
     };
     args += runtimeArgs;
     if (job.cookiesBrowser != u"none")
@@ -56,8 +68,8 @@ QStringList download(const DownloadJob &job, const QStringList &runtimeArgs)
 QStringList analysis(const QString &link, const QString &cookiesBrowser, const QStringList &runtimeArgs)
 {
     QStringList args{QStringLiteral("--ignore-config"), QStringLiteral("--no-playlist"),
-                     QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"),
-                     QStringLiteral("--no-warnings"), QStringLiteral("--format"), QStringLiteral("bv*+ba/b")};
+        QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"), QStringLiteral("--no-warnings"),
+        QStringLiteral("--format"), QStringLiteral("bv*+ba/b")};
     args += runtimeArgs;
     if (cookiesBrowser != u"none")
         args << QStringLiteral("--cookies-from-browser") << cookiesBrowser;

@@ -19,7 +19,7 @@ public:
 private:
     enum class Kind { missingTool, invalidMetadata };
 
-    BurbError(Kind kind, QString toolName) : m_kind(kind), m_toolName(std::move(toolName)) {}
+    BurbError(Kind kind, QString toolName) : m_kind(kind), m_toolName(std::move(toolName)) { }
     Kind m_kind;
     QString m_toolName;
 };

@@ -8,7 +8,10 @@ namespace burb::CompactJson {
 
 namespace {
 
-char hexDigit(unsigned value) { return "0123456789abcdef"[value & 0xf]; }
+char hexDigit(unsigned value)
+{
+    return "0123456789abcdef"[value & 0xf];
+}
 
 char *writeEscape(char *cursor, char16_t unit)
 {
@@ -25,14 +28,22 @@ char *writeEscape(char *cursor, char16_t unit)
 char shortEscape(char16_t unit)
 {
     switch (unit) {
-    case u'"': return '"';
-    case u'\\': return '\\';
-    case u'\b': return 'b';
-    case u'\f': return 'f';
-    case u'\n': return 'n';
-    case u'\r': return 'r';
-    case u'\t': return 't';
-    default: return 0;
+    case u'"':
+        return '"';
+    case u'\\':
+        return '\\';
+    case u'\b':
+        return 'b';
+    case u'\f':
+        return 'f';
+    case u'\n':
+        return 'n';
+    case u'\r':
+        return 'r';
+    case u'\t':
+        return 't';
+    default:
+        return 0;
     }
 }
 

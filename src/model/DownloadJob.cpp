@@ -12,13 +12,22 @@ namespace burb {
 namespace {
 
 // The hex digits are ASCII: upper-casing the bytes skips QString's Unicode case mapping.
-QByteArray uuidBytes(const QUuid &id) { return id.toByteArray(QUuid::WithoutBraces).toUpper(); }
+QByteArray uuidBytes(const QUuid &id)
+{
+    return id.toByteArray(QUuid::WithoutBraces).toUpper();
+}
 
-bool isHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+bool isHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
 
 } // namespace
 
-QString uuidText(const QUuid &id) { return QString::fromLatin1(uuidBytes(id)); }
+QString uuidText(const QUuid &id)
+{
+    return QString::fromLatin1(uuidBytes(id));
+}
 
 std::optional<QUuid> uuidFromText(const QString &text)
 {
@@ -36,7 +45,7 @@ std::optional<QUuid> uuidFromText(const QString &text)
 }
 
 DownloadJob DownloadJob::create(const QString &url, const VideoInfo &info, const QString &folderPath,
-                                const QString &cookiesBrowser, double createdAt)
+    const QString &cookiesBrowser, double createdAt)
 {
     DownloadJob job;
     job.id = QUuid::createUuid();
@@ -122,7 +131,10 @@ Error badField(const char *key)
     return Error::platform(QStringLiteral("Поле задания «%1» отсутствует или неверно.").arg(QLatin1String(key)));
 }
 
-bool isMissing(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
+bool isMissing(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
 
 // A JSON number with a whole value that fits a signed 64-bit integer.
 std::optional<qint64> integerValue(const QJsonValue &value)

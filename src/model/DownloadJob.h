@@ -30,7 +30,7 @@ struct DownloadJob {
 
     // A new, never started job for the analysed video.
     static DownloadJob create(const QString &url, const VideoInfo &info, const QString &folderPath,
-                              const QString &cookiesBrowser, double createdAt);
+        const QString &cookiesBrowser, double createdAt);
 
     QJsonObject toJson() const;
     // toJson() in compact form, written straight into out: the state file

@@ -34,8 +34,8 @@ QString safeBase(const QString &title, const QString &id)
     QString idPart;
     for (QChar c : id) {
         const char16_t u = c.unicode();
-        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
-            || u == '_';
+        const bool keep
+            = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_';
         if (keep)
             idPart.append(c);
         if (idPart.size() == 30)

@@ -9,13 +9,13 @@ namespace burb {
 enum class JobReason {
     none,
     stoppedByUser,
-    interrupted,        // the app ended while it ran
-    toolMissing,        // yt-dlp, ffmpeg or deno is not found
-    ytDlpOutdated,      // too old for the command line
-    commandRefused,     // yt-dlp refused the command line
+    interrupted,    // the app ended while it ran
+    toolMissing,    // yt-dlp, ffmpeg or deno is not found
+    ytDlpOutdated,  // too old for the command line
+    commandRefused, // yt-dlp refused the command line
     folderUnavailable,
     launchFailed,
-    fileTooLarge,       // bigger than the folder's file system allows
+    fileTooLarge, // bigger than the folder's file system allows
 };
 
 // The job's reasons as the state file keeps them: the reason it rests for,

@@ -5,10 +5,14 @@ namespace burb {
 QString rawValue(JobState state)
 {
     switch (state) {
-    case JobState::paused: return QStringLiteral("paused");
-    case JobState::downloading: return QStringLiteral("downloading");
-    case JobState::retrying: return QStringLiteral("retrying");
-    case JobState::finished: return QStringLiteral("finished");
+    case JobState::paused:
+        return QStringLiteral("paused");
+    case JobState::downloading:
+        return QStringLiteral("downloading");
+    case JobState::retrying:
+        return QStringLiteral("retrying");
+    case JobState::finished:
+        return QStringLiteral("finished");
     }
     return {};
 }

@@ -4,6 +4,9 @@
 
 namespace burb::ReferenceDate {
 
-double now() { return fromUnixMilliseconds(QDateTime::currentMSecsSinceEpoch()); }
+double now()
+{
+    return fromUnixMilliseconds(QDateTime::currentMSecsSinceEpoch());
+}
 
 } // namespace burb::ReferenceDate

@@ -8,7 +8,10 @@ namespace burb::ReferenceDate {
 // the epoch the state file has always used.
 constexpr double unixOffsetSeconds = 978307200.0;
 
-inline double fromUnixMilliseconds(qint64 ms) { return double(ms) / 1000.0 - unixOffsetSeconds; }
+inline double fromUnixMilliseconds(qint64 ms)
+{
+    return double(ms) / 1000.0 - unixOffsetSeconds;
+}
 double now();
 
 } // namespace burb::ReferenceDate

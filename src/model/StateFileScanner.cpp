@@ -11,7 +11,10 @@ namespace burb::StateFileScanner {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Skips the bytes of a string that need no care: all but control bytes, '"'
 // and '\\', eight at a time where it can, since strings are most of a state
@@ -54,15 +57,32 @@ std::optional<QByteArray> unescape(QByteArrayView raw)
             continue;
         }
         switch (raw[++i]) {
-        case '"': out.append('"'); break;
-        case '\\': out.append('\\'); break;
-        case '/': out.append('/'); break;
-        case 'b': out.append('\b'); break;
-        case 'f': out.append('\f'); break;
-        case 'n': out.append('\n'); break;
-        case 'r': out.append('\r'); break;
-        case 't': out.append('\t'); break;
-        default: return std::nullopt; // \u is left to QJsonDocument
+        case '"':
+            out.append('"');
+            break;
+        case '\\':
+            out.append('\\');
+            break;
+        case '/':
+            out.append('/');
+            break;
+        case 'b':
+            out.append('\b');
+            break;
+        case 'f':
+            out.append('\f');
+            break;
+        case 'n':
+            out.append('\n');
+            break;
+        case 'r':
+            out.append('\r');
+            break;
+        case 't':
+            out.append('\t');
+            break;
+        default:
+            return std::nullopt; // \u is left to QJsonDocument
         }
     }
     return out;
@@ -190,8 +210,7 @@ private:
     }
 
     // Reads the members of an object; member(key) reads the value, or gives up.
-    template <typename Member>
-    bool object(Member &&member)
+    template <typename Member> bool object(Member &&member)
     {
         if (!take('{'))
             return false;
@@ -268,7 +287,7 @@ private:
 
     struct NumberText {
         QByteArrayView text;
-        bool whole = true; // no fraction and no exponent
+        bool whole = true;    // no fraction and no exponent
         qsizetype digits = 0; // of the whole part
     };
 
@@ -366,9 +385,8 @@ private:
             if (const qsizetype at = rest.indexOf(QByteArrayView("},{\"")); at >= 0) {
                 split = rest.data() + at + 2;
                 try {
-                    second = std::async(std::launch::async, [split, end = m_end] {
-                        return Scanner(QByteArrayView(split, end - split), 0).tail();
-                    });
+                    second = std::async(std::launch::async,
+                        [split, end = m_end] { return Scanner(QByteArrayView(split, end - split), 0).tail(); });
                 } catch (const std::system_error &) {
                     split = nullptr; // no thread to be had: one reading does it all
                 }
@@ -415,13 +433,20 @@ private:
                 job.id = *id;
                 return true;
             }
-            case urlField: return string(job.url);
-            case videoIDField: return string(job.videoID);
-            case titleField: return string(job.title);
-            case folderPathField: return string(job.folderPath);
-            case outputBaseField: return string(job.outputBase);
-            case cookiesBrowserField: return takeNull() || string(job.cookiesBrowser);
-            case concurrentFragmentsField: return takeNull() || integer(job.concurrentFragments);
+            case urlField:
+                return string(job.url);
+            case videoIDField:
+                return string(job.videoID);
+            case titleField:
+                return string(job.title);
+            case folderPathField:
+                return string(job.folderPath);
+            case outputBaseField:
+                return string(job.outputBase);
+            case cookiesBrowserField:
+                return takeNull() || string(job.cookiesBrowser);
+            case concurrentFragmentsField:
+                return takeNull() || integer(job.concurrentFragments);
             case stateField: {
                 QString text;
                 if (!string(text))
@@ -432,10 +457,14 @@ private:
                 job.state = *state;
                 return true;
             }
-            case progressField: return real(job.progress);
-            case attemptsField: return integer(job.attempts);
-            case lastMessageField: return string(job.lastMessage);
-            case createdAtField: return real(job.createdAt);
+            case progressField:
+                return real(job.progress);
+            case attemptsField:
+                return integer(job.attempts);
+            case lastMessageField:
+                return string(job.lastMessage);
+            case createdAtField:
+                return real(job.createdAt);
             case reasonField: {
                 QString text;
                 if (takeNull())

@@ -25,7 +25,6 @@ QString storagePath()
     return base + QStringLiteral("/BurbletMaravel/state.json");
 }
 
-
 namespace {
 
 // No value on a read error or when there is more than `size` bytes: the file

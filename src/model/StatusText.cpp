@@ -59,9 +59,15 @@ QString progress(Part part, const StreamProgress &p)
 {
     QString name;
     switch (part) {
-    case Part::video: name = QStringLiteral("Видео"); break;
-    case Part::audio: name = QStringLiteral("Звук"); break;
-    case Part::whole: name = QStringLiteral("Загрузка"); break;
+    case Part::video:
+        name = QStringLiteral("Видео");
+        break;
+    case Part::audio:
+        name = QStringLiteral("Звук");
+        break;
+    case Part::whole:
+        name = QStringLiteral("Загрузка");
+        break;
     }
     // Rounded as the header rounds, so that the two never disagree on one stream.
     const int percent = int(std::round(std::clamp(p.fraction, 0.0, 1.0) * 100.0));
@@ -75,7 +81,10 @@ QString progress(Part part, const StreamProgress &p)
     return text;
 }
 
-QString merging() { return QStringLiteral("Склеиваю видео и звук…"); }
+QString merging()
+{
+    return QStringLiteral("Склеиваю видео и звук…");
+}
 
 QString reason(const YtDlpFailure &failure)
 {
@@ -83,15 +92,24 @@ QString reason(const YtDlpFailure &failure)
     case FailureKind::none:
     case FailureKind::other:
         return {};
-    case FailureKind::noSpace: return QStringLiteral("нет места на диске");
-    case FailureKind::fileTooLarge: return QStringLiteral("файл слишком велик для файловой системы папки");
-    case FailureKind::quota: return QStringLiteral("превышена дисковая квота");
-    case FailureKind::usage: return QStringLiteral("yt-dlp не принял команду");
-    case FailureKind::rangeRefused: return QStringLiteral("сервер отказал в докачке (416)");
-    case FailureKind::postprocessing: return QStringLiteral("не удалась склейка видео и звука");
-    case FailureKind::unavailable: return QStringLiteral("ролик недоступен");
-    case FailureKind::http: return QStringLiteral("сервер ответил %1").arg(failure.httpStatus);
-    case FailureKind::network: return QStringLiteral("нет связи с сервером");
+    case FailureKind::noSpace:
+        return QStringLiteral("нет места на диске");
+    case FailureKind::fileTooLarge:
+        return QStringLiteral("файл слишком велик для файловой системы папки");
+    case FailureKind::quota:
+        return QStringLiteral("превышена дисковая квота");
+    case FailureKind::usage:
+        return QStringLiteral("yt-dlp не принял команду");
+    case FailureKind::rangeRefused:
+        return QStringLiteral("сервер отказал в докачке (416)");
+    case FailureKind::postprocessing:
+        return QStringLiteral("не удалась склейка видео и звука");
+    case FailureKind::unavailable:
+        return QStringLiteral("ролик недоступен");
+    case FailureKind::http:
+        return QStringLiteral("сервер ответил %1").arg(failure.httpStatus);
+    case FailureKind::network:
+        return QStringLiteral("нет связи с сервером");
     }
     return {};
 }
@@ -125,16 +143,46 @@ QString ytDlpSleeping(const YtDlpFailure &why, double seconds)
     return reasonText.at(0).toUpper() + reasonText.mid(1) + QStringLiteral(" — ") + pause;
 }
 
-QString waiting() { return QStringLiteral("Ожидает загрузки"); }
-QString connecting() { return QStringLiteral("Подключение к YouTube…"); }
-QString attempt(const QString &what, qint64 number) { return what + QStringLiteral(" (попытка %1)").arg(number); }
-QString finished() { return QStringLiteral("Готово! Видео сохранено в папке."); }
-QString stopped() { return QStringLiteral("Остановлено. Частичные файлы сохранены."); }
-QString stoppedWhileWaiting() { return QStringLiteral("Остановлено. Можно продолжить."); }
-QString interrupted() { return QStringLiteral("Сессия прервалась — можно продолжить"); }
-QString startingOver() { return QStringLiteral("Начинаю заново"); }
-QString networkBack() { return QStringLiteral("Сеть вернулась — продолжаю"); }
-QString fragmentStuck(int fragment) { return QStringLiteral("Фрагмент %1 застрял — начинаю его заново").arg(fragment); }
+QString waiting()
+{
+    return QStringLiteral("Ожидает загрузки");
+}
+QString connecting()
+{
+    return QStringLiteral("Подключение к YouTube…");
+}
+QString attempt(const QString &what, qint64 number)
+{
+    return what + QStringLiteral(" (попытка %1)").arg(number);
+}
+QString finished()
+{
+    return QStringLiteral("Готово! Видео сохранено в папке.");
+}
+QString stopped()
+{
+    return QStringLiteral("Остановлено. Частичные файлы сохранены.");
+}
+QString stoppedWhileWaiting()
+{
+    return QStringLiteral("Остановлено. Можно продолжить.");
+}
+QString interrupted()
+{
+    return QStringLiteral("Сессия прервалась — можно продолжить");
+}
+QString startingOver()
+{
+    return QStringLiteral("Начинаю заново");
+}
+QString networkBack()
+{
+    return QStringLiteral("Сеть вернулась — продолжаю");
+}
+QString fragmentStuck(int fragment)
+{
+    return QStringLiteral("Фрагмент %1 застрял — начинаю его заново").arg(fragment);
+}
 
 QString damaged()
 {
@@ -148,7 +196,13 @@ QString refused(const YtDlpFailure &usage)
     return QStringLiteral("yt-dlp не принял команду — обнови yt-dlp.");
 }
 
-QString folderUnavailable(const QString &why) { return QStringLiteral("Папка недоступна: ") + why; }
-QString launchFailed(const QString &why) { return QStringLiteral("Не удалось запустить: ") + why; }
+QString folderUnavailable(const QString &why)
+{
+    return QStringLiteral("Папка недоступна: ") + why;
+}
+QString launchFailed(const QString &why)
+{
+    return QStringLiteral("Не удалось запустить: ") + why;
+}
 
 } // namespace burb::StatusText

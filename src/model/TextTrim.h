@@ -5,8 +5,7 @@
 namespace burb {
 
 // The text without the characters that `strip` accepts at either end.
-template <typename Predicate>
-QString trimmedWhere(const QString &text, Predicate strip)
+template <typename Predicate> QString trimmedWhere(const QString &text, Predicate strip)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();

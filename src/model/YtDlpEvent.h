@@ -23,28 +23,25 @@ struct YtDlpFailure {
     };
 
     Kind kind = Kind::none;
-    int httpStatus = 0;              // http and rangeRefused
-    std::optional<int> fragment;     // the fragment yt-dlp retries, when it names one
-    QString option;                  // usage: the option yt-dlp does not know
-    QString text;                    // the line without its "ERROR: " mark
+    int httpStatus = 0;          // http and rangeRefused
+    std::optional<int> fragment; // the fragment yt-dlp retries, when it names one
+    QString option;              // usage: the option yt-dlp does not know
+    QString text;                // the line without its "ERROR: " mark
 
     // The write of a file failed: what is on disk may end in half a fragment.
-    bool isWriteFailure() const
-    {
-        return kind == Kind::noSpace || kind == Kind::fileTooLarge || kind == Kind::quota;
-    }
+    bool isWriteFailure() const { return kind == Kind::noSpace || kind == Kind::fileTooLarge || kind == Kind::quota; }
     bool operator==(const YtDlpFailure &) const = default;
 };
 
 // One stream's progress line: "[download]  45.3% of ~100.00MiB at 1.00MiB/s ETA 00:50 (frag 3/40)".
 struct StreamProgress {
-    double fraction = 0.0;               // 0…1
-    std::optional<double> totalBytes;    // the stream's size
-    bool estimated = false;              // the size is yt-dlp's estimate ("~")
+    double fraction = 0.0;            // 0…1
+    std::optional<double> totalBytes; // the stream's size
+    bool estimated = false;           // the size is yt-dlp's estimate ("~")
     std::optional<double> bytesPerSecond;
     std::optional<int> secondsLeft;
-    std::optional<int> fragment;         // k of "(frag k/n)"
-    std::optional<int> fragments;        // n of "(frag k/n)"
+    std::optional<int> fragment;  // k of "(frag k/n)"
+    std::optional<int> fragments; // n of "(frag k/n)"
     bool operator==(const StreamProgress &) const = default;
 };
 

@@ -143,24 +143,27 @@ YtDlpFailure failure(const QString &text)
         result.kind = FailureKind::usage;
     else if (result.httpStatus == 416 || text.contains(QLatin1String("Range Not Satisfiable")))
         result.kind = FailureKind::rangeRefused;
-    else if (containsAny(text, {QLatin1String("Postprocessing"), QLatin1String("Conversion failed"),
-                                QLatin1String("ffmpeg exited with code")}))
+    else if (containsAny(text,
+                 {QLatin1String("Postprocessing"), QLatin1String("Conversion failed"),
+                     QLatin1String("ffmpeg exited with code")}))
         result.kind = FailureKind::postprocessing;
     else if (result.httpStatus == 404 || result.httpStatus == 410
-             || containsAny(text, {QLatin1String("Video unavailable"), QLatin1String("video is unavailable"),
-                                   QLatin1String("Private video"), QLatin1String("video has been removed"),
-                                   QLatin1String("Unsupported URL"), QLatin1String("video is not available")}))
+        || containsAny(text,
+            {QLatin1String("Video unavailable"), QLatin1String("video is unavailable"), QLatin1String("Private video"),
+                QLatin1String("video has been removed"), QLatin1String("Unsupported URL"),
+                QLatin1String("video is not available")}))
         result.kind = FailureKind::unavailable;
     else if (result.httpStatus != 0)
         result.kind = FailureKind::http;
-    else if (containsAny(text, {QLatin1String("Connection refused"), QLatin1String("Connection reset"),
-                                QLatin1String("Connection aborted"), QLatin1String("Connection broken"),
-                                QLatin1String("timed out"), QLatin1String("Failed to establish a new connection"),
-                                QLatin1String("name resolution"), QLatin1String("Name or service not known"),
-                                QLatin1String("No route to host"), QLatin1String("Network is unreachable"),
-                                QLatin1String("more expected"), QLatin1String("bytes, expected"), QLatin1String("IncompleteRead"),
-                                QLatin1String("Remote end closed connection"), QLatin1String("urlopen error"),
-                                QLatin1String("Unable to download webpage")}))
+    else if (containsAny(text,
+                 {QLatin1String("Connection refused"), QLatin1String("Connection reset"),
+                     QLatin1String("Connection aborted"), QLatin1String("Connection broken"),
+                     QLatin1String("timed out"), QLatin1String("Failed to establish a new connection"),
+                     QLatin1String("name resolution"), QLatin1String("Name or service not known"),
+                     QLatin1String("No route to host"), QLatin1String("Network is unreachable"),
+                     QLatin1String("more expected"), QLatin1String("bytes, expected"), QLatin1String("IncompleteRead"),
+                     QLatin1String("Remote end closed connection"), QLatin1String("urlopen error"),
+                     QLatin1String("Unable to download webpage")}))
         result.kind = FailureKind::network;
     else
         result.kind = FailureKind::other;
@@ -213,7 +216,8 @@ YtDlpEvent classify(const QString &line)
         return event;
     }
     if (line.startsWith(QLatin1String("[info] "))) {
-        static const QRegularExpression formats(QStringLiteral("^\\[info\\] .*: Downloading \\d+ format\\(s\\): (\\S+)"));
+        static const QRegularExpression formats(
+            QStringLiteral("^\\[info\\] .*: Downloading \\d+ format\\(s\\): (\\S+)"));
         if (const auto match = formats.match(line); match.hasMatch()) {
             event.kind = Kind::formats;
             event.streams = int(match.captured(1).count(QLatin1Char('+'))) + 1;
@@ -225,7 +229,8 @@ YtDlpEvent classify(const QString &line)
         event.kind = Kind::merging;
         if (const qsizetype at = line.indexOf(into); at > 0) {
             event.path = line.mid(at + into.size());
-            if (event.path.size() >= 2 && event.path.startsWith(QLatin1Char('"')) && event.path.endsWith(QLatin1Char('"')))
+            if (event.path.size() >= 2 && event.path.startsWith(QLatin1Char('"'))
+                && event.path.endsWith(QLatin1Char('"')))
                 event.path = event.path.mid(1, event.path.size() - 2);
         }
         return event;

@@ -26,7 +26,7 @@ void DesktopNotifier::jobCompleted(const QString &title, const QString &url)
     if (windowActive())
         return;
     notify(QStringLiteral("Загрузка завершена"), title.isEmpty() ? url : title,
-           {{QStringLiteral("category"), QStringLiteral("transfer.complete")}});
+        {{QStringLiteral("category"), QStringLiteral("transfer.complete")}});
 }
 
 void DesktopNotifier::jobPausedForMissingTool(const QString &title, const QString &message)
@@ -34,7 +34,7 @@ void DesktopNotifier::jobPausedForMissingTool(const QString &title, const QStrin
     if (windowActive())
         return;
     notify(QStringLiteral("Загрузка приостановлена"), message.isEmpty() ? title : message,
-           {{QStringLiteral("category"), QStringLiteral("transfer.error")}});
+        {{QStringLiteral("category"), QStringLiteral("transfer.error")}});
 }
 
 void DesktopNotifier::notify(const QString &summary, const QString &body, const QVariantMap &hints)
@@ -45,17 +45,17 @@ void DesktopNotifier::notify(const QString &summary, const QString &body, const 
     // Servers that read markup in the body need a title's "&" or "<" escaped;
     // the others would show the escapes, so ask first. All calls are
     // asynchronous: the service may be slow, started on demand, or absent.
-    const QDBusMessage ask = QDBusMessage::createMethodCall(m_options.service, path, interface,
-                                                            QStringLiteral("GetCapabilities"));
+    const QDBusMessage ask
+        = QDBusMessage::createMethodCall(m_options.service, path, interface, QStringLiteral("GetCapabilities"));
     auto *watcher = new QDBusPendingCallWatcher(m_options.bus.asyncCall(ask), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, summary, body, hints](QDBusPendingCallWatcher *call) {
-                call->deleteLater();
-                const QDBusPendingReply<QStringList> reply = *call;
-                if (reply.isError())
-                    return; // no service: nobody to tell
-                send(summary, body, hints, reply.value().contains(QStringLiteral("body-markup")));
-            });
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this, [this, summary, body, hints](QDBusPendingCallWatcher *call) {
+            call->deleteLater();
+            const QDBusPendingReply<QStringList> reply = *call;
+            if (reply.isError())
+                return; // no service: nobody to tell
+            send(summary, body, hints, reply.value().contains(QStringLiteral("body-markup")));
+        });
 }
 
 void DesktopNotifier::send(const QString &summary, const QString &body, const QVariantMap &hints, bool markup)

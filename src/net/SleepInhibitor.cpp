@@ -6,9 +6,9 @@
 
 namespace burb {
 
-SleepInhibitor::SleepInhibitor(QObject *parent) : SleepInhibitor(Options{}, parent) {}
+SleepInhibitor::SleepInhibitor(QObject *parent) : SleepInhibitor(Options{}, parent) { }
 
-SleepInhibitor::SleepInhibitor(const Options &options, QObject *parent) : QObject(parent), m_options(options) {}
+SleepInhibitor::SleepInhibitor(const Options &options, QObject *parent) : QObject(parent), m_options(options) { }
 
 void SleepInhibitor::setBusy(bool busy)
 {
@@ -33,8 +33,7 @@ void SleepInhibitor::follow()
     if (holding() || m_pending || !m_options.bus.isConnected())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(m_options.service, QStringLiteral("/org/freedesktop/login1"),
-                                                       QStringLiteral("org.freedesktop.login1.Manager"),
-                                                       QStringLiteral("Inhibit"));
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep") << QStringLiteral("Burblet") << QStringLiteral("Идёт загрузка видео")
          << QStringLiteral("block");
     m_pending = new QDBusPendingCallWatcher(m_options.bus.asyncCall(call), this);

@@ -28,15 +28,15 @@ SystemNetworkWatch::SystemNetworkWatch(QObject *parent) : NetworkWatch(parent)
     if (QNetworkInformation::loadDefaultBackend()) {
         if (QNetworkInformation *info = QNetworkInformation::instance()) {
             connect(info, &QNetworkInformation::reachabilityChanged, this,
-                    [this](QNetworkInformation::Reachability reachability) {
-                        if (m_host.isEmpty())
-                            return;
-                        const bool online = reachability == QNetworkInformation::Reachability::Online;
-                        const bool offline = reachability == QNetworkInformation::Reachability::Disconnected
-                            || reachability == QNetworkInformation::Reachability::Local;
-                        if (online || offline)
-                            seen(online);
-                    });
+                [this](QNetworkInformation::Reachability reachability) {
+                    if (m_host.isEmpty())
+                        return;
+                    const bool online = reachability == QNetworkInformation::Reachability::Online;
+                    const bool offline = reachability == QNetworkInformation::Reachability::Disconnected
+                        || reachability == QNetworkInformation::Reachability::Local;
+                    if (online || offline)
+                        seen(online);
+                });
         }
     }
 }

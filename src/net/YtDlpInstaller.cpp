@@ -26,8 +26,8 @@ const QString noAnswer = QStringLiteral("Сервер обновлений не 
 const QString cutShort = QStringLiteral("Загрузка yt-dlp оборвалась — файл не установлен");
 const QString badSum = QStringLiteral("Контрольная сумма не совпала — файл не установлен");
 const QString noSum = QStringLiteral("В списке контрольных сумм нет yt-dlp — файл не установлен");
-const QString noPython =
-    QStringLiteral("Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
+const QString noPython
+    = QStringLiteral("Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
 
 // The hash listed for `name` in a SHA2-256SUMS file ("<hex>  <name>", the
 // name possibly marked binary with '*'), lower case; empty when absent.
@@ -49,7 +49,7 @@ QByteArray listedSha(const QByteArray &sums, const QString &name)
 }
 } // namespace
 
-YtDlpInstaller::YtDlpInstaller(QObject *parent) : YtDlpInstaller(Options{}, parent) {}
+YtDlpInstaller::YtDlpInstaller(QObject *parent) : YtDlpInstaller(Options{}, parent) { }
 
 YtDlpInstaller::YtDlpInstaller(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)),
@@ -85,7 +85,10 @@ QUrl YtDlpInstaller::releaseBase() const
     return QUrl(base);
 }
 
-QString YtDlpInstaller::targetPath() const { return m_options.home + QStringLiteral("/.local/bin/") + asset; }
+QString YtDlpInstaller::targetPath() const
+{
+    return m_options.home + QStringLiteral("/.local/bin/") + asset;
+}
 
 void YtDlpInstaller::start()
 {
@@ -110,14 +113,14 @@ void YtDlpInstaller::checkPython()
     connect(python, &QProcess::finished, this, [this, python](int code, QProcess::ExitStatus status) {
         python->deleteLater();
         const bool recent = status == QProcess::NormalExit && code == 0
-                            && python->readAllStandardOutput().trimmed() == QByteArrayLiteral("True");
+            && python->readAllStandardOutput().trimmed() == QByteArrayLiteral("True");
         if (!recent)
             finish(false, noPython);
         else
             fetchSums();
     });
-    python->start(m_options.python,
-                  {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.version_info >= (3,10))")});
+    python->start(
+        m_options.python, {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.version_info >= (3,10))")});
 }
 
 QNetworkReply *YtDlpInstaller::get(const QString &name)
@@ -137,7 +140,8 @@ QString YtDlpInstaller::failureOf(QNetworkReply *reply, qint64 received) const
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error == QNetworkReply::NoError) {
         if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-            return QStringLiteral("Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён").arg(status.toInt());
+            return QStringLiteral("Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён")
+                .arg(status.toInt());
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && received < length.toLongLong())
             return cutShort;
@@ -208,7 +212,7 @@ void YtDlpInstaller::install(const QByteArray &program)
     if (!file.open(QIODevice::WriteOnly) || file.write(program) != program.size() || !file.commit())
         return finish(false, QStringLiteral("Не удалось записать yt-dlp: %1").arg(file.errorString()));
     const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
-                      | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     if (!QFile::setPermissions(staging, mode)) {
         QFile::remove(staging);
         return finish(false, QStringLiteral("Не удалось сделать yt-dlp исполняемым"));

@@ -25,10 +25,10 @@ public:
     static constexpr const char *releaseAddress = "https://github.com/yt-dlp/yt-dlp/releases/latest/download/";
 
     struct Options {
-        QString home;                          // empty: the user's home
-        QString release;                       // empty: BURBLET_YTDLP_RELEASE or releaseAddress
+        QString home;    // empty: the user's home
+        QString release; // empty: BURBLET_YTDLP_RELEASE or releaseAddress
         QString python = QStringLiteral("python3");
-        int transferTimeoutMs = 30000;         // silence this long ends the download
+        int transferTimeoutMs = 30000; // silence this long ends the download
         QNetworkAccessManager *network = nullptr;
     };
 

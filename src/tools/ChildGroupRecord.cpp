@@ -13,7 +13,7 @@
 
 namespace burb {
 
-ChildGroupRecord::ChildGroupRecord(QString path) : m_path(std::move(path)) {}
+ChildGroupRecord::ChildGroupRecord(QString path) : m_path(std::move(path)) { }
 
 QString ChildGroupRecord::defaultPath()
 {

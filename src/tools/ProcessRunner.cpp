@@ -41,7 +41,7 @@ __attribute__((no_sanitize("address", "undefined"))) void prepareChild(pid_t par
 
     // Ignored signals survive exec; a child of an app started with SIGINT
     // ignored (a background job of a shell) would never see the interrupt.
-    struct sigaction byDefault {};
+    struct sigaction byDefault { };
     byDefault.sa_handler = SIG_DFL;
     ::sigemptyset(&byDefault.sa_mask);
     ::sigaction(SIGINT, &byDefault, nullptr);
@@ -61,15 +61,15 @@ __attribute__((no_sanitize("address", "undefined"))) void prepareChild(pid_t par
     (void)parent;
 #endif
 
-    // Descriptors the app opened without close-on-exec must not leak into the
-    // child. They are marked rather than closed: Qt reports a failed exec over
-    // its own close-on-exec pipe, which has to stay open until exec.
+        // Descriptors the app opened without close-on-exec must not leak into the
+        // child. They are marked rather than closed: Qt reports a failed exec over
+        // its own close-on-exec pipe, which has to stay open until exec.
 #if defined(SYS_close_range)
     constexpr unsigned int cloexecFlag = 1U << 2; // CLOSE_RANGE_CLOEXEC
     if (::syscall(SYS_close_range, 3U, ~0U, cloexecFlag) == 0)
         return;
 #endif
-    struct rlimit limit {};
+    struct rlimit limit { };
     int highest = 4096;
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         highest = limit.rlim_cur < 65536 ? int(limit.rlim_cur) : 65536;
@@ -111,7 +111,6 @@ void signalChild(pid_t pid, int signal)
 }
 
 } // namespace
-
 
 namespace {
 // Runs whose child is alive; only touched from the thread that starts them.
@@ -203,7 +202,7 @@ ProcessRunner::ProcessRunner() = default;
 ProcessRunner::~ProcessRunner() = default;
 
 Result<void> ProcessRunner::start(const QString &executable, const QStringList &arguments,
-                                  const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish)
+    const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish)
 {
     auto run = std::make_shared<Run>();
     run->onLine = std::move(onLine);
@@ -309,6 +308,9 @@ void ProcessRunner::endAll()
     }
 }
 
-int ProcessRunner::liveCount() { return int(liveRuns().size()); }
+int ProcessRunner::liveCount()
+{
+    return int(liveRuns().size());
+}
 
 } // namespace burb

@@ -28,8 +28,8 @@ public:
     ProcessRunner &operator=(const ProcessRunner &) = delete;
 
     // On failure (missing or non-executable file) neither handler is ever called.
-    Result<void> start(const QString &executable, const QStringList &arguments,
-                       const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish);
+    Result<void> start(const QString &executable, const QStringList &arguments, const QProcessEnvironment &environment,
+        LineHandler onLine, FinishHandler onFinish);
     static constexpr int terminateDelayMs = 4000;
 
     // Safe at any time; sets the cancelled flag even when nothing runs.

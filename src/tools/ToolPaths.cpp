@@ -24,7 +24,7 @@ QString joinPath(const QString &folder, const QString &name)
 bool isExecutableFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info { };
     if (::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return ::access(native.constData(), X_OK) == 0;
@@ -40,7 +40,7 @@ QString pathOf(const QProcessEnvironment &environment)
 QStringList bins()
 {
     return {QStringLiteral("/opt/local/bin"), QStringLiteral("/usr/local/bin"), QStringLiteral("/opt/homebrew/bin"),
-            QStringLiteral("/usr/bin"), QStringLiteral("/bin")};
+        QStringLiteral("/usr/bin"), QStringLiteral("/bin")};
 }
 
 Context Context::from(const std::function<Context()> &provider)
@@ -74,8 +74,8 @@ QProcessEnvironment environment(const Context &context)
     QProcessEnvironment result = context.environment;
     // An app started from the desktop gets a short PATH; the child needs the
     // tool folders to find ffmpeg and friends on its own.
-    result.insert(QStringLiteral("PATH"),
-                  context.bins.join(QLatin1Char(':')) + QLatin1Char(':') + pathOf(context.environment));
+    result.insert(
+        QStringLiteral("PATH"), context.bins.join(QLatin1Char(':')) + QLatin1Char(':') + pathOf(context.environment));
     // Without it yt-dlp buffers its output and progress arrives in bursts.
     result.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
     return result;

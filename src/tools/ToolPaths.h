@@ -16,9 +16,9 @@ QStringList bins();
 // tool installed while the app runs is found without a restart; tests build
 // their own to control the home folder, the folders and the environment.
 struct Context {
-    QString home;                     // the user's home folder
-    QStringList bins;                 // normally ToolPaths::bins()
-    QProcessEnvironment environment;  // the application's own environment
+    QString home;                    // the user's home folder
+    QStringList bins;                // normally ToolPaths::bins()
+    QProcessEnvironment environment; // the application's own environment
 
     static Context system();
     // What `provider` gives, or the system's when there is no provider.

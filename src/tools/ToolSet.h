@@ -15,8 +15,8 @@ struct ToolSet {
     std::optional<QString> ytdlp;
     std::optional<QString> ffmpeg;
     std::optional<QString> deno;
-    QStringList runtimeArgs;            // ToolPaths::runtimeArgs for the tools found here
-    QProcessEnvironment environment;    // the child's complete environment
+    QStringList runtimeArgs;         // ToolPaths::runtimeArgs for the tools found here
+    QProcessEnvironment environment; // the child's complete environment
 
     static ToolSet find(const ToolPaths::Context &context);
 

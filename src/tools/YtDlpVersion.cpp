@@ -6,7 +6,8 @@ namespace burb {
 
 std::optional<YtDlpVersion> YtDlpVersion::parse(const QString &output)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\A\\s*((\\d{4})\\.(\\d{2})\\.(\\d{2})(?:\\.\\d+)?)\\s*\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A\\s*((\\d{4})\\.(\\d{2})\\.(\\d{2})(?:\\.\\d+)?)\\s*\\z"));
     const auto match = pattern.match(output);
     if (!match.hasMatch())
         return std::nullopt;

@@ -18,19 +18,23 @@ BurbComboBox::BurbComboBox(QWidget *parent) : QComboBox(parent)
     setPalette(pal);
 }
 
-QSize BurbComboBox::sizeHint() const { return {QComboBox::sizeHint().width(), 28}; }
+QSize BurbComboBox::sizeHint() const
+{
+    return {QComboBox::sizeHint().width(), 28};
+}
 
 void BurbComboBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    BurbTheme::paintPanel(p, QRectF(rect()), 7, BurbTheme::inset(), hasFocus() ? BurbTheme::green().darker(130) : BurbTheme::edge());
+    BurbTheme::paintPanel(
+        p, QRectF(rect()), 7, BurbTheme::inset(), hasFocus() ? BurbTheme::green().darker(130) : BurbTheme::edge());
     const int chevron = 8;
     const QRectF textRect(10, 0, width() - 10 - chevron - 18, height());
     p.setFont(font());
     p.setPen(isEnabled() ? QColor(Qt::white) : BurbTheme::soft());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
+        fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
     // An up-down chevron, as on a menu button.
     const qreal cx = width() - 10 - chevron / 2.0, cy = height() / 2.0;
     p.setPen(QPen(BurbTheme::soft(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -26,7 +26,8 @@ BurbFooter::BurbFooter(BurbViewModel *model, QWidget *parent) : QWidget(parent),
     m_notice->setObjectName(QStringLiteral("notice"));
     row->addWidget(m_notice, 0);
     row->addStretch(1);
-    auto *name = makeLabel(QStringLiteral("Burblet Maravel • " BURB_VERSION), BurbTheme::mono(11), BurbTheme::soft(), this);
+    auto *name
+        = makeLabel(QStringLiteral("Burblet Maravel • " BURB_VERSION), BurbTheme::mono(11), BurbTheme::soft(), this);
     name->setObjectName(QStringLiteral("productName"));
     row->addWidget(name);
 

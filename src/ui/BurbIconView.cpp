@@ -26,8 +26,8 @@ void BurbIconView::paintEvent(QPaintEvent *)
         // Fit inside the frame, aspect kept.
         QSizeF size = m_image.size();
         size.scale(frame.size(), Qt::KeepAspectRatio);
-        const QRectF target(frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2,
-                            size.width(), size.height());
+        const QRectF target(
+            frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2, size.width(), size.height());
         p.drawImage(target, m_image);
     } else {
         p.setPen(Qt::NoPen);

@@ -20,7 +20,10 @@ constexpr int rowSpacing = 10;
 constexpr int minGap = 8;
 constexpr int maxLines = 2;
 
-QFont percentFont() { return BurbTheme::mono(12); }
+QFont percentFont()
+{
+    return BurbTheme::mono(12);
+}
 
 int viewWidth(const QStyleOptionViewItem &option)
 {
@@ -29,7 +32,10 @@ int viewWidth(const QStyleOptionViewItem &option)
     return option.rect.width();
 }
 
-int lineCountOf(const QString &laidOut) { return laidOut.isEmpty() ? 0 : int(laidOut.count(QLatin1Char('\n'))) + 1; }
+int lineCountOf(const QString &laidOut)
+{
+    return laidOut.isEmpty() ? 0 : int(laidOut.count(QLatin1Char('\n'))) + 1;
+}
 
 constexpr char16_t plainEnd = 0x2117; // isPlain is false from here on
 // Different characters measured at most: the pair table stays at 2 MiB.
@@ -40,8 +46,8 @@ constexpr size_t maxSlots = 512;
 bool isPlain(char16_t c)
 {
     return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0x24f && c != 0xad) || (c >= 0x370 && c <= 0x3ff)
-           || (c >= 0x400 && c <= 0x482) || (c >= 0x48a && c <= 0x4ff) || (c >= 0x2010 && c <= 0x2027)
-           || (c >= 0x2030 && c <= 0x205e) || c == 0x2116;
+        || (c >= 0x400 && c <= 0x482) || (c >= 0x48a && c <= 0x4ff) || (c >= 0x2010 && c <= 0x2027)
+        || (c >= 0x2030 && c <= 0x205e) || c == 0x2116;
 }
 } // namespace
 
@@ -52,7 +58,10 @@ BurbLineCounter::BurbLineCounter(const QFont &font) : m_font(font), m_metrics(fo
     m_leading = fm.leading();
 }
 
-int BurbLineCounter::height(int lines) const { return lines > 0 ? lines * m_lineSpacing - m_leading : 0; }
+int BurbLineCounter::height(int lines) const
+{
+    return lines > 0 ? lines * m_lineSpacing - m_leading : 0;
+}
 
 int BurbLineCounter::slotOf(char16_t c) const
 {
@@ -154,8 +163,8 @@ BurbJobDelegate::BurbJobDelegate(QObject *parent)
 
 int BurbJobDelegate::textWidth(int rowWidth) const
 {
-    return std::max(40, rowWidth - 2 * rowPadding - symbolSize - rowSpacing - rowSpacing - minGap - rowSpacing
-                            - m_percentWidth);
+    return std::max(
+        40, rowWidth - 2 * rowPadding - symbolSize - rowSpacing - rowSpacing - minGap - rowSpacing - m_percentWidth);
 }
 
 QSize BurbJobDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -163,8 +172,8 @@ QSize BurbJobDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     const int width = viewWidth(option);
     const int available = textWidth(width);
     const int titleHeight = m_titles.height(m_titles.lines(index.data(BurbJobsModel::TitleRole).toString(), available));
-    const int messageHeight =
-        m_messages.height(m_messages.lines(index.data(BurbJobsModel::MessageRole).toString(), available));
+    const int messageHeight
+        = m_messages.height(m_messages.lines(index.data(BurbJobsModel::MessageRole).toString(), available));
     const int textHeight = titleHeight + (messageHeight > 0 ? 4 + messageHeight : 0);
     return {width, 2 * rowPadding + std::max(textHeight, symbolSize) + rowGap};
 }
@@ -200,7 +209,7 @@ void BurbJobDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QRectF inner = rowRect.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
 
     BurbTheme::drawSymbol(*painter, index.data(BurbJobsModel::StateSymbolRole).toString(), BurbTheme::green(),
-                          QRectF(inner.left(), inner.center().y() - symbolSize / 2.0, symbolSize, symbolSize));
+        QRectF(inner.left(), inner.center().y() - symbolSize / 2.0, symbolSize, symbolSize));
 
     const QString percent = index.data(BurbJobsModel::PercentRole).toString();
     painter->setFont(percentFont());

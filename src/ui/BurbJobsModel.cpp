@@ -55,11 +55,15 @@ const DownloadJob *BurbJobsModel::jobAt(int row) const
     if (at >= 0 && at < jobs.size() && jobs.at(at).id == m_ids.at(row))
         return &jobs.at(at);
     // Changed without a reload: look the job up.
-    const auto it = std::find_if(jobs.cbegin(), jobs.cend(), [&](const DownloadJob &job) { return job.id == m_ids.at(row); });
+    const auto it
+        = std::find_if(jobs.cbegin(), jobs.cend(), [&](const DownloadJob &job) { return job.id == m_ids.at(row); });
     return it == jobs.cend() ? nullptr : &*it;
 }
 
-int BurbJobsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_ids.size()); }
+int BurbJobsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_ids.size());
+}
 
 QVariant BurbJobsModel::data(const QModelIndex &index, int role) const
 {
@@ -71,15 +75,22 @@ QVariant BurbJobsModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case TitleRole: return job->title;
+    case TitleRole:
+        return job->title;
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3").arg(job->title, job->lastMessage, BurbTheme::percentText(job->progress));
-    case IdRole: return id;
-    case MessageRole: return job->lastMessage;
-    case StateSymbolRole: return jobStateSymbol(job->state);
-    case PercentRole: return BurbTheme::percentText(job->progress);
-    case SelectedRole: return m_model->selectedJobID() == id;
-    default: return {};
+    case IdRole:
+        return id;
+    case MessageRole:
+        return job->lastMessage;
+    case StateSymbolRole:
+        return jobStateSymbol(job->state);
+    case PercentRole:
+        return BurbTheme::percentText(job->progress);
+    case SelectedRole:
+        return m_model->selectedJobID() == id;
+    default:
+        return {};
     }
 }
 

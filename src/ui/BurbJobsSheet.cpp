@@ -28,15 +28,17 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     stack->setSpacing(14);
 
     auto *heading = new QHBoxLayout;
-    heading->addWidget(makeCardTitle(QStringLiteral("Сохранённые задания"), QStringLiteral("list.bullet.rectangle"), this));
+    heading->addWidget(
+        makeCardTitle(QStringLiteral("Сохранённые задания"), QStringLiteral("list.bullet.rectangle"), this));
     heading->addStretch(1);
     m_done = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Готово"), {}, this);
     m_done->setObjectName(QStringLiteral("doneButton"));
     heading->addWidget(m_done);
     stack->addLayout(heading);
 
-    auto *hint = makeLabel(QStringLiteral("Выбери задание, чтобы продолжить его из главного окна. Файлы .part/.ytdl сохраняются."),
-                           BurbTheme::font(12), BurbTheme::soft(), this);
+    auto *hint = makeLabel(
+        QStringLiteral("Выбери задание, чтобы продолжить его из главного окна. Файлы .part/.ytdl сохраняются."),
+        BurbTheme::font(12), BurbTheme::soft(), this);
     hint->setWordWrap(true);
     stack->addWidget(hint);
 
@@ -65,7 +67,7 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     auto *emptyLayout = new QVBoxLayout(m_emptyPage);
     emptyLayout->setContentsMargins(0, 0, 0, 0);
     auto *emptyText = makeLabel(QStringLiteral("Здесь появятся скачивания — история сохраняется между запусками."),
-                                BurbTheme::font(13), BurbTheme::soft(), m_emptyPage);
+        BurbTheme::font(13), BurbTheme::soft(), m_emptyPage);
     emptyText->setObjectName(QStringLiteral("emptyText"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
@@ -103,7 +105,10 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     sync();
 }
 
-bool BurbJobsSheet::showsEmptyText() const { return m_pages->currentWidget() == m_emptyPage; }
+bool BurbJobsSheet::showsEmptyText() const
+{
+    return m_pages->currentWidget() == m_emptyPage;
+}
 
 void BurbJobsSheet::sync()
 {
@@ -117,6 +122,9 @@ void BurbJobsSheet::paintEvent(QPaintEvent *)
     p.fillRect(rect(), BurbTheme::background());
 }
 
-void BurbJobsSheet::reject() { emit closeRequested(); }
+void BurbJobsSheet::reject()
+{
+    emit closeRequested();
+}
 
 } // namespace burb

@@ -32,12 +32,12 @@ void BurbPreviewBox::paintEvent(QPaintEvent *)
         // Fill the box, aspect kept, the overflow cropped equally on both sides.
         QSizeF size = m_picture.size();
         size.scale(box.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-                            size.height());
+        const QRectF target(
+            box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(), size.height());
         p.drawImage(target, m_picture);
     } else {
         BurbTheme::drawSymbol(p, QStringLiteral("play.rectangle"), BurbTheme::green(),
-                              QRectF(box.center().x() - 16, box.center().y() - 16, 32, 32));
+            QRectF(box.center().x() - 16, box.center().y() - 16, 32, 32));
     }
 }
 

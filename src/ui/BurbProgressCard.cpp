@@ -39,15 +39,15 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_download = new BurbButton(BurbButton::Kind::green, QStringLiteral("Скачать видео"),
-                                QStringLiteral("arrow.down.circle.fill"), this);
+    m_download = new BurbButton(
+        BurbButton::Kind::green, QStringLiteral("Скачать видео"), QStringLiteral("arrow.down.circle.fill"), this);
     m_download->setObjectName(QStringLiteral("downloadButton"));
-    m_continue = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Продолжить"), QStringLiteral("arrow.clockwise"),
-                                this);
+    m_continue = new BurbButton(
+        BurbButton::Kind::outline, QStringLiteral("Продолжить"), QStringLiteral("arrow.clockwise"), this);
     m_continue->setObjectName(QStringLiteral("continueButton"));
     // Only for a job whose partial files are damaged beyond a retry.
-    m_startOver = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Начать заново"),
-                                 QStringLiteral("arrow.clockwise.circle"), this);
+    m_startOver = new BurbButton(
+        BurbButton::Kind::outline, QStringLiteral("Начать заново"), QStringLiteral("arrow.clockwise.circle"), this);
     m_startOver->setObjectName(QStringLiteral("startOverButton"));
     m_startOver->setToolTipText(QStringLiteral("Удалить частичные файлы этого ролика и скачать его заново"));
     m_stop = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Остановить"), QStringLiteral("stop.fill"), this);
@@ -103,8 +103,9 @@ void BurbProgressCard::sync()
     m_stop->setEnabled(m_model->canStop());
     m_startOver->setVisible(m_model->canStartOver());
 
-    m_footnote->setText(QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • %1 потока(ов) фрагментов · авто")
-                            .arg(job ? job->concurrentFragments : 4));
+    m_footnote->setText(
+        QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • %1 потока(ов) фрагментов · авто")
+            .arg(job ? job->concurrentFragments : 4));
 }
 
 } // namespace burb

@@ -11,7 +11,7 @@ bool installQtTranslations(QObject *owner)
 {
     auto *texts = new QTranslator(owner);
     if (!texts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete texts;
         return false;
     }

@@ -27,7 +27,7 @@ void BurbSpinner::paintEvent(QPaintEvent *)
         p.setPen(QPen(colour, std::max(1.5, m_size / 8.0), Qt::SolidLine, Qt::RoundCap));
         const qreal angle = i * M_PI / 4;
         p.drawLine(c + QPointF(std::cos(angle), std::sin(angle)) * inner,
-                   c + QPointF(std::cos(angle), std::sin(angle)) * outer);
+            c + QPointF(std::cos(angle), std::sin(angle)) * outer);
     }
 }
 

@@ -6,8 +6,8 @@
 
 namespace burb {
 
-BurbSymbolButton::BurbSymbolButton(const QString &symbolName, const QColor &colour, int size, const QString &tip,
-                                   QWidget *parent)
+BurbSymbolButton::BurbSymbolButton(
+    const QString &symbolName, const QColor &colour, int size, const QString &tip, QWidget *parent)
     : QAbstractButton(parent), m_symbol(symbolName), m_colour(colour), m_size(size)
 {
     setToolTip(tip);
@@ -22,8 +22,8 @@ void BurbSymbolButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(isDown() ? 0.7 : 1.0);
-    BurbTheme::drawSymbol(p, m_symbol, m_colour,
-                          QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size));
+    BurbTheme::drawSymbol(
+        p, m_symbol, m_colour, QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size));
     // Reached with Tab, it shows where the keyboard is, like the other buttons.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         p.setOpacity(0.8);

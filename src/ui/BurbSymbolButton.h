@@ -9,8 +9,8 @@ namespace burb {
 class BurbSymbolButton : public QAbstractButton {
     Q_OBJECT
 public:
-    BurbSymbolButton(const QString &symbolName, const QColor &colour, int size, const QString &tip,
-                     QWidget *parent = nullptr);
+    BurbSymbolButton(
+        const QString &symbolName, const QColor &colour, int size, const QString &tip, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {m_size + 4, m_size + 4}; }
 
 protected:

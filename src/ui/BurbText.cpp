@@ -87,19 +87,22 @@ void BurbText::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QMenu menu(this);
-    QAction *copy = menu.addAction(QStringLiteral("Копировать"), this,
-                                   [this] { QGuiApplication::clipboard()->setText(copyText()); });
+    QAction *copy = menu.addAction(
+        QStringLiteral("Копировать"), this, [this] { QGuiApplication::clipboard()->setText(copyText()); });
     copy->setObjectName(QStringLiteral("copyAction"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(hasSelectedText());
-    menu.addAction(QStringLiteral("Копировать весь текст"), this,
-                   [this] { QGuiApplication::clipboard()->setText(m_full); })
+    menu.addAction(
+            QStringLiteral("Копировать весь текст"), this, [this] { QGuiApplication::clipboard()->setText(m_full); })
         ->setObjectName(QStringLiteral("copyAllAction"));
     menu.exec(event->globalPos());
     event->accept();
 }
 
-QString BurbText::layoutFor(int width) const { return layoutText(m_full, font(), width, m_maxLines, m_elide); }
+QString BurbText::layoutFor(int width) const
+{
+    return layoutText(m_full, font(), width, m_maxLines, m_elide);
+}
 
 QString BurbText::layoutText(const QString &text, const QFont &font, int width, int maxLines, Qt::TextElideMode elide)
 {

@@ -11,7 +11,7 @@ class BurbText : public QLabel {
     Q_OBJECT
 public:
     BurbText(const QFont &font, const QColor &colour, int maxLines = 1, Qt::TextElideMode elide = Qt::ElideRight,
-             QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     void setFullText(const QString &text);
     const QString &fullText() const { return m_full; }
@@ -24,8 +24,8 @@ public:
     QString layoutFor(int width) const;
     // The same for any text and font: wrapped at words (or anywhere when a
     // word is too long), the last allowed line shortened.
-    static QString layoutText(const QString &text, const QFont &font, int width, int maxLines,
-                              Qt::TextElideMode elide = Qt::ElideRight);
+    static QString layoutText(
+        const QString &text, const QFont &font, int width, int maxLines, Qt::TextElideMode elide = Qt::ElideRight);
 
     // A fixed box of this height instead of one that fits the lines shown.
     void setBoxHeight(int height);

@@ -17,16 +17,40 @@
 namespace burb::BurbTheme {
 
 namespace {
-QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
+QColor rgb(double r, double g, double b)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
 } // namespace
 
-QColor background() { return rgb(0.035, 0.055, 0.048); }
-QColor surface() { return rgb(0.076, 0.11, 0.089); }
-QColor inset() { return rgb(0.035, 0.075, 0.054); }
-QColor edge() { return rgb(0.17, 0.28, 0.18); }
-QColor green() { return rgb(0.43, 0.88, 0.31); }
-QColor soft() { return rgb(0.67, 0.73, 0.68); }
-QColor greenButtonText() { return rgb(0.05, 0.11, 0.06); }
+QColor background()
+{
+    return rgb(0.035, 0.055, 0.048);
+}
+QColor surface()
+{
+    return rgb(0.076, 0.11, 0.089);
+}
+QColor inset()
+{
+    return rgb(0.035, 0.075, 0.054);
+}
+QColor edge()
+{
+    return rgb(0.17, 0.28, 0.18);
+}
+QColor green()
+{
+    return rgb(0.43, 0.88, 0.31);
+}
+QColor soft()
+{
+    return rgb(0.67, 0.73, 0.68);
+}
+QColor greenButtonText()
+{
+    return rgb(0.05, 0.11, 0.06);
+}
 
 QFont font(qreal size, QFont::Weight weight)
 {
@@ -45,10 +69,16 @@ QFont mono(qreal size, QFont::Weight weight)
 }
 
 namespace {
-QString symbolPath(const QString &name) { return QStringLiteral(":/icons/%1.svg").arg(name); }
+QString symbolPath(const QString &name)
+{
+    return QStringLiteral(":/icons/%1.svg").arg(name);
+}
 } // namespace
 
-bool hasSymbol(const QString &name) { return QFile::exists(symbolPath(name)); }
+bool hasSymbol(const QString &name)
+{
+    return QFile::exists(symbolPath(name));
+}
 
 namespace {
 QImage decode(const QString &path)
@@ -82,7 +112,10 @@ QPixmap symbol(const QString &name, const QColor &colour, int size, qreal device
 {
     // Tinting re-renders the SVG, so results are kept; the set of names,
     // colours and sizes in the window is small.
-    const QString key = QStringLiteral("burb-symbol|%1|%2|%3|%4").arg(name, colour.name(QColor::HexArgb)).arg(size).arg(devicePixelRatio);
+    const QString key = QStringLiteral("burb-symbol|%1|%2|%3|%4")
+                            .arg(name, colour.name(QColor::HexArgb))
+                            .arg(size)
+                            .arg(devicePixelRatio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
@@ -122,7 +155,10 @@ qint64 percent(double progress)
     return qint64(std::clamp(scaled, -limit, limit));
 }
 
-QString percentText(double progress) { return QString::number(percent(progress)) + QLatin1Char('%'); }
+QString percentText(double progress)
+{
+    return QString::number(percent(progress)) + QLatin1Char('%');
+}
 
 std::optional<QString> durationText(std::optional<double> seconds)
 {
@@ -136,8 +172,8 @@ std::optional<QString> durationText(std::optional<double> seconds)
     return QString::asprintf("%lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
 }
 
-void paintPanel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &stroke,
-                qreal strokeWidth)
+void paintPanel(
+    QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &stroke, qreal strokeWidth)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -180,7 +216,6 @@ void apply()
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         pal.setColor(QPalette::Disabled, role, soft().darker(160));
     QApplication::setPalette(pal);
-
 }
 
 } // namespace burb::BurbTheme

@@ -46,8 +46,8 @@ QString percentText(double progress); // "46%"
 std::optional<QString> durationText(std::optional<double> seconds);
 
 // Paints the antialiased rounded rectangle of a card: fill plus a 1-wide outline.
-void paintPanel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill,
-                const QColor &stroke = edge(), qreal strokeWidth = 1.0);
+void paintPanel(QPainter &painter, const QRectF &rect, qreal radius, const QColor &fill, const QColor &stroke = edge(),
+    qreal strokeWidth = 1.0);
 
 // Palette and style sheet for the whole application.
 void apply();

@@ -41,8 +41,8 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_field->setText(model->url());
     inputRow->addWidget(m_field, 1);
 
-    m_clear = new BurbSymbolButton(QStringLiteral("xmark.circle.fill"), BurbTheme::soft(), 16,
-                                   QStringLiteral("Очистить"), input);
+    m_clear = new BurbSymbolButton(
+        QStringLiteral("xmark.circle.fill"), BurbTheme::soft(), 16, QStringLiteral("Очистить"), input);
     m_clear->setObjectName(QStringLiteral("clearButton"));
     inputRow->addWidget(m_clear);
     stack()->addWidget(input);
@@ -76,8 +76,8 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_toolNotice->setObjectName(QStringLiteral("ytDlpNotice"));
     m_toolNotice->setSelectable(true);
     m_toolNotice->setTipIsText(true);
-    m_install = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Обновить yt-dlp"),
-                               QStringLiteral("arrow.down.circle"), m_toolRow);
+    m_install = new BurbButton(
+        BurbButton::Kind::outline, QStringLiteral("Обновить yt-dlp"), QStringLiteral("arrow.down.circle"), m_toolRow);
     m_install->setObjectName(QStringLiteral("installYtDlpButton"));
     toolRow->addWidget(m_toolNotice, 1);
     toolRow->addWidget(m_install);

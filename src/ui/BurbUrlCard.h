@@ -49,7 +49,7 @@ private:
     BurbButton *m_install;
     InstallerFactory m_installerFactory;
     QPointer<YtDlpInstaller> m_installer;
-    QString m_installText;   // progress or result of the last install
+    QString m_installText; // progress or result of the last install
 };
 
 } // namespace burb

@@ -85,7 +85,8 @@ void BurbVideoCard::loadPreview()
     }
     const QUrl url(*video->thumbnail, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         emit previewSettled();
         return;
     }

@@ -134,7 +134,7 @@ QWidget *BurbWindow::buildHeader()
     nameRow->addStretch(1);
     titles->addLayout(nameRow);
     auto *tagline = makeLabel(QStringLiteral("Максимальное качество. Неубиваемая дозагрузка. И пузырьки."),
-                              BurbTheme::font(13), BurbTheme::soft(), header);
+        BurbTheme::font(13), BurbTheme::soft(), header);
     tagline->setObjectName(QStringLiteral("tagline"));
     titles->addWidget(tagline);
     row->addLayout(titles);
@@ -166,7 +166,10 @@ void BurbWindow::setShowingJobs(bool showing)
         m_sheet->hide();
 }
 
-bool BurbWindow::kwaVisible() const { return m_bubble->shown(); }
+bool BurbWindow::kwaVisible() const
+{
+    return m_bubble->shown();
+}
 
 void BurbWindow::displayKwa()
 {
@@ -197,7 +200,8 @@ void BurbWindow::placeBubble()
 
 bool BurbWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_column || watched == m_header) && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if ((watched == m_column || watched == m_header)
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeBubble();
     return QWidget::eventFilter(watched, event);
 }

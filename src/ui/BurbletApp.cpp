@@ -62,10 +62,11 @@ void wireDesktopServices(BurbViewModel *model, QWidget *window)
     });
 
     auto *inhibitor = new SleepInhibitor(model);
-    QObject::connect(model, &BurbViewModel::isBusyChanged, inhibitor,
-                     [model, inhibitor] { inhibitor->setBusy(model->isBusy()); });
+    QObject::connect(
+        model, &BurbViewModel::isBusyChanged, inhibitor, [model, inhibitor] { inhibitor->setBusy(model->isBusy()); });
     inhibitor->setBusy(model->isBusy());
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, inhibitor, &SleepInhibitor::shutdown);
+    QObject::connect(
+        QCoreApplication::instance(), &QCoreApplication::aboutToQuit, inhibitor, &SleepInhibitor::shutdown);
 }
 
 std::optional<QString> pickFolder(QWidget *parent, const QString &start)
@@ -81,7 +82,7 @@ std::optional<QString> pickFolder(QWidget *parent, const QString &start)
 }
 } // namespace
 
-BurbletApp::BurbletApp(QApplication &app) : m_app(app) {}
+BurbletApp::BurbletApp(QApplication &app) : m_app(app) { }
 
 BurbletApp::~BurbletApp()
 {
@@ -168,8 +169,7 @@ bool BurbletApp::installSignalPipe()
 void BurbletApp::signalArrived()
 {
     char buffer[16];
-    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-    }
+    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) { }
     shutdownOnce();
     m_app.quit();
 }

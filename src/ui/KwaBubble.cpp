@@ -25,7 +25,10 @@ void boxBlurAlpha(QImage &image, int radius)
             for (int x = 0; x < w; ++x) {
                 int sum = 0, n = 0;
                 for (int d = -radius; d <= radius; ++d)
-                    if (x + d >= 0 && x + d < w) { sum += line[x + d]; ++n; }
+                    if (x + d >= 0 && x + d < w) {
+                        sum += line[x + d];
+                        ++n;
+                    }
                 row[x] = qRgba(0, 0, 0, sum / n);
             }
         }
@@ -35,7 +38,10 @@ void boxBlurAlpha(QImage &image, int radius)
             for (int y = 0; y < h; ++y) {
                 int sum = 0, n = 0;
                 for (int d = -radius; d <= radius; ++d)
-                    if (y + d >= 0 && y + d < h) { sum += line[y + d]; ++n; }
+                    if (y + d >= 0 && y + d < h) {
+                        sum += line[y + d];
+                        ++n;
+                    }
                 reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgba(0, 0, 0, sum / n);
             }
         }
@@ -61,7 +67,10 @@ QSize KwaBubble::sizeHint() const
     return {fm.horizontalAdvance(kwaText) + 22 + 2 * margin, fm.height() + 10 + 2 * margin};
 }
 
-QRect KwaBubble::capsuleRect() const { return rect().adjusted(margin, margin, -margin, -margin); }
+QRect KwaBubble::capsuleRect() const
+{
+    return rect().adjusted(margin, margin, -margin, -margin);
+}
 
 void KwaBubble::setShown(bool shown)
 {

@@ -17,7 +17,10 @@ namespace {
 constexpr int frameMs = 50;
 constexpr qreal cornerRadius = 12;
 
-QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
+QColor rgb(double r, double g, double b)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
 
 QString accessibleLabel(double progress)
 {
@@ -106,7 +109,8 @@ void LiquidGauge::prepare()
     m_container = image(size);
     {
         QPainter p(&m_container);
-        p.fillRect(QRectF(0, 0, w, h), verticalGradient(h, rgb(0.10, 0.32, 0.15), rgb(0.14, 0.42, 0.19), rgb(0.09, 0.28, 0.14)));
+        p.fillRect(QRectF(0, 0, w, h),
+            verticalGradient(h, rgb(0.10, 0.32, 0.15), rgb(0.14, 0.42, 0.19), rgb(0.09, 0.28, 0.14)));
     }
     m_mask = image(size);
     {

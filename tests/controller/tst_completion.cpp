@@ -82,8 +82,7 @@ void TestCompletion::retriesWithGrowingPause()
         rig.scheduler.advance(0.5);
         QTRY_COMPARE(vm.jobs().first().attempts, attempt + 1);
     }
-    QCOMPARE(rig.scheduler.requestedDelays().mid(delaysBefore),
-             (QList<double>{5, 10, 20, 40, 80, 90, 90}));
+    QCOMPARE(rig.scheduler.requestedDelays().mid(delaysBefore), (QList<double>{5, 10, 20, 40, 80, 90, 90}));
     vm.stopDownload();
     QTRY_VERIFY(!vm.isBusy());
 }
@@ -102,7 +101,8 @@ void TestCompletion::stopWhileRunning()
     ControllerRig rig;
     QVERIFY(readyToDownload(rig, videoLink));
     BurbViewModel &vm = rig.vm();
-    rig.tools.setScenario("trap '" + onInterrupt + "' INT\necho '[download]  12.0% of 1.00MiB'\nwhile :; do sleep 0.05; done");
+    rig.tools.setScenario(
+        "trap '" + onInterrupt + "' INT\necho '[download]  12.0% of 1.00MiB'\nwhile :; do sleep 0.05; done");
     vm.startNewOrResume();
     QTRY_COMPARE(vm.jobs().first().progress, 0.12);
 
@@ -169,7 +169,8 @@ void TestCompletion::retryWithYtDlpGone()
     rig.scheduler.advance(5);
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::paused);
-    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Не найден yt-dlp. Проверь установку инструментов в README."));
+    QCOMPARE(
+        vm.jobs().first().lastMessage, QStringLiteral("Не найден yt-dlp. Проверь установку инструментов в README."));
     QCOMPARE(vm.notice(), QStringLiteral("Не найден yt-dlp"));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
 }
@@ -225,7 +226,7 @@ void TestCompletion::successWithoutFileIsRetried()
     vm.startNewOrResume();
     QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
     QCOMPARE(vm.jobs().first().lastMessage,
-             QStringLiteral("Готовый файл не найден. Новая попытка через 5 с. Попыток без ограничений."));
+        QStringLiteral("Готовый файл не найден. Новая попытка через 5 с. Попыток без ограничений."));
     QVERIFY(vm.isBusy());
     QCOMPARE(vm.kwaPulse(), 1); // no completion croak
 
@@ -259,7 +260,8 @@ void TestCompletion::sameMergeFailureThreeTimesPausesForStartingOver()
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
     QCOMPARE(job.attempts, 6);
-    QCOMPARE(job.lastMessage, QStringLiteral("Склейка не удаётся: частичные файлы повреждены — нажми «Начать заново»."));
+    QCOMPARE(
+        job.lastMessage, QStringLiteral("Склейка не удаётся: частичные файлы повреждены — нажми «Начать заново»."));
     QVERIFY(job.reasons.damagedPartials);
     QCOMPARE(rig.scheduler.pendingCount(), 0);
     QVERIFY(vm.canStartOver());
@@ -320,7 +322,8 @@ void TestCompletion::removeAndSelection()
     const QString folder = rig.tempPath() + "/out";
     QList<DownloadJob> jobs;
     for (const char *id : {"a", "b", "c"})
-        jobs.append(DownloadJob::create(QStringLiteral("https://youtu.be/") + id, VideoInfo{id, id, "U", {}, {}, {}}, folder, "none", 1));
+        jobs.append(DownloadJob::create(
+            QStringLiteral("https://youtu.be/") + id, VideoInfo{id, id, "U", {}, {}, {}}, folder, "none", 1));
     rig.save({jobs, folder, "none"});
     QDir().mkpath(folder);
     QFile partial(folder + "/a [a].mkv.part");
@@ -353,8 +356,8 @@ void TestCompletion::removeAndSelection()
 void TestCompletion::revealFolder()
 {
     ControllerRig rig;
-    const DownloadJob job = DownloadJob::create("https://youtu.be/a", VideoInfo{"a", "a", "U", {}, {}, {}},
-                                                "/jobs/folder", "none", 1);
+    const DownloadJob job
+        = DownloadJob::create("https://youtu.be/a", VideoInfo{"a", "a", "U", {}, {}, {}}, "/jobs/folder", "none", 1);
     rig.save({{job}, "/chosen", "none"});
     BurbViewModel &vm = rig.make();
     vm.revealFolder();

@@ -28,10 +28,10 @@ enum class Event { stop, resume, exit0, exit1, exitBySignal, retryTimer, removal
 
 struct Outcome {
     Phase phase;
-    JobState state;          // of the job in memory
-    QString message;         // empty: not checked
-    int children;            // yt-dlp runs started in all (the analysis counts as one)
-    JobState saved;          // in the state file afterwards
+    JobState state;  // of the job in memory
+    QString message; // empty: not checked
+    int children;    // yt-dlp runs started in all (the analysis counts as one)
+    JobState saved;  // in the state file afterwards
 };
 
 void release(ControllerRig &rig, const QString &how)
@@ -110,7 +110,7 @@ void TestDownloadSession::phaseTable_data()
     const auto P = JobState::paused, D = JobState::downloading, R = JobState::retrying, F = JobState::finished;
 
     auto row = [](const char *name, Phase from, Event event, Phase to, JobState state, const QString &message,
-                  int children, JobState saved, bool kept = true) {
+                   int children, JobState saved, bool kept = true) {
         QTest::newRow(name) << from << event << to << state << message << children << saved << kept;
     };
     // The analysis is run 1; the first attempt run 2.
@@ -164,14 +164,31 @@ void TestDownloadSession::phaseTable()
     const QUuid id = vm.jobs().first().id;
 
     switch (event) {
-    case Event::stop: vm.stopDownload(); break;
-    case Event::resume: vm.resume(id); break;
-    case Event::exit0: release(rig, "0"); break;
-    case Event::exit1: release(rig, "1"); break;
-    case Event::exitBySignal: release(rig, "kill"); break;
-    case Event::retryTimer: rig.scheduler.advance(100); break;
-    case Event::removal: vm.setSelectedJobID(id); vm.removeSelected(); break;
-    case Event::shutdown: vm.shutdown(); break;
+    case Event::stop:
+        vm.stopDownload();
+        break;
+    case Event::resume:
+        vm.resume(id);
+        break;
+    case Event::exit0:
+        release(rig, "0");
+        break;
+    case Event::exit1:
+        release(rig, "1");
+        break;
+    case Event::exitBySignal:
+        release(rig, "kill");
+        break;
+    case Event::retryTimer:
+        rig.scheduler.advance(100);
+        break;
+    case Event::removal:
+        vm.setSelectedJobID(id);
+        vm.removeSelected();
+        break;
+    case Event::shutdown:
+        vm.shutdown();
+        break;
     }
     if (event == Event::exit0 || event == Event::exit1 || event == Event::exitBySignal)
         QTRY_COMPARE_WITH_TIMEOUT(vm.session().phase(), to, 10000);
@@ -211,8 +228,8 @@ void TestDownloadSession::retryPause_data()
 {
     QTest::addColumn<qint64>("attempts");
     QTest::addColumn<int>("pause");
-    const QList<QPair<qint64, int>> table{{-5, 5}, {0, 5}, {1, 5}, {2, 10}, {3, 20}, {4, 40},
-                                          {5, 80}, {6, 90}, {7, 90}, {1000000, 90}};
+    const QList<QPair<qint64, int>> table{
+        {-5, 5}, {0, 5}, {1, 5}, {2, 10}, {3, 20}, {4, 40}, {5, 80}, {6, 90}, {7, 90}, {1000000, 90}};
     for (const auto &[attempts, pause] : table)
         QTest::addRow("%lld attempts", qlonglong(attempts)) << attempts << pause;
 }
@@ -263,7 +280,8 @@ QString stuckOnRangeScenario(const QString &folder)
                           "i=0; while [ $i -lt 5 ]; do\n"
                           "  echo '[download] Got error: HTTP Error 416: Requested Range Not Satisfiable. "
                           "Retrying fragment 7 (1/inf)...'; i=$((i+1)); done\n"
-                          "while :; do sleep 0.05; done").arg(dest);
+                          "while :; do sleep 0.05; done")
+        .arg(dest);
 }
 } // namespace
 
@@ -296,8 +314,8 @@ void TestDownloadSession::stopWhileRestartingStops()
     QVERIFY(readyToDownload(rig, videoLink));
     BurbViewModel &vm = rig.vm();
     // This run takes its time to stop, so the user's stop lands while it restarts.
-    rig.tools.setScenario(2, stuckOnRangeScenario(rig.defaultFolder()).replace("trap 'exit 1' INT TERM",
-                                                                                "trap 'sleep 0.5; exit 1' INT"));
+    rig.tools.setScenario(
+        2, stuckOnRangeScenario(rig.defaultFolder()).replace("trap 'exit 1' INT TERM", "trap 'sleep 0.5; exit 1' INT"));
     vm.startNewOrResume();
     QTRY_COMPARE_WITH_TIMEOUT(vm.session().phase(), Phase::restarting, 10000);
     vm.stopDownload();

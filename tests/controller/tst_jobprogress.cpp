@@ -78,7 +78,7 @@ void TestJobProgress::singleStream_data()
     QTest::addColumn<double>("value");
     QTest::newRow("no format line") << QStringList{"[download]  12.0% of 1.00MiB"} << 0.12;
     QTest::newRow("one format") << QStringList{"[info] x: Downloading 1 format(s): 22",
-                                              "[download] Destination: /f/a.mp4", "[download]  40.0% of 3.00MiB"}
+        "[download] Destination: /f/a.mp4", "[download]  40.0% of 3.00MiB"}
                                 << 0.40;
     QTest::newRow("whole stream is not yet done")
         << QStringList{"[download] 100% of   10.05MiB in 00:00:16 at 614.03KiB/s"} << 0.999;

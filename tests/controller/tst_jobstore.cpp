@@ -12,8 +12,7 @@ namespace {
 DownloadJob makeJob(const QString &videoID, JobState state)
 {
     DownloadJob job = DownloadJob::create("https://youtu.be/" + videoID,
-                                          VideoInfo{videoID, "T " + videoID, "U", std::nullopt, std::nullopt, std::nullopt},
-                                          "/tmp/out", "none", 1);
+        VideoInfo{videoID, "T " + videoID, "U", std::nullopt, std::nullopt, std::nullopt}, "/tmp/out", "none", 1);
     job.state = state;
     return job;
 }

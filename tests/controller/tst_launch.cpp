@@ -12,12 +12,11 @@ const QString loop = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0
 
 QStringList fixedArguments(const QString &folder, const QString &output, int fragments)
 {
-    return {"--ignore-config", "--no-playlist", "--continue", "--part", "--no-overwrites",
-            "--retries", "infinite", "--fragment-retries", "infinite", "--abort-on-unavailable-fragments",
-            "--file-access-retries", "infinite",
-            "--extractor-retries", "infinite", "--retry-sleep", "http:exp=1:90", "--retry-sleep", "fragment:exp=1:60",
-            "--socket-timeout", "30", "--concurrent-fragments", QString::number(fragments), "--newline", "--no-mtime",
-            "--format", "bv*+ba/b", "--merge-output-format", "mkv", "--paths", folder, "--output", output};
+    return {"--ignore-config", "--no-playlist", "--continue", "--part", "--no-overwrites", "--retries", "infinite",
+        "--fragment-retries", "infinite", "--abort-on-unavailable-fragments", "--file-access-retries", "infinite",
+        "--extractor-retries", "infinite", "--retry-sleep", "http:exp=1:90", "--retry-sleep", "fragment:exp=1:60",
+        "--socket-timeout", "30", "--concurrent-fragments", QString::number(fragments), "--newline", "--no-mtime",
+        "--format", "bv*+ba/b", "--merge-output-format", "mkv", "--paths", folder, "--output", output};
 }
 
 void stopAndWait(BurbViewModel &vm)
@@ -68,10 +67,13 @@ void TestLaunch::newJobCommandLine_data()
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("fragments");
-    QTest::newRow("no cookies") << "none" << "Лягушки" << qint64(1000) << "Лягушки [frog1].%(ext)s" << 2;
-    QTest::newRow("safari, big") << "safari" << "Big" << qint64(800) * 1024 * 1024 << "Big [frog1].%(ext)s" << 6;
+    QTest::newRow("no cookies") << "none"
+                                << "Лягушки" << qint64(1000) << "Лягушки [frog1].%(ext)s" << 2;
+    QTest::newRow("safari, big") << "safari"
+                                 << "Big" << qint64(800) * 1024 * 1024 << "Big [frog1].%(ext)s" << 6;
     // A percent sign in the title must name the file literally.
-    QTest::newRow("percent in title") << "none" << "100% (official) %(id)s" << qint64(1000)
+    QTest::newRow("percent in title") << "none"
+                                      << "100% (official) %(id)s" << qint64(1000)
                                       << "100%% (official) %%(id)s [frog1].%(ext)s" << 2;
 }
 
@@ -108,7 +110,10 @@ void TestLaunch::newJobCommandLine()
     const QString bin = rig.tools.binDir();
     QStringList expected = fixedArguments(rig.defaultFolder(), output, fragments);
     QCOMPARE(expected.size(), 32);
-    expected << "--js-runtimes" << "deno:" + bin + "/deno" << "--remote-components" << "ejs:github"
+    expected << "--js-runtimes"
+             << "deno:" + bin + "/deno"
+             << "--remote-components"
+             << "ejs:github"
              << "--ffmpeg-location" << bin;
     if (browser != "none")
         expected << "--cookies-from-browser" << browser;
@@ -298,16 +303,20 @@ void TestLaunch::keptLines_data()
     QTest::addColumn<double>("progress");
     const QString longProgress = "[download]  50.0% " + QString(200, QLatin1Char('p')) + "END";
     const QString longError = "ERROR: " + QString(250, QLatin1Char('e')) + "END";
-    QTest::newRow("colour codes stripped") << "\033[0;31mERROR:\033[0m boom \033[1A" << "Сбой: boom" << 0.0;
+    QTest::newRow("colour codes stripped") << "\033[0;31mERROR:\033[0m boom \033[1A"
+                                           << "Сбой: boom" << 0.0;
     // The user reads the percentage in Russian, never yt-dlp's line.
     QTest::newRow("progress in the user's words") << longProgress << "Загрузка: 50 %" << 0.5;
     QTest::newRow("unknown error tail 200") << longError << "Сбой: " + longError.mid(7).right(200) << 0.0;
     QTest::newRow("known error in Russian") << "ERROR: unable to write data: [Errno 28] No space left on device"
                                             << "Сбой: нет места на диске" << 0.0;
     // The merge speaks in the user's words.
-    QTest::newRow("merger") << "[Merger] Merging formats into \"/x.mkv\"" << "Склеиваю видео и звук…" << 0.0;
-    QTest::newRow("destination not shown") << "[download] Destination: /x.f1.mp4" << "Подключение к YouTube… (попытка 1)" << 0.0;
-    QTest::newRow("other ignored") << "[info] frog1: Downloading 1 format(s)" << "Подключение к YouTube… (попытка 1)" << 0.0;
+    QTest::newRow("merger") << "[Merger] Merging formats into \"/x.mkv\""
+                            << "Склеиваю видео и звук…" << 0.0;
+    QTest::newRow("destination not shown") << "[download] Destination: /x.f1.mp4"
+                                           << "Подключение к YouTube… (попытка 1)" << 0.0;
+    QTest::newRow("other ignored") << "[info] frog1: Downloading 1 format(s)"
+                                   << "Подключение к YouTube… (попытка 1)" << 0.0;
 }
 
 void TestLaunch::keptLines()

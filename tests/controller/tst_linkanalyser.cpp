@@ -39,10 +39,12 @@ void TestLinkAnalyser::messagesBeforeRunning_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("scheduled");
-    QTest::newRow("empty") << "   " << "Вставь ссылку на YouTube — сведения появятся автоматически." << false;
-    QTest::newRow("not a video") << "https://youtube.com/@frogs" << "Ожидаю правильную ссылку на отдельное видео YouTube…"
-                                 << false;
-    QTest::newRow("valid") << " " + videoLink + "\n" << "Подготовка анализа…" << true;
+    QTest::newRow("empty") << "   "
+                           << "Вставь ссылку на YouTube — сведения появятся автоматически." << false;
+    QTest::newRow("not a video") << "https://youtube.com/@frogs"
+                                 << "Ожидаю правильную ссылку на отдельное видео YouTube…" << false;
+    QTest::newRow("valid") << " " + videoLink + "\n"
+                           << "Подготовка анализа…" << true;
 }
 
 void TestLinkAnalyser::messagesBeforeRunning()
@@ -104,11 +106,9 @@ void TestLinkAnalyser::argumentsAndCookies()
     QTRY_COMPARE(rig.tools.calls(), 1);
     QTRY_VERIFY(!vm.analyzing());
 
-    QStringList expected{"--ignore-config", "--no-playlist", "--dump-single-json", "--skip-download",
-                         "--no-warnings", "--format", "bv*+ba/b",
-                         "--js-runtimes", "deno:" + rig.tools.binDir() + "/deno",
-                         "--remote-components", "ejs:github",
-                         "--ffmpeg-location", rig.tools.binDir()};
+    QStringList expected{"--ignore-config", "--no-playlist", "--dump-single-json", "--skip-download", "--no-warnings",
+        "--format", "bv*+ba/b", "--js-runtimes", "deno:" + rig.tools.binDir() + "/deno", "--remote-components",
+        "ejs:github", "--ffmpeg-location", rig.tools.binDir()};
     if (browser != "none")
         expected << "--cookies-from-browser" << browser;
     expected << "--" << videoLink;
@@ -124,23 +124,26 @@ void TestLinkAnalyser::outcomes_data()
     const QString longError = "ERROR: " + QString(250, QLatin1Char('x')) + "END";
     QTest::newRow("warning before json") << "echo 'WARNING: slow'\necho '" + videoJson("a") + "'"
                                          << "Ролик найден — можно скачивать" << true;
-    QTest::newRow("json split over lines") << "echo '{\"id\":'\necho '\"a\"}'" << "Ролик найден — можно скачивать" << true;
+    QTest::newRow("json split over lines") << "echo '{\"id\":'\necho '\"a\"}'"
+                                           << "Ролик найден — можно скачивать" << true;
     QTest::newRow("error then null") << "echo 'ERROR: [youtube] frog1: Video unavailable' >&2\necho null\nexit 1"
                                      << "Анализ не удался: ролик недоступен" << false;
     QTest::newRow("long error keeps tail") << "echo '" + longError + "'\nexit 1"
                                            << "Анализ не удался: " + longError.mid(7).right(200) << false;
     QTest::newRow("silent success") << "exit 0"
-                                    << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube." << false;
+                                    << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
+                                    << false;
     // Not an error line: the user is not shown yt-dlp's chatter.
-    QTest::newRow("json without id, plain line") << "echo 'note'\necho '{\"title\":\"x\"}'"
-                                                 << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
-                                                 << false;
-    QTest::newRow("json without id, nothing else") << "echo '{\"title\":\"x\"}'"
-                                                   << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
-                                                   << false;
+    QTest::newRow("json without id, plain line")
+        << "echo 'note'\necho '{\"title\":\"x\"}'"
+        << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube." << false;
+    QTest::newRow("json without id, nothing else")
+        << "echo '{\"title\":\"x\"}'"
+        << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube." << false;
     QTest::newRow("good json but failure status") << "echo 'ERROR: late'\necho '" + videoJson("a") + "'\nexit 1"
                                                   << "Анализ не удался: late" << false;
-    QTest::newRow("killed by a signal") << "kill -9 $$" << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
+    QTest::newRow("killed by a signal") << "kill -9 $$"
+                                        << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
                                         << false;
 }
 
@@ -181,7 +184,8 @@ void TestLinkAnalyser::failedStart()
     rig.scheduler.advance(0.65);
     QVERIFY(!vm.analyzing());
     QTRY_COMPARE(vm.analysisMessage(),
-                 QStringLiteral("Не удалось запустить yt-dlp: не найдена программа, которая его запускает (первая строка файла)"));
+        QStringLiteral(
+            "Не удалось запустить yt-dlp: не найдена программа, которая его запускает (первая строка файла)"));
 }
 
 void TestLinkAnalyser::newerRequestWins()
@@ -189,8 +193,10 @@ void TestLinkAnalyser::newerRequestWins()
     ControllerRig rig;
     rig.tools.installAll();
     // The first run answers only when interrupted, with a different video.
-    rig.tools.setScenario(1, "trap 'echo \"" + videoJson("old").replace("\"", "\\\"") + "\"; exit 0' INT\n"
-                             "echo 'ERROR: old line'\nwhile :; do sleep 0.05; done");
+    rig.tools.setScenario(1,
+        "trap 'echo \"" + videoJson("old").replace("\"", "\\\"")
+            + "\"; exit 0' INT\n"
+              "echo 'ERROR: old line'\nwhile :; do sleep 0.05; done");
     rig.tools.setScenario(2, "sleep 0.3\necho '" + videoJson("new") + "'");
     BurbViewModel &vm = rig.make();
     type(vm, videoLink);

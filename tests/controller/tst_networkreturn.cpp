@@ -25,7 +25,8 @@ const QString waitForever = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do 
 QString refused(const QString &retrying)
 {
     return "[download] Got error: HTTPConnection(host=x, port=443): Failed to establish a new connection: "
-           "[Errno 111] Connection refused. " + retrying + "...";
+           "[Errno 111] Connection refused. "
+        + retrying + "...";
 }
 
 struct Rig {
@@ -38,8 +39,8 @@ struct Rig {
     bool make(const QString &probe = QString(), const QString &link = "https://www.youtube.com/watch?v=frog1")
     {
         controller.tools.installAll();
-        DownloadJob job = DownloadJob::create(link, VideoInfo{"frog1", "Лягушки", "U", {}, {}, {}},
-                                              controller.tempPath() + "/out", "none", 1);
+        DownloadJob job = DownloadJob::create(
+            link, VideoInfo{"frog1", "Лягушки", "U", {}, {}, {}}, controller.tempPath() + "/out", "none", 1);
         id = job.id;
         controller.save({{job}, job.folderPath, "none"});
         BurbDependencies deps = controller.dependencies();
@@ -79,7 +80,8 @@ void TestNetworkReturn::retryPauseEndsWhenTheNetworkReturns()
 {
     Rig rig;
     QVERIFY(rig.make());
-    rig.controller.tools.setScenario(1, "echo 'ERROR: Unable to download webpage: [Errno 101] Network is unreachable'\nexit 1");
+    rig.controller.tools.setScenario(
+        1, "echo 'ERROR: Unable to download webpage: [Errno 101] Network is unreachable'\nexit 1");
     rig.controller.tools.setScenario(waitForever);
     rig.vm->resume(rig.id);
     QTRY_COMPARE(rig.vm->session().phase(), Phase::waitingForRetry);
@@ -102,7 +104,7 @@ void TestNetworkReturn::sleepingYtDlpIsRestartedWhenTheNetworkReturns()
     Rig rig;
     QVERIFY(rig.make());
     QVERIFY(rig.startSleeping("trap 'echo stopped > \"$base/first\"; exit 1' INT\n",
-                              {refused("Retrying (3/inf)"), "Sleeping 4.00 seconds ..."}));
+        {refused("Retrying (3/inf)"), "Sleeping 4.00 seconds ..."}));
     QCOMPARE(rig.vm->session().phase(), Phase::sleeping);
     QCOMPARE(rig.vm->jobs().first().lastMessage, QStringLiteral("Нет связи с сервером — повтор через 4 с"));
 
@@ -114,7 +116,7 @@ void TestNetworkReturn::sleepingYtDlpIsRestartedWhenTheNetworkReturns()
     QCOMPARE(rig.vm->jobs().first().attempts, 2);
     QCOMPARE(rig.vm->jobs().first().lastMessage, QStringLiteral("Сеть вернулась — продолжаю (попытка 2)"));
     QCOMPARE(rig.vm->jobs().first().progress, 0.3); // nothing lost
-    QVERIFY(rig.network.watched.isEmpty()); // the new run is not sleeping
+    QVERIFY(rig.network.watched.isEmpty());         // the new run is not sleeping
     rig.vm->stopDownload();
     QTRY_VERIFY(!rig.vm->isBusy());
 }
@@ -128,7 +130,7 @@ void TestNetworkReturn::ytDlpWaitingForItsThreadsIsTerminatedSoon()
     QVERIFY(rig.make());
     QVERIFY(rig.startSleeping("trap 'echo int >> \"$base/signals\"' INT\n"
                               "trap 'echo term >> \"$base/signals\"; exit 1' TERM\n",
-                              {refused("Retrying fragment 7 (3/inf)")}));
+        {refused("Retrying fragment 7 (3/inf)")}));
 
     QElapsedTimer clock;
     clock.start();

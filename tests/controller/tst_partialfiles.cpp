@@ -16,9 +16,9 @@ void TestPartialFiles::findsOnlyThisJobsUnfinishedFiles()
     QTemporaryDir dir;
     const QString base = "Лягушки [a*] [frog1]";
     const QStringList partial{base + ".f0.mp4.part", base + ".f0.mp4.ytdl", base + ".f0.mp4.part-Frag3",
-                              base + ".f0.mp4.part-Frag4.part", base + ".mkv.part"};
-    const QStringList kept{base + ".f1.m4a", base + ".mkv", "Лягушки [a*] [frog2].f0.mp4.part", "other.ytdl",
-                           base + "x.part"};
+        base + ".f0.mp4.part-Frag4.part", base + ".mkv.part"};
+    const QStringList kept{
+        base + ".f1.m4a", base + ".mkv", "Лягушки [a*] [frog2].f0.mp4.part", "other.ytdl", base + "x.part"};
     for (const QString &name : partial + kept) {
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -53,8 +53,9 @@ void TestPartialFiles::removeFragmentTakesOnlyThatFragment()
     PartialFiles::removeFragment(stream, 7);
     QStringList left = QDir(dir.path()).entryList(QDir::Files);
     left.sort();
-    QCOMPARE(left, (QStringList{"Лягушки [frog1].f0.mp4.part", "Лягушки [frog1].f0.mp4.part-Frag17",
-                                "Лягушки [frog1].f0.mp4.part-Frag70.part", "Лягушки [frog1].f0.mp4.ytdl"}));
+    QCOMPARE(left,
+        (QStringList{"Лягушки [frog1].f0.mp4.part", "Лягушки [frog1].f0.mp4.part-Frag17",
+            "Лягушки [frog1].f0.mp4.part-Frag70.part", "Лягушки [frog1].f0.mp4.ytdl"}));
 }
 
 QTEST_GUILESS_MAIN(TestPartialFiles)

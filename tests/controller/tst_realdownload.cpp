@@ -32,7 +32,7 @@ QStringList streamTypes(const QString &file)
 {
     QProcess probe;
     probe.start(ToolHome::realFfprobe().value_or(QStringLiteral("ffprobe")),
-                {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", file});
+        {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", file});
     if (!probe.waitForFinished(30000))
         return {"ffprobe did not finish"};
     QStringList types = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -165,7 +165,7 @@ void TestRealDownload::stopThenContinueFromPartialFiles()
     QCOMPARE(filesIn(job.folderPath), QStringList{job.outputBase + ".mkv"});
     // Continued, not started over: little more than one copy crossed the wire.
     QVERIFY2(m_server->bodyBytesServed() < qint64(1.1 * double(m_dash.totalBytes)),
-             qPrintable(QStringLiteral("%1 of %2").arg(m_server->bodyBytesServed()).arg(m_dash.totalBytes)));
+        qPrintable(QStringLiteral("%1 of %2").arg(m_server->bodyBytesServed()).arg(m_dash.totalBytes)));
 }
 
 // yt-dlp expands shell variables in --paths and --output; a title or a folder
@@ -207,7 +207,7 @@ double duration(const QString &file)
 {
     QProcess probe;
     probe.start(ToolHome::realFfprobe().value_or(QStringLiteral("ffprobe")),
-                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+        {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
     if (!probe.waitForFinished(30000))
         return -1;
     return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
@@ -218,7 +218,8 @@ QString decodeErrors(const QString &file)
 {
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(ToolHome::realFfmpeg().value_or(QStringLiteral("ffmpeg")), {"-v", "error", "-i", file, "-f", "null", "-"});
+    ffmpeg.start(
+        ToolHome::realFfmpeg().value_or(QStringLiteral("ffmpeg")), {"-v", "error", "-i", file, "-f", "null", "-"});
     if (!ffmpeg.waitForFinished(120000))
         return QStringLiteral("ffmpeg did not finish");
     const QString output = QString::fromUtf8(ffmpeg.readAll()).trimmed();

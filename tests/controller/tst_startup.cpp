@@ -10,13 +10,13 @@ using namespace burbtest;
 
 namespace {
 
-const char *loopUntilStopped = "trap 'exit 1' INT TERM\necho '[download]  10.0% of 1.00MiB'\nwhile :; do sleep 0.05; done";
+const char *loopUntilStopped
+    = "trap 'exit 1' INT TERM\necho '[download]  10.0% of 1.00MiB'\nwhile :; do sleep 0.05; done";
 
 DownloadJob makeJob(const QString &videoID, JobState state, const QString &folder, double createdAt)
 {
     DownloadJob job = DownloadJob::create("https://youtu.be/" + videoID,
-                                          VideoInfo{videoID, "T " + videoID, "U", std::nullopt, std::nullopt, std::nullopt},
-                                          folder, "none", createdAt);
+        VideoInfo{videoID, "T " + videoID, "U", std::nullopt, std::nullopt, std::nullopt}, folder, "none", createdAt);
     job.state = state;
     return job;
 }
@@ -216,8 +216,9 @@ void TestStartup::leftoversOfAKilledRunEndedBeforeResume()
 {
     ControllerRig rig;
     rig.tools.installAll();
-    rig.tools.setScenario(1, "(exec sleep 120) &\necho $! > \"$base/merger\"\necho \"$$\" > \"$base/leader\"\n"
-                             "while :; do sleep 0.05; done");
+    rig.tools.setScenario(1,
+        "(exec sleep 120) &\necho $! > \"$base/merger\"\necho \"$$\" > \"$base/leader\"\n"
+        "while :; do sleep 0.05; done");
     rig.tools.setScenario(2, "write_output\nexit 0");
     const QString folder = rig.tempPath() + "/out";
     const DownloadJob a = makeJob("a", JobState::paused, folder, 1);

@@ -20,7 +20,7 @@ void countVersionChecks(FakeTools &tools, const QString &version)
 {
     QString script = FakeTools::ytdlpScript();
     script.replace("if [ \"$1\" = \"--version\" ]; then",
-                   "if [ \"$1\" = \"--version\" ]; then echo x >> \"$base/version-checks\";");
+        "if [ \"$1\" = \"--version\" ]; then echo x >> \"$base/version-checks\";");
     tools.install("yt-dlp", script);
     tools.install("ffmpeg");
     tools.install("deno");
@@ -95,10 +95,13 @@ void TestVersionCheck::notice_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("notice");
     // The rig's clock stands at 2026-05-09.
-    QTest::newRow("fresh") << "2026.04.01" << "";
-    QTest::newRow("stale") << "2025.12.01" << "yt-dlp давно не обновлялся (версия 2025.12.01)";
+    QTest::newRow("fresh") << "2026.04.01"
+                           << "";
+    QTest::newRow("stale") << "2025.12.01"
+                           << "yt-dlp давно не обновлялся (версия 2025.12.01)";
     QTest::newRow("outdated") << "2023.03.04" << outdated;
-    QTest::newRow("unreadable") << "frog" << "";
+    QTest::newRow("unreadable") << "frog"
+                                << "";
 }
 
 void TestVersionCheck::notice()
@@ -129,7 +132,8 @@ void TestVersionCheck::commandLineRefusedIsNotRetried()
     vm.startNewOrResume();
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::paused);
-    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("yt-dlp не знает параметр --remote-components — обнови yt-dlp."));
+    QCOMPARE(
+        vm.jobs().first().lastMessage, QStringLiteral("yt-dlp не знает параметр --remote-components — обнови yt-dlp."));
     QCOMPARE(rig.scheduler.pendingCount(), 0);
     QCOMPARE(vm.notice(), QStringLiteral("yt-dlp не принял команду"));
 

@@ -6,8 +6,8 @@ using namespace burb;
 
 namespace {
 
-DownloadJob job(const QString &folder, const QString &outputBase, qint64 fragments,
-                const QString &cookies = QStringLiteral("none"))
+DownloadJob job(
+    const QString &folder, const QString &outputBase, qint64 fragments, const QString &cookies = QStringLiteral("none"))
 {
     DownloadJob j;
     j.id = QUuid::createUuid();
@@ -45,16 +45,26 @@ void TestYtDlpCommand::pathsAndTemplate_data()
     QTest::addColumn<QString>("paths");
     QTest::addColumn<QString>("output");
 
-    QTest::newRow("plain") << "/home/u/Видео" << "Лягушки [frog1]" << "/home/u/Видео" << "Лягушки [frog1].%(ext)s";
-    QTest::newRow("percent") << "/tmp/100%" << "100% лягушек [frog1]" << "/tmp/100%"
+    QTest::newRow("plain") << "/home/u/Видео"
+                           << "Лягушки [frog1]"
+                           << "/home/u/Видео"
+                           << "Лягушки [frog1].%(ext)s";
+    QTest::newRow("percent") << "/tmp/100%"
+                             << "100% лягушек [frog1]"
+                             << "/tmp/100%"
                              << "100%% лягушек [frog1].%(ext)s";
-    QTest::newRow("variable in title") << "/tmp/d" << "How to set $PATH on Linux [x]" << "/tmp/d"
+    QTest::newRow("variable in title") << "/tmp/d"
+                                       << "How to set $PATH on Linux [x]"
+                                       << "/tmp/d"
                                        << "How to set ${BURBLET_DOLLAR}PATH on Linux [x].%(ext)s";
-    QTest::newRow("braced and doubled") << "/tmp/a $USER dir" << "${HOME} $$ [x]"
+    QTest::newRow("braced and doubled") << "/tmp/a $USER dir"
+                                        << "${HOME} $$ [x]"
                                         << "/tmp/a ${BURBLET_DOLLAR}USER dir"
                                         << "${BURBLET_DOLLAR}{HOME} ${BURBLET_DOLLAR}${BURBLET_DOLLAR} [x].%(ext)s";
-    QTest::newRow("the variable's own name") << "/tmp/${BURBLET_DOLLAR}" << "a [x]"
-                                             << "/tmp/${BURBLET_DOLLAR}{BURBLET_DOLLAR}" << "a [x].%(ext)s";
+    QTest::newRow("the variable's own name") << "/tmp/${BURBLET_DOLLAR}"
+                                             << "a [x]"
+                                             << "/tmp/${BURBLET_DOLLAR}{BURBLET_DOLLAR}"
+                                             << "a [x].%(ext)s";
 }
 
 void TestYtDlpCommand::pathsAndTemplate()
@@ -101,7 +111,7 @@ void TestYtDlpCommand::cookiesAndLinkLast()
 
     const QStringList firefox = YtDlpCommand::download(job("/tmp", "a", 2, "firefox"), runtime);
     QCOMPARE(firefox.mid(firefox.size() - 4),
-             (QStringList{"--cookies-from-browser", "firefox", "--", "https://youtu.be/frog1"}));
+        (QStringList{"--cookies-from-browser", "firefox", "--", "https://youtu.be/frog1"}));
 }
 
 void TestYtDlpCommand::environmentDefinesTheDollar()

@@ -33,7 +33,10 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode 
     return QString::fromUtf8(process.readAll()).trimmed();
 }
 
-QString ffprobe() { return ToolHome::realFfprobe().value_or(QStringLiteral("ffprobe")); }
+QString ffprobe()
+{
+    return ToolHome::realFfprobe().value_or(QStringLiteral("ffprobe"));
+}
 
 // "00:00:40.000000000" → 40.
 double clockSeconds(const QString &text)
@@ -136,16 +139,21 @@ bool E2eRig::waitUntil(AppRun &app, const std::function<bool()> &done, int timeo
     }
 }
 
-bool E2eRig::waitForJob(AppRun &app, const std::function<bool(const DownloadJob &)> &done, int timeoutMs,
-                        QString *why)
+bool E2eRig::waitForJob(AppRun &app, const std::function<bool(const DownloadJob &)> &done, int timeoutMs, QString *why)
 {
-    if (waitUntil(app, [&] {
-            const std::optional<DownloadJob> job = savedJob();
-            return job && done(*job);
-        }, timeoutMs, why))
+    if (waitUntil(
+            app,
+            [&] {
+                const std::optional<DownloadJob> job = savedJob();
+                return job && done(*job);
+            },
+            timeoutMs, why))
         return true;
     if (const std::optional<DownloadJob> job = savedJob())
-        *why += QStringLiteral("; the job is %1, %2: %3").arg(rawValue(job->state)).arg(job->progress).arg(job->lastMessage);
+        *why += QStringLiteral("; the job is %1, %2: %3")
+                    .arg(rawValue(job->state))
+                    .arg(job->progress)
+                    .arg(job->lastMessage);
     else
         *why += QStringLiteral("; the state file does not hold the job");
     return false;
@@ -207,7 +215,8 @@ bool E2eRig::noteOrderlyExits()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home());
     ask.setProcessEnvironment(env);
-    ask.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import site; print(site.getusersitepackages())")});
+    ask.start(QStringLiteral("python3"),
+        {QStringLiteral("-c"), QStringLiteral("import site; print(site.getusersitepackages())")});
     if (!ask.waitForFinished(30000) || ask.exitCode() != 0)
         return false;
     const QString site = QString::fromUtf8(ask.readAllStandardOutput()).trimmed();
@@ -261,9 +270,9 @@ QString E2eRig::quitCleanly(AppRun &app, int timeoutMs)
 
 QStringList streamTypes(const QString &file)
 {
-    QStringList types = run(ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("stream=codec_type"), QStringLiteral("-of"),
-                                        QStringLiteral("csv=p=0"), file})
+    QStringList types = run(ffprobe(),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+            QStringLiteral("stream=codec_type"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file})
                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString &type : types)
         type = type.trimmed();
@@ -273,11 +282,11 @@ QStringList streamTypes(const QString &file)
 
 QList<double> streamDurations(const QString &file)
 {
-    const QStringList lines =
-        run(ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                        QStringLiteral("stream=duration:stream_tags=DURATION"), QStringLiteral("-of"),
-                        QStringLiteral("csv=p=0"), file})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = run(ffprobe(),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+            QStringLiteral("stream=duration:stream_tags=DURATION"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+            file})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QList<double> durations;
     for (const QString &line : lines) {
         double seconds = -1;
@@ -299,10 +308,9 @@ QString decodeErrors(const QString &file)
 {
     int code = -1;
     const QString output = run(ToolHome::realFfmpeg().value_or(QStringLiteral("ffmpeg")),
-                               {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                QStringLiteral("-i"), file, QStringLiteral("-f"), QStringLiteral("null"),
-                                QStringLiteral("-")},
-                               &code);
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+        &code);
     if (code != 0)
         return QStringLiteral("exit %1: %2").arg(code).arg(output);
     return output;

@@ -59,8 +59,8 @@ public:
     static bool waitUntil(AppRun &app, const std::function<bool()> &done, int timeoutMs, QString *why);
     // Polls the state file until `done` holds for the job. Gives up after
     // `timeoutMs` or when `app` ends; the reason goes to `why`.
-    bool waitForJob(AppRun &app, const std::function<bool(const burb::DownloadJob &)> &done, int timeoutMs,
-                    QString *why);
+    bool waitForJob(
+        AppRun &app, const std::function<bool(const burb::DownloadJob &)> &done, int timeoutMs, QString *why);
 
     // yt-dlp, ffmpeg and any other process of this scene but the apps.
     QList<ProcessInfo> helpers() const;

@@ -92,8 +92,8 @@ void TestE2eKill::killedAppResumesAtNextStart()
 
     // yt-dlp must not go on downloading for an app that is gone.
     QVERIFY2(QTest::qWaitFor([&] { return stillAlive(ytDlpOnly(before)).isEmpty(); }, 15000),
-             qPrintable(QStringLiteral("still running after the app was killed:\n") +
-                        describe(stillAlive(ytDlpOnly(before)))));
+        qPrintable(
+            QStringLiteral("still running after the app was killed:\n") + describe(stillAlive(ytDlpOnly(before)))));
     const std::optional<DownloadJob> interrupted = rig.savedJob();
     QVERIFY2(interrupted, "the state file does not parse or lost the job");
     QCOMPARE(rawValue(interrupted->state), rawValue(JobState::downloading));
@@ -106,20 +106,23 @@ void TestE2eKill::killedAppResumesAtNextStart()
     // Before it resumes, the new start has ended whatever the killed one left
     // running (an ffmpeg still merging, say).
     const QList<qint64> old = pids(before);
-    QVERIFY2(E2eRig::waitUntil(*second, [&] {
-                 for (const ProcessInfo &process : rig.downloaders())
-                     if (!old.contains(process.pid))
-                         return true;
-                 const std::optional<DownloadJob> job = rig.savedJob();
-                 return job && job->state == JobState::finished;
-             }, 120000, &why),
-             qPrintable(QStringLiteral("the next start did not resume: ") + why));
+    QVERIFY2(E2eRig::waitUntil(
+                 *second,
+                 [&] {
+                     for (const ProcessInfo &process : rig.downloaders())
+                         if (!old.contains(process.pid))
+                             return true;
+                     const std::optional<DownloadJob> job = rig.savedJob();
+                     return job && job->state == JobState::finished;
+                 },
+                 120000, &why),
+        qPrintable(QStringLiteral("the next start did not resume: ") + why));
     QVERIFY2(stillAlive(before).isEmpty(),
-             qPrintable(QStringLiteral("left from the killed app:\n") + describe(stillAlive(before))));
+        qPrintable(QStringLiteral("left from the killed app:\n") + describe(stillAlive(before))));
 
-    QVERIFY2(rig.waitForJob(*second, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000,
-                            &why),
-             qPrintable(why));
+    QVERIFY2(rig.waitForJob(
+                 *second, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000, &why),
+        qPrintable(why));
     // Continued from the partial files, not started over.
     const QString whole = rig.finishedWhole(1.5);
     QVERIFY2(whole.isEmpty(), qPrintable(whole));

@@ -27,8 +27,9 @@ void TestE2eOutage::cutsAndRefusalsEndInAWholeFile()
     QVERIFY2(app, qPrintable(error));
     QString why;
     // Real pauses of 5 s, 10 s… between attempts, and yt-dlp's own retries.
-    QVERIFY2(rig.waitForJob(*app, [](const DownloadJob &job) { return job.state == JobState::finished; }, 420000, &why),
-             qPrintable(why));
+    QVERIFY2(rig.waitForJob(
+                 *app, [](const DownloadJob &job) { return job.state == JobState::finished; }, 420000, &why),
+        qPrintable(why));
 
     // Both faults really happened.
     int refused = 0, cut = 0;

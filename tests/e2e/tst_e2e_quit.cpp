@@ -29,7 +29,9 @@ void TestE2eQuit::terminatedWhileDownloadingResumesAtNextStart()
     AppRun *first = rig.launch(&error);
     QVERIFY2(first, qPrintable(error));
     QString why;
-    QVERIFY2(E2eRig::waitUntil(*first, [&] { return rig.videoBytes() > total / 4; }, 180000, &why), qPrintable(why));
+    QVERIFY2(E2eRig::waitUntil(
+                 *first, [&] { return rig.videoBytes() > total / 4; }, 180000, &why),
+        qPrintable(why));
     const QList<ProcessInfo> ytDlp = rig.downloaders();
     QVERIFY2(ytDlp.size() == 1, qPrintable(QStringLiteral("downloading yt-dlp processes:\n") + describe(ytDlp)));
 
@@ -42,11 +44,11 @@ void TestE2eQuit::terminatedWhileDownloadingResumesAtNextStart()
     QCOMPARE(first->exitCode(), 0);
     // Its yt-dlp was stopped with it, not left downloading.
     QVERIFY2(QTest::qWaitFor([&] { return stillAlive(ytDlp).isEmpty(); }, 2000),
-             qPrintable(QStringLiteral("still running:\n") + describe(stillAlive(ytDlp))));
+        qPrintable(QStringLiteral("still running:\n") + describe(stillAlive(ytDlp))));
     // And it ended in order, as an interrupt lets it, not killed by a signal
     // before it could act on the interrupt.
     QVERIFY2(rig.orderlyExits().contains(ytDlp.first().pid),
-             "yt-dlp did not end in order: a signal killed it before it acted on the interrupt");
+        "yt-dlp did not end in order: a signal killed it before it acted on the interrupt");
     const QList<ProcessInfo> left = rig.helpers();
     QVERIFY2(left.isEmpty(), qPrintable(describe(left)));
 
@@ -59,9 +61,9 @@ void TestE2eQuit::terminatedWhileDownloadingResumesAtNextStart()
     rig.server().setThrottle(0);
     AppRun *second = rig.launch(&error);
     QVERIFY2(second, qPrintable(error));
-    QVERIFY2(rig.waitForJob(*second, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000,
-                            &why),
-             qPrintable(why));
+    QVERIFY2(rig.waitForJob(
+                 *second, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000, &why),
+        qPrintable(why));
     // The probe above sees an orderly end when there is one: the finishing run's.
     QVERIFY(!rig.orderlyExits().isEmpty());
     const QString whole = rig.finishedWhole(1.5);

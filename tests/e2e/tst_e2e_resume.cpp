@@ -24,8 +24,9 @@ void TestE2eResume::jobLeftDownloadingFinishesByItself()
     AppRun *app = rig.launch(&error);
     QVERIFY2(app, qPrintable(error));
     QString why;
-    QVERIFY2(rig.waitForJob(*app, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000, &why),
-             qPrintable(why));
+    QVERIFY2(rig.waitForJob(
+                 *app, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000, &why),
+        qPrintable(why));
 
     // One resumed download, no second one.
     const QString whole = rig.finishedWhole(1.1);

@@ -37,7 +37,10 @@ QByteArray qtWritten(const PersistedData &data)
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-QString units(std::initializer_list<char16_t> list) { return QString(reinterpret_cast<const QChar *>(list.begin()), qsizetype(list.size())); }
+QString units(std::initializer_list<char16_t> list)
+{
+    return QString(reinterpret_cast<const QChar *>(list.begin()), qsizetype(list.size()));
+}
 
 // Any UTF-16 units at all, unpaired surrogates and control characters included.
 QString randomText(QRandomGenerator &random, int maxLength)
@@ -46,10 +49,18 @@ QString randomText(QRandomGenerator &random, int maxLength)
     const int length = int(random.bounded(maxLength + 1));
     for (int i = 0; i < length; ++i) {
         switch (random.bounded(4)) {
-        case 0: text += QChar(char16_t(random.bounded(0x80))); break;
-        case 1: text += QChar(char16_t(0x400 + random.bounded(0x60))); break; // Cyrillic
-        case 2: text += QChar(char16_t(0xd7f0 + random.bounded(0x830))); break; // around the surrogates
-        default: text += QChar(char16_t(random.bounded(0x10000))); break;
+        case 0:
+            text += QChar(char16_t(random.bounded(0x80)));
+            break;
+        case 1:
+            text += QChar(char16_t(0x400 + random.bounded(0x60)));
+            break; // Cyrillic
+        case 2:
+            text += QChar(char16_t(0xd7f0 + random.bounded(0x830)));
+            break; // around the surrogates
+        default:
+            text += QChar(char16_t(random.bounded(0x10000)));
+            break;
         }
     }
     return text;
@@ -58,9 +69,12 @@ QString randomText(QRandomGenerator &random, int maxLength)
 double randomDouble(QRandomGenerator &random)
 {
     switch (random.bounded(4)) {
-    case 0: return random.generateDouble();
-    case 1: return std::trunc((random.generateDouble() - 0.5) * 4e16);
-    case 2: return 7e8 + random.generateDouble() * 1e8;
+    case 0:
+        return random.generateDouble();
+    case 1:
+        return std::trunc((random.generateDouble() - 0.5) * 4e16);
+    case 2:
+        return 7e8 + random.generateDouble() * 1e8;
     default: {
         const quint64 bits = random.generate64();
         double value;
@@ -178,9 +192,9 @@ void TestCompactJson::stateFile_data()
     QTest::newRow("no jobs") << PersistedData{{}, QStringLiteral("/x"), QStringLiteral("none")};
 
     DownloadJob job = DownloadJob::create(QStringLiteral("https://youtu.be/a\"b"),
-                                          VideoInfo{QStringLiteral("a\\b"), QStringLiteral("Кваканье\n\t🐸"), QStringLiteral("U"),
-                                                    std::nullopt, std::nullopt, std::nullopt},
-                                          QStringLiteral("/home/u/Видео"), QStringLiteral("firefox"), 765432109.125);
+        VideoInfo{QStringLiteral("a\\b"), QStringLiteral("Кваканье\n\t🐸"), QStringLiteral("U"), std::nullopt,
+            std::nullopt, std::nullopt},
+        QStringLiteral("/home/u/Видео"), QStringLiteral("firefox"), 765432109.125);
     DownloadJob other = job;
     other.id = QUuid::createUuid();
     other.state = JobState::retrying;
@@ -189,7 +203,8 @@ void TestCompactJson::stateFile_data()
     other.concurrentFragments = 16;
     other.createdAt = 1e16;
     other.lastMessage = units({0xd800, u'x'});
-    QTest::newRow("two jobs") << PersistedData{{job, other}, QStringLiteral("/home/u/Загрузки"), QStringLiteral("chrome")};
+    QTest::newRow("two jobs") << PersistedData{
+        {job, other}, QStringLiteral("/home/u/Загрузки"), QStringLiteral("chrome")};
 }
 
 void TestCompactJson::stateFile()

@@ -48,8 +48,8 @@ void TestDownloadJob::fragments()
     QFETCH(qint64, bytes);
     QFETCH(qint64, count);
     // -1 stands for "no estimate" only in the first row; other negatives are real values.
-    const std::optional<qint64> estimate = QTest::currentDataTag() == QByteArray("none") ? std::nullopt
-                                                                                         : std::optional(bytes);
+    const std::optional<qint64> estimate
+        = QTest::currentDataTag() == QByteArray("none") ? std::nullopt : std::optional(bytes);
     QCOMPARE(FragmentPolicy::count(estimate), count);
 }
 
@@ -59,24 +59,37 @@ void TestDownloadJob::safeBase_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("slash") << "a/b" << "x1" << "a b [x1]";
-    QTest::newRow("double slash keeps two spaces") << "a//b" << "x1" << "a  b [x1]";
-    QTest::newRow("all twelve") << "a/b:c\\d?e*f\"g<h>i|j\nk\rl\tm" << "x1" << "a b c d e f g h i j k l m [x1]";
-    QTest::newRow("only unsafe and spaces") << " /:* \t" << "x1" << "YouTube video [x1]";
-    QTest::newRow("empty title") << "" << "x1" << "YouTube video [x1]";
+    QTest::newRow("slash") << "a/b"
+                           << "x1"
+                           << "a b [x1]";
+    QTest::newRow("double slash keeps two spaces") << "a//b"
+                                                   << "x1"
+                                                   << "a  b [x1]";
+    QTest::newRow("all twelve") << "a/b:c\\d?e*f\"g<h>i|j\nk\rl\tm"
+                                << "x1"
+                                << "a b c d e f g h i j k l m [x1]";
+    QTest::newRow("only unsafe and spaces") << " /:* \t"
+                                            << "x1"
+                                            << "YouTube video [x1]";
+    QTest::newRow("empty title") << ""
+                                 << "x1"
+                                 << "YouTube video [x1]";
     QTest::newRow("trim unicode spaces") << QString::fromUtf16(u"\u00a0\u2028 Title \u3000\u0085") << "x1"
                                          << "Title [x1]";
-    QTest::newRow("id filtered") << "t" << "ab.c/d-e_f" << "t [abcd-e_f]";
+    QTest::newRow("id filtered") << "t"
+                                 << "ab.c/d-e_f"
+                                 << "t [abcd-e_f]";
     QTest::newRow("accented id empties") << "t" << QString::fromUtf16(u"éàü") << "t []";
-    QTest::newRow("id cut to 30") << "t" << QString(40, QLatin1Char('z')) << "t [" + QString(30, QLatin1Char('z')) + "]";
+    QTest::newRow("id cut to 30") << "t" << QString(40, QLatin1Char('z'))
+                                  << "t [" + QString(30, QLatin1Char('z')) + "]";
     QTest::newRow("cut to 120") << QString(200, QLatin1Char('a')) << "x" << QString(120, QLatin1Char('a')) + " [x]";
-    QTest::newRow("120th is a space") << QString(119, QLatin1Char('a')) + " tail" << "x"
-                                      << QString(119, QLatin1Char('a')) + "  [x]";
+    QTest::newRow("120th is a space") << QString(119, QLatin1Char('a')) + " tail"
+                                      << "x" << QString(119, QLatin1Char('a')) + "  [x]";
     // Each flag is one user-perceived character made of two code points (four UTF-16 units).
     QTest::newRow("flags count as one") << QString::fromUtf16(u"🇷🇺").repeated(130) << "x"
                                         << QString::fromUtf16(u"🇷🇺").repeated(120) + " [x]";
-    QTest::newRow("combining marks kept whole") << QString::fromUtf16(u"e\u0301").repeated(121) << "x"
-                                                << QString::fromUtf16(u"e\u0301").repeated(120) + " [x]";
+    QTest::newRow("combining marks kept whole")
+        << QString::fromUtf16(u"e\u0301").repeated(121) << "x" << QString::fromUtf16(u"e\u0301").repeated(120) + " [x]";
 }
 
 void TestDownloadJob::safeBase()

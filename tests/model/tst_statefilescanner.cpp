@@ -115,18 +115,20 @@ void TestStateFileScanner::agreesWithDocument_data()
     QTest::newRow("as written") << base << true;
     QTest::newRow("indented") << QJsonDocument::fromJson(base).toJson(QJsonDocument::Indented) << true;
     QTest::newRow("spaces and line ends") << with(",", " ,\r\n\t") << true;
-    QTest::newRow("root keys reordered")
-        << QByteArray(R"({"jobs":[],"folder":"/x","cookiesBrowser":"chrome"})") << true;
-    QTest::newRow("job keys reordered") << with(R"("attempts":2,)", "").replace(R"("videoID":"abc")", R"("videoID":"abc","attempts":2)")
-                                        << true;
+    QTest::newRow("root keys reordered") << QByteArray(R"({"jobs":[],"folder":"/x","cookiesBrowser":"chrome"})")
+                                         << true;
+    QTest::newRow("job keys reordered")
+        << with(R"("attempts":2,)", "").replace(R"("videoID":"abc")", R"("videoID":"abc","attempts":2)") << true;
     QTest::newRow("no jobs, no cookies") << QByteArray(R"({"jobs":[],"folder":"/x"})") << true;
-    QTest::newRow("null cookies at the root") << with(R"("cookiesBrowser":"firefox")", R"("cookiesBrowser":null)") << true;
+    QTest::newRow("null cookies at the root")
+        << with(R"("cookiesBrowser":"firefox")", R"("cookiesBrowser":null)") << true;
     QTest::newRow("null cookies in a job") << with(R"("cookiesBrowser":"safari")", R"("cookiesBrowser":null)") << true;
     QTest::newRow("job without optional keys")
         << with(R"("cookiesBrowser":"safari",)", "").replace(R"("concurrentFragments":4,)", "") << true;
     QTest::newRow("null fragments") << with(R"("concurrentFragments":4)", R"("concurrentFragments":null)") << true;
     QTest::newRow("short escapes") << with(R"("title":"Кино")", R"("title":"a\"b\\c\/d\be\ff\ng\rh\ti")") << true;
-    QTest::newRow("lower-case id") << with("6F9619FF-8B86-D011-B42D-00C04FC964FF", "6f9619ff-8b86-d011-b42d-00c04fc964ff")
+    QTest::newRow("lower-case id") << with(
+        "6F9619FF-8B86-D011-B42D-00C04FC964FF", "6f9619ff-8b86-d011-b42d-00c04fc964ff")
                                    << true;
     QTest::newRow("whole progress") << with(R"("progress":0.5)", R"("progress":1)") << true;
     QTest::newRow("minus zero progress") << with(R"("progress":0.5)", R"("progress":-0)") << true;
@@ -140,7 +142,8 @@ void TestStateFileScanner::agreesWithDocument_data()
 
     // Left to QJsonDocument, whether it reads them or not.
     QTest::newRow("many jobs") << repeated(9) << true;
-    QTest::newRow("many jobs, indented") << QJsonDocument::fromJson(repeated(9)).toJson(QJsonDocument::Indented) << true;
+    QTest::newRow("many jobs, indented") << QJsonDocument::fromJson(repeated(9)).toJson(QJsonDocument::Indented)
+                                         << true;
     // "x},{" then the closing quote looks like the start of a job.
     QTest::newRow("many jobs, titles that look like a job start")
         << repeated(9).replace(R"("title":"Кино")", R"("title":"x},{")") << true;
@@ -150,12 +153,15 @@ void TestStateFileScanner::agreesWithDocument_data()
     QTest::newRow("unknown root key") << with(R"("folder":)", R"("extra":[1,{"a":null}],"folder":)") << false;
     QTest::newRow("unknown job key") << with(R"("attempts":2,)", R"("attempts":2,"extra":true,)") << false;
     QTest::newRow("repeated key") << with(R"("attempts":2,)", R"("attempts":2,"attempts":3,)") << false;
-    QTest::newRow("repeated root key") << with(R"("folder":"/home/u/Загрузки")", R"("folder":"/a","folder":"/b")") << false;
+    QTest::newRow("repeated root key") << with(R"("folder":"/home/u/Загрузки")", R"("folder":"/a","folder":"/b")")
+                                       << false;
     QTest::newRow("\\u escape") << with(R"("title":"Кино")", R"("title":"\u041a\u0438\u043d\u043e")") << false;
     QTest::newRow("\\u escape of a lone surrogate") << with(R"("title":"Кино")", R"("title":"\ud800")") << false;
     QTest::newRow("escaped key") << with(R"("title":)", R"("\u0074itle":)") << false;
     QTest::newRow("BOM before the document") << "\xef\xbb\xbf" + base << false;
-    QTest::newRow("BOM in a string") << with(R"("title":"Кино")", "\"title\":\"\xef\xbb\xbf" "Кино\"") << false;
+    QTest::newRow("BOM in a string") << with(R"("title":"Кино")",
+        "\"title\":\"\xef\xbb\xbf"
+        "Кино\"") << false;
     QTest::newRow("U+FFFD in a string") << with(R"("title":"Кино")", "\"title\":\"\xef\xbf\xbd\"") << false;
     QTest::newRow("raw tab in a string") << with(R"("title":"Кино")", "\"title\":\"a\tb\"") << false;
     QTest::newRow("attempts written 3.0") << with(R"("attempts":2)", R"("attempts":3.0)") << false;

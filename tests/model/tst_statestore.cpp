@@ -18,7 +18,10 @@ using namespace burb;
 
 namespace {
 
-VideoInfo info(const QString &id) { return VideoInfo{id, "Title " + id, "U", std::nullopt, std::nullopt, std::nullopt}; }
+VideoInfo info(const QString &id)
+{
+    return VideoInfo{id, "Title " + id, "U", std::nullopt, std::nullopt, std::nullopt};
+}
 
 PersistedData makeSample()
 {
@@ -216,7 +219,7 @@ void TestStateStore::roundTripAndLayout()
         QCOMPARE(job.toObject().size(), 13);
     // Nothing but the file itself is left in the folder.
     QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList{"state.json"});
+        QStringList{"state.json"});
 }
 
 void TestStateStore::unreadable_data()
@@ -383,7 +386,7 @@ void TestStateStore::damagedEntryMovedAside()
     const auto outcome = runInChild([&statePath, &when] {
         const auto result = StateStore::keepDamaged(statePath, when);
         return result.ok() && result.value() == statePath + QStringLiteral(".damaged-20261216T090807Z") ? kept
-                                                                                                          : notKept;
+                                                                                                        : notKept;
     });
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
     QCOMPARE(outcome.exitCode, int(kept));

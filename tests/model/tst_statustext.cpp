@@ -24,11 +24,9 @@ void TestStatusText::progressLines_data()
     QTest::newRow("video, estimate, fragments")
         << int(P::video) << "[download]  45.3% of ~100.00MiB at 1.00MiB/s ETA 00:50 (frag 3/40)"
         << "Видео: 45 % из ~100 МиБ · 1,0 МиБ/с · ещё 0:50";
-    QTest::newRow("audio, padded")
-        << int(P::audio) << "[download]  19.2% of    6.46MiB at  390.19KiB/s ETA 00:13"
-        << "Звук: 19 % из 6,5 МиБ · 390 КиБ/с · ещё 0:13";
-    QTest::newRow("whole stream done") << int(P::whole)
-                                       << "[download] 100% of   10.30MiB in 00:00:16 at 614.03KiB/s"
+    QTest::newRow("audio, padded") << int(P::audio) << "[download]  19.2% of    6.46MiB at  390.19KiB/s ETA 00:13"
+                                   << "Звук: 19 % из 6,5 МиБ · 390 КиБ/с · ещё 0:13";
+    QTest::newRow("whole stream done") << int(P::whole) << "[download] 100% of   10.30MiB in 00:00:16 at 614.03KiB/s"
                                        << "Загрузка: 100 % из 10,3 МиБ · 614 КиБ/с";
     QTest::newRow("nothing known yet") << int(P::video)
                                        << "[download]   0.0% of ~   4.89MiB at      0.00B/s ETA Unknown (frag 0/21)"
@@ -38,9 +36,9 @@ void TestStatusText::progressLines_data()
         << "Видео: 99 % из 2,5 ГиБ · 12,0 КиБ/с · ещё 1:02:03";
     QTest::newRow("bytes, no unit change at 1023") << int(P::audio) << "[download]  50.0% of 1023B at 10B/s"
                                                    << "Звук: 50 % из 1023 Б · 10 Б/с";
-    QTest::newRow("garbage after the percentage") << int(P::video)
-                                                  << "[download]  12.0% of lots at fast ETA soon (frag x/y)"
-                                                  << "Видео: 12 %";
+    QTest::newRow("garbage after the percentage")
+        << int(P::video) << "[download]  12.0% of lots at fast ETA soon (frag x/y)"
+        << "Видео: 12 %";
 }
 
 void TestStatusText::progressLines()
@@ -82,9 +80,9 @@ void TestStatusText::retryKeepsItsFixedSentence()
 {
     const YtDlpFailure full = YtDlpOutput::failure("unable to write data: [Errno 28] No space left on device");
     QCOMPARE(StatusText::retry(1, 20, full),
-             QStringLiteral("Сбой (код 1). Новая попытка через 20 с. Попыток без ограничений. Причина: нет места на диске"));
+        QStringLiteral("Сбой (код 1). Новая попытка через 20 с. Попыток без ограничений. Причина: нет места на диске"));
     QCOMPARE(StatusText::retry(std::nullopt, 5, {}),
-             QStringLiteral("Готовый файл не найден. Новая попытка через 5 с. Попыток без ограничений."));
+        QStringLiteral("Готовый файл не найден. Новая попытка через 5 с. Попыток без ограничений."));
     // A long unknown line is cut from the front, keeping its end.
     const YtDlpFailure longOne = YtDlpOutput::failure(QString(300, 'x') + " end");
     QVERIFY(StatusText::retry(9, 90, longOne).endsWith(QString(196, 'x') + " end"));

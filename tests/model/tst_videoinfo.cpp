@@ -25,23 +25,25 @@ void TestVideoInfo::fields_data()
     QTest::addColumn<QVariant>("duration");
     QTest::addColumn<QVariant>("thumbnail");
 
-    QTest::newRow("only id") << QByteArray(R"({"id":"abc"})") << "Видео abc" << "YouTube" << QVariant() << QVariant();
-    QTest::newRow("empty title stays") << QByteArray(R"({"id":"a","title":""})") << "" << "YouTube" << QVariant()
-                                       << QVariant();
+    QTest::newRow("only id") << QByteArray(R"({"id":"abc"})") << "Видео abc"
+                             << "YouTube" << QVariant() << QVariant();
+    QTest::newRow("empty title stays") << QByteArray(R"({"id":"a","title":""})") << ""
+                                       << "YouTube" << QVariant() << QVariant();
     QTest::newRow("uploader wins") << QByteArray(R"({"id":"a","title":"T","uploader":"U","channel":"C"})") << "T"
                                    << "U" << QVariant() << QVariant();
-    QTest::newRow("channel only") << QByteArray(R"({"id":"a","channel":"C"})") << "Видео a" << "C" << QVariant()
-                                  << QVariant();
-    QTest::newRow("null uploader falls to channel") << QByteArray(R"({"id":"a","uploader":null,"channel":"C"})")
-                                                    << "Видео a" << "C" << QVariant() << QVariant();
-    QTest::newRow("numeric title ignored") << QByteArray(R"({"id":"a","title":5})") << "Видео a" << "YouTube"
-                                           << QVariant() << QVariant();
-    QTest::newRow("integer duration") << QByteArray(R"({"id":"a","duration":212})") << "Видео a" << "YouTube"
-                                      << QVariant(212.0) << QVariant();
-    QTest::newRow("fractional duration") << QByteArray(R"({"id":"a","duration":212.5})") << "Видео a" << "YouTube"
-                                         << QVariant(212.5) << QVariant();
-    QTest::newRow("string duration") << QByteArray(R"({"id":"a","duration":"212"})") << "Видео a" << "YouTube"
-                                     << QVariant() << QVariant();
+    QTest::newRow("channel only") << QByteArray(R"({"id":"a","channel":"C"})") << "Видео a"
+                                  << "C" << QVariant() << QVariant();
+    QTest::newRow("null uploader falls to channel")
+        << QByteArray(R"({"id":"a","uploader":null,"channel":"C"})") << "Видео a"
+        << "C" << QVariant() << QVariant();
+    QTest::newRow("numeric title ignored") << QByteArray(R"({"id":"a","title":5})") << "Видео a"
+                                           << "YouTube" << QVariant() << QVariant();
+    QTest::newRow("integer duration") << QByteArray(R"({"id":"a","duration":212})") << "Видео a"
+                                      << "YouTube" << QVariant(212.0) << QVariant();
+    QTest::newRow("fractional duration") << QByteArray(R"({"id":"a","duration":212.5})") << "Видео a"
+                                         << "YouTube" << QVariant(212.5) << QVariant();
+    QTest::newRow("string duration") << QByteArray(R"({"id":"a","duration":"212"})") << "Видео a"
+                                     << "YouTube" << QVariant() << QVariant();
     QTest::newRow("thumbnail kept verbatim") << QByteArray(R"({"id":"a","thumbnail":"not a url"})") << "Видео a"
                                              << "YouTube" << QVariant() << QVariant(QStringLiteral("not a url"));
 }
@@ -84,16 +86,17 @@ void TestVideoInfo::estimate_data()
     QTest::newRow("zero exact does not fall back")
         << QByteArray(R"({"id":"a","filesize":42,"requested_formats":[{"filesize":0,"filesize_approx":90}]})")
         << qint64(42);
-    QTest::newRow("negative top level exact blocks approx") << QByteArray(R"({"id":"a","filesize":-1,"filesize_approx":77})")
-                                                            << qint64(-1);
+    QTest::newRow("negative top level exact blocks approx")
+        << QByteArray(R"({"id":"a","filesize":-1,"filesize_approx":77})") << qint64(-1);
     QTest::newRow("fraction cut toward zero")
         << QByteArray(R"({"id":"a","requested_formats":[{"filesize":10.9},{"filesize":0.5}]})") << qint64(-1);
     QTest::newRow("fraction cut, positive") << QByteArray(R"({"id":"a","filesize":10.9})") << qint64(10);
     QTest::newRow("empty formats") << QByteArray(R"({"id":"a","requested_formats":[],"filesize":5})") << qint64(5);
-    QTest::newRow("non-object element")
-        << QByteArray(R"({"id":"a","requested_formats":[{"filesize":1},3],"filesize":6})") << qint64(6);
-    QTest::newRow("formats not an array") << QByteArray(R"({"id":"a","requested_formats":{"filesize":1}})")
-                                          << qint64(-1);
+    QTest::newRow("non-object element") << QByteArray(
+        R"({"id":"a","requested_formats":[{"filesize":1},3],"filesize":6})")
+                                        << qint64(6);
+    QTest::newRow("formats not an array")
+        << QByteArray(R"({"id":"a","requested_formats":{"filesize":1}})") << qint64(-1);
     QTest::newRow("string size ignored") << QByteArray(R"({"id":"a","filesize":"100","filesize_approx":7})")
                                          << qint64(7);
     QTest::newRow("huge sum does not overflow")
@@ -146,7 +149,7 @@ void TestVideoInfo::failures()
 void TestVideoInfo::errorTexts()
 {
     QCOMPARE(BurbError::missingTool(QStringLiteral("ffmpeg")).errorDescription(),
-             QStringLiteral("Не найден ffmpeg. Проверь установку инструментов в README."));
+        QStringLiteral("Не найден ffmpeg. Проверь установку инструментов в README."));
     QCOMPARE(BurbError::missingTool(QStringLiteral("yt-dlp")).shortDescription(), QStringLiteral("Не найден yt-dlp"));
 }
 

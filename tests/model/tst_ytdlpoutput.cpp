@@ -12,10 +12,10 @@ using Failure = YtDlpFailure::Kind;
 // What a recorded run must show, in the order it appears; every other line
 // must classify as nothing worse than "other" or progress.
 struct Expected {
-    QList<Kind> kinds;         // the distinct non-progress kinds, in order of first appearance
-    QList<Failure> failures;   // the failure kinds of error and retry lines, in order of first appearance
-    int streams = 0;           // from the formats line; 0 when none
-    bool progress = true;      // progress lines are among them
+    QList<Kind> kinds;       // the distinct non-progress kinds, in order of first appearance
+    QList<Failure> failures; // the failure kinds of error and retry lines, in order of first appearance
+    int streams = 0;         // from the formats line; 0 when none
+    bool progress = true;    // progress lines are among them
 };
 
 QStringList transcript(const QString &name)
@@ -55,8 +55,8 @@ void TestYtDlpOutput::lines_data()
     QTest::newRow("formats") << "[info] frog1: Downloading 1 format(s): 137+140" << Kind::formats << "";
     QTest::newRow("destination") << "[download] Destination: /f/Лягушки 50% [frog1].f137.mp4" << Kind::destination
                                  << "/f/Лягушки 50% [frog1].f137.mp4";
-    QTest::newRow("stream already there") << "[download] /f/a [x].f140.m4a has already been downloaded"
-                                          << Kind::alreadyDownloaded << "/f/a [x].f140.m4a";
+    QTest::newRow("stream already there")
+        << "[download] /f/a [x].f140.m4a has already been downloaded" << Kind::alreadyDownloaded << "/f/a [x].f140.m4a";
     QTest::newRow("merged file already there")
         << "[download] /f/a [x].mkv has already been downloaded" << Kind::alreadyDownloaded << "/f/a [x].mkv";
     QTest::newRow("merger") << "[Merger] Merging formats into \"/f/a [x].mkv\"" << Kind::merging << "/f/a [x].mkv";
@@ -65,18 +65,17 @@ void TestYtDlpOutput::lines_data()
         << "[download] Got error: HTTPConnection(host='127.0.0.1', port=1): Failed to establish a new connection: "
            "[Errno 111] Connection refused. Retrying (3/inf)..."
         << Kind::retrying << "";
-    QTest::newRow("retry of an extractor") << "[youtube] x: Got error: HTTP Error 500. Retrying (1/3)..."
-                                           << Kind::retrying << "";
+    QTest::newRow("retry of an extractor")
+        << "[youtube] x: Got error: HTTP Error 500. Retrying (1/3)..." << Kind::retrying << "";
     QTest::newRow("error") << "ERROR: unable to write data: [Errno 28] No space left on device" << Kind::error << "";
     QTest::newRow("usage") << "yt-dlp: error: no such option: --js-runtimes" << Kind::error << "";
     QTest::newRow("progress") << "[download]  37.8% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)"
                               << Kind::progress << "";
     QTest::newRow("mark later in the line") << "frog [download] 12.5%" << Kind::progress << "";
-    QTest::newRow("download line without a percentage") << "[download] Resuming download at byte 1024"
-                                                         << Kind::other << "";
+    QTest::newRow("download line without a percentage")
+        << "[download] Resuming download at byte 1024" << Kind::other << "";
     QTest::newRow("a percentage elsewhere") << "[Metadata] 50% of something" << Kind::other << "";
-    QTest::newRow("warning") << "WARNING: [generic] Falling back on generic information extractor" << Kind::other
-                             << "";
+    QTest::newRow("warning") << "WARNING: [generic] Falling back on generic information extractor" << Kind::other << "";
     QTest::newRow("empty") << "" << Kind::other << "";
 }
 
@@ -92,7 +91,8 @@ void TestYtDlpOutput::lines()
 
 void TestYtDlpOutput::progressDetails()
 {
-    const YtDlpEvent a = YtDlpOutput::classify("[download]  37.8% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)");
+    const YtDlpEvent a
+        = YtDlpOutput::classify("[download]  37.8% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)");
     QCOMPARE(a.progress.fraction, 0.378);
     QCOMPARE(*a.progress.totalBytes, 9.47 * 1024 * 1024);
     QVERIFY(a.progress.estimated);
@@ -107,7 +107,8 @@ void TestYtDlpOutput::progressDetails()
     QVERIFY(!b.progress.secondsLeft); // "in" is the time taken, not the time left
     QVERIFY(!b.progress.fragment);
 
-    const YtDlpEvent c = YtDlpOutput::classify("[download]   4.8% of ~  17.08KiB at      0.00B/s ETA Unknown (frag 0/21)");
+    const YtDlpEvent c
+        = YtDlpOutput::classify("[download]   4.8% of ~  17.08KiB at      0.00B/s ETA Unknown (frag 0/21)");
     QCOMPARE(*c.progress.totalBytes, 17.08 * 1024);
     QCOMPARE(*c.progress.bytesPerSecond, 0.0);
     QVERIFY(!c.progress.secondsLeft);
@@ -126,7 +127,8 @@ void TestYtDlpOutput::failures_data()
     QTest::addColumn<Failure>("kind");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("fragment");
-    QTest::newRow("full disk") << "unable to write data: [Errno 28] No space left on device" << Failure::noSpace << 0 << -1;
+    QTest::newRow("full disk") << "unable to write data: [Errno 28] No space left on device" << Failure::noSpace << 0
+                               << -1;
     QTest::newRow("size limit") << "unable to download video data: [Errno 27] File too large" << Failure::fileTooLarge
                                 << 0 << -1;
     QTest::newRow("quota") << "[Errno 122] Disk quota exceeded" << Failure::quota << 0 << -1;
@@ -134,20 +136,20 @@ void TestYtDlpOutput::failures_data()
     QTest::newRow("416 of a fragment")
         << "Got error: HTTP Error 416: Requested Range Not Satisfiable. Retrying fragment 7 (1/inf)..."
         << Failure::rangeRefused << 416 << 7;
-    QTest::newRow("merge") << "Postprocessing: Invalid data found when processing input" << Failure::postprocessing
-                           << 0 << -1;
+    QTest::newRow("merge") << "Postprocessing: Invalid data found when processing input" << Failure::postprocessing << 0
+                           << -1;
     QTest::newRow("private") << "[youtube] abc: Private video. Sign in if you've been granted access"
                              << Failure::unavailable << 0 << -1;
     QTest::newRow("404") << "[generic] Unable to download webpage: HTTP Error 404: Not Found (caused by …)"
                          << Failure::unavailable << 404 << -1;
-    QTest::newRow("503") << "unable to download video data: HTTP Error 503: Service Unavailable" << Failure::http
-                         << 503 << -1;
+    QTest::newRow("503") << "unable to download video data: HTTP Error 503: Service Unavailable" << Failure::http << 503
+                         << -1;
     QTest::newRow("cut short") << "Got error: 262144 bytes read, 92089 more expected. Retrying (1/inf)..."
                                << Failure::network << 0 << -1;
     QTest::newRow("timeout") << "Got error: The read operation timed out. Retrying fragment 3 (2/inf)..."
                              << Failure::network << 0 << 3;
-    QTest::newRow("a title with a number is no status") << "[youtube] Frog HTTP 503 song: Sign in to confirm your age"
-                                                        << Failure::other << 0 << -1;
+    QTest::newRow("a title with a number is no status")
+        << "[youtube] Frog HTTP 503 song: Sign in to confirm your age" << Failure::other << 0 << -1;
     QTest::newRow("other") << "Interrupted by user" << Failure::other << 0 << -1;
 }
 
@@ -161,7 +163,8 @@ void TestYtDlpOutput::failures()
     QCOMPARE(failure.kind, kind);
     QCOMPARE(failure.httpStatus, status);
     QCOMPARE(failure.fragment.value_or(-1), fragment);
-    QCOMPARE(failure.isWriteFailure(), kind == Failure::noSpace || kind == Failure::fileTooLarge || kind == Failure::quota);
+    QCOMPARE(
+        failure.isWriteFailure(), kind == Failure::noSpace || kind == Failure::fileTooLarge || kind == Failure::quota);
 }
 
 // Real output of each yt-dlp release in each situation: a new release or a
@@ -171,7 +174,8 @@ void TestYtDlpOutput::transcripts_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<Expected>("expected");
     const Expected twoStreams{{Kind::formats, Kind::destination, Kind::merging}, {}, 2};
-    const Expected withRetries{{Kind::formats, Kind::destination, Kind::retrying, Kind::sleeping, Kind::merging}, {}, 2};
+    const Expected withRetries{
+        {Kind::formats, Kind::destination, Kind::retrying, Kind::sleeping, Kind::merging}, {}, 2};
     QTest::newRow("2023.03.04 two streams") << "2023.03.04-clean" << twoStreams;
     Expected http503 = withRetries;
     http503.failures = {Failure::http};
@@ -183,10 +187,10 @@ void TestYtDlpOutput::transcripts_data()
         << "2023.03.04-enospc" << Expected{{Kind::formats, Kind::destination, Kind::error}, {Failure::noSpace}, 2};
     QTest::newRow("2023.03.04 file too large")
         << "2023.03.04-efbig" << Expected{{Kind::formats, Kind::destination, Kind::error}, {Failure::fileTooLarge}, 2};
-    QTest::newRow("2023.03.04 416")
-        << "2023.03.04-range416"
-        << Expected{{Kind::formats, Kind::destination, Kind::retrying, Kind::sleeping, Kind::error},
-                    {Failure::rangeRefused, Failure::other}, 1};
+    QTest::newRow("2023.03.04 416") << "2023.03.04-range416"
+                                    << Expected{{Kind::formats, Kind::destination, Kind::retrying, Kind::sleeping,
+                                                    Kind::error},
+                                           {Failure::rangeRefused, Failure::other}, 1};
     QTest::newRow("2023.03.04 usage") << "2023.03.04-usage" << Expected{{Kind::error}, {Failure::usage}, 0, false};
     QTest::newRow("2023.03.04 merge failure")
         << "2023.03.04-mergefail"
@@ -194,9 +198,10 @@ void TestYtDlpOutput::transcripts_data()
     QTest::newRow("2023.03.04 unavailable")
         << "2023.03.04-unavailable" << Expected{{Kind::error}, {Failure::unavailable}, 0, false};
     QTest::newRow("2026.08.19 two streams") << "2026.08.19-clean" << twoStreams;
-    QTest::newRow("2026.08.19 outage")
-        << "2026.08.19-outage"
-        << Expected{{Kind::formats, Kind::destination, Kind::retrying, Kind::sleeping, Kind::merging}, {Failure::network}, 2};
+    QTest::newRow("2026.08.19 outage") << "2026.08.19-outage"
+                                       << Expected{{Kind::formats, Kind::destination, Kind::retrying, Kind::sleeping,
+                                                       Kind::merging},
+                                              {Failure::network}, 2};
     QTest::newRow("2026.08.19 full disk")
         << "2026.08.19-enospc" << Expected{{Kind::formats, Kind::destination, Kind::error}, {Failure::noSpace}, 2};
     QTest::newRow("2026.08.19 file too large")

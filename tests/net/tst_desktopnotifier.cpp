@@ -31,7 +31,7 @@ public:
 public slots:
     QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString &app, uint, const QString &icon, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &hints, int)
+        const QStringList &, const QVariantMap &hints, int)
     {
         shown.append({app, icon, summary, body, hints});
         return uint(shown.size());
@@ -41,7 +41,10 @@ public slots:
 // The window stands in as a flag the test turns.
 struct Window {
     bool active = false;
-    std::function<bool()> isActive() { return [this] { return active; }; }
+    std::function<bool()> isActive()
+    {
+        return [this] { return active; };
+    }
 };
 
 const QString frogTitle = QStringLiteral("Лягушки");
@@ -59,7 +62,10 @@ void tell(DesktopNotifier &notifier, Event event, const QString &title, const QS
         notifier.jobPausedForMissingTool(title, detail);
 }
 
-bool watchersDone(const QObject &notifier) { return notifier.findChildren<QDBusPendingCallWatcher *>().isEmpty(); }
+bool watchersDone(const QObject &notifier)
+{
+    return notifier.findChildren<QDBusPendingCallWatcher *>().isEmpty();
+}
 
 } // namespace
 
@@ -86,8 +92,8 @@ private slots:
         QTest::newRow("finished") << Event::completed << frogTitle << frogUrl << done << frogTitle << complete;
         QTest::newRow("finished before its title came")
             << Event::completed << QString() << frogUrl << done << frogUrl << complete;
-        QTest::newRow("ffmpeg missing")
-            << Event::pausedForMissingTool << frogTitle << ffmpegMissing << paused << ffmpegMissing << error;
+        QTest::newRow("ffmpeg missing") << Event::pausedForMissingTool << frogTitle << ffmpegMissing << paused
+                                        << ffmpegMissing << error;
         QTest::newRow("tool missing, no message")
             << Event::pausedForMissingTool << frogTitle << QString() << paused << frogTitle << error;
     }
@@ -184,8 +190,7 @@ private slots:
         QFETCH(bool, busThere);
         LogCatcher log;
         DesktopNotifier::Options options{
-            BusService::clientOrNone(busThere),
-            busThere ? QStringLiteral("org.burbtest.Nobody") : serviceName};
+            BusService::clientOrNone(busThere), busThere ? QStringLiteral("org.burbtest.Nobody") : serviceName};
         QCOMPARE(options.bus.isConnected(), busThere);
         DesktopNotifier notifier([] { return false; }, options);
         notifier.jobCompleted(frogTitle, frogUrl);

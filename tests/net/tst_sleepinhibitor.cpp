@@ -27,7 +27,7 @@ class FakeLogin : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 public:
     QList<QStringList> requests;
-    int open = 0;          // locks handed out and not yet closed
+    int open = 0; // locks handed out and not yet closed
     bool holdAnswer = false;
 
     // Answers the request held back by holdAnswer.
@@ -79,8 +79,8 @@ private:
     QDBusConnection m_heldBus{QString()};
 };
 
-const QStringList expectedRequest{QStringLiteral("sleep"), QStringLiteral("Burblet"),
-                                  QStringLiteral("Идёт загрузка видео"), QStringLiteral("block")};
+const QStringList expectedRequest{
+    QStringLiteral("sleep"), QStringLiteral("Burblet"), QStringLiteral("Идёт загрузка видео"), QStringLiteral("block")};
 
 struct Fake {
     FakeLogin login;
@@ -214,9 +214,7 @@ private slots:
     {
         QFETCH(bool, busThere);
         LogCatcher log;
-        SleepInhibitor::Options options{
-            BusService::clientOrNone(busThere),
-            serviceName};
+        SleepInhibitor::Options options{BusService::clientOrNone(busThere), serviceName};
         QCOMPARE(options.bus.isConnected(), busThere);
         // No service under the name: the fake is not offered.
         SleepInhibitor inhibitor(options);

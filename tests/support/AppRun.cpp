@@ -22,13 +22,13 @@ namespace {
 
 // Runs between fork and exec: system calls only, the parent may have threads.
 [[noreturn]] void becomeApp(pid_t parent, const char *program, char *const *argv, char *const *envp,
-                            const char *outPath, const char *errPath) noexcept
+    const char *outPath, const char *errPath) noexcept
 {
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         ::_exit(127);
-    struct sigaction byDefault {};
+    struct sigaction byDefault { };
     byDefault.sa_handler = SIG_DFL;
     ::sigemptyset(&byDefault.sa_mask);
     for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGQUIT})
@@ -55,7 +55,7 @@ namespace {
 
 } // namespace
 
-AppRun::AppRun(QString executable, QString home) : m_executable(std::move(executable)), m_home(std::move(home)) {}
+AppRun::AppRun(QString executable, QString home) : m_executable(std::move(executable)), m_home(std::move(home)) { }
 
 AppRun::~AppRun()
 {
@@ -72,7 +72,7 @@ QProcessEnvironment AppRun::environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_home);
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                             "DBUS_SESSION_BUS_ADDRESS", "BURBLET_NETWORK_PROBE"})
+             "DBUS_SESSION_BUS_ADDRESS", "BURBLET_NETWORK_PROBE"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/run"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -81,7 +81,8 @@ QProcessEnvironment AppRun::environment() const
         QString options = env.value(QStringLiteral("LSAN_OPTIONS"));
         if (!options.isEmpty())
             options += QLatin1Char(':');
-        env.insert(QStringLiteral("LSAN_OPTIONS"), options + QStringLiteral("suppressions=" BURB_TESTS_DIR "/lsan.supp"));
+        env.insert(
+            QStringLiteral("LSAN_OPTIONS"), options + QStringLiteral("suppressions=" BURB_TESTS_DIR "/lsan.supp"));
     }
 #endif
     for (const QString &name : m_extra.keys())
@@ -196,7 +197,8 @@ QString AppRun::sanitizerErrors() const
 {
     const QString text = stderrText();
     qsizetype first = -1;
-    for (const char *mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "SUMMARY: UndefinedBehaviorSanitizer"}) {
+    for (const char *mark :
+        {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "SUMMARY: UndefinedBehaviorSanitizer"}) {
         const qsizetype at = text.indexOf(QLatin1String(mark));
         if (at >= 0 && (first < 0 || at < first))
             first = at;

@@ -73,7 +73,10 @@ void FakeTools::install(const QString &name, const QString &body)
     writeExecutable(binDir() + '/' + name, script);
 }
 
-void FakeTools::remove(const QString &name) { QFile::remove(binDir() + '/' + name); }
+void FakeTools::remove(const QString &name)
+{
+    QFile::remove(binDir() + '/' + name);
+}
 
 void FakeTools::setScenario(const QString &shell)
 {
@@ -96,11 +99,20 @@ QString FakeTools::answeringScenario()
     return QStringLiteral("if [ -n \"$analysis\" ]; then answer_analysis; fi\nrun_download");
 }
 
-bool FakeTools::setAnalysisAnswer(const QString &json) { return writeFile(QStringLiteral("analysis.json"), json.toUtf8()); }
+bool FakeTools::setAnalysisAnswer(const QString &json)
+{
+    return writeFile(QStringLiteral("analysis.json"), json.toUtf8());
+}
 
-bool FakeTools::setDownloadLines(const QByteArray &lines) { return writeFile(QStringLiteral("download.txt"), lines); }
+bool FakeTools::setDownloadLines(const QByteArray &lines)
+{
+    return writeFile(QStringLiteral("download.txt"), lines);
+}
 
-bool FakeTools::setExitCode(int code) { return writeFile(QStringLiteral("exitcode"), QByteArray::number(code) + '\n'); }
+bool FakeTools::setExitCode(int code)
+{
+    return writeFile(QStringLiteral("exitcode"), QByteArray::number(code) + '\n');
+}
 
 bool FakeTools::writeFile(const QString &name, const QByteArray &bytes) const
 {
@@ -170,7 +182,10 @@ burb::BurbViewModel &ControllerRig::make()
     return *m_vm;
 }
 
-std::optional<burb::PersistedData> ControllerRig::saved() const { return burb::StateStore::load(statePath()); }
+std::optional<burb::PersistedData> ControllerRig::saved() const
+{
+    return burb::StateStore::load(statePath());
+}
 
 void ControllerRig::save(const burb::PersistedData &data) const
 {
@@ -180,11 +195,9 @@ void ControllerRig::save(const burb::PersistedData &data) const
 
 QString videoJson(const QString &id, const QString &title, qint64 bytes, const QJsonObject &extra)
 {
-    QJsonObject json{{QStringLiteral("id"), id},
-                     {QStringLiteral("title"), title},
-                     {QStringLiteral("uploader"), QStringLiteral("Пруд")},
-                     {QStringLiteral("duration"), 125.0},
-                     {QStringLiteral("filesize_approx"), bytes}};
+    QJsonObject json{{QStringLiteral("id"), id}, {QStringLiteral("title"), title},
+        {QStringLiteral("uploader"), QStringLiteral("Пруд")}, {QStringLiteral("duration"), 125.0},
+        {QStringLiteral("filesize_approx"), bytes}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         json.insert(it.key(), it.value());
     return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));

@@ -36,7 +36,12 @@ public:
 
     void install(const QString &name, const QString &body = QStringLiteral("exit 0"));
     void remove(const QString &name);
-    void installAll() { install(QStringLiteral("yt-dlp"), ytdlpScript()); install(QStringLiteral("ffmpeg")); install(QStringLiteral("deno")); }
+    void installAll()
+    {
+        install(QStringLiteral("yt-dlp"), ytdlpScript());
+        install(QStringLiteral("ffmpeg"));
+        install(QStringLiteral("deno"));
+    }
 
     // What the fake yt-dlp does: for every run, or only for run `n` (1-based).
     void setScenario(const QString &shell);
@@ -84,7 +89,7 @@ public:
     QString childGroupPath() const { return m_state.path() + QStringLiteral("/run/download-group"); }
 
     burb::BurbDependencies dependencies();
-    burb::BurbViewModel &make();   // creates (or re-creates) the controller
+    burb::BurbViewModel &make(); // creates (or re-creates) the controller
     burb::BurbViewModel &vm() { return *m_vm; }
     void destroy() { m_vm.reset(); }
 
@@ -94,7 +99,7 @@ public:
 
     ManualScheduler scheduler;
     FakeTools tools;
-    std::optional<QString> pickedFolder;   // what the folder picker answers
+    std::optional<QString> pickedFolder; // what the folder picker answers
     QStringList openedFolders;
     QStringList pickerStartFolders;
 
@@ -106,6 +111,6 @@ private:
 // A video as yt-dlp's metadata query prints it, on one line. `extra` adds
 // fields or replaces them (a null value stays null).
 QString videoJson(const QString &id = QStringLiteral("dQw4w9WgXcQ"), const QString &title = QStringLiteral("Лягушки"),
-                  qint64 bytes = 1000, const QJsonObject &extra = {});
+    qint64 bytes = 1000, const QJsonObject &extra = {});
 
 } // namespace burbtest

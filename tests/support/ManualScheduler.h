@@ -21,12 +21,11 @@ public:
         std::shared_ptr<burb::ScheduledTask> task;
     };
 
-    explicit ManualScheduler(double start = 800000000.0) : m_now(start) {}
+    explicit ManualScheduler(double start = 800000000.0) : m_now(start) { }
 
     double now() const override { return m_now; }
 
-    std::shared_ptr<burb::ScheduledTask> schedule(double seconds, QObject *context,
-                                                  std::function<void()> work) override
+    std::shared_ptr<burb::ScheduledTask> schedule(double seconds, QObject *context, std::function<void()> work) override
     {
         auto task = std::make_shared<burb::ScheduledTask>(std::move(work));
         m_entries.append({seconds, m_now + seconds, context, context != nullptr, task});
@@ -64,10 +63,7 @@ public:
     }
 
 private:
-    static bool isLive(const Entry &e)
-    {
-        return !e.task->isCancelled() && (!e.hadContext || !e.context.isNull());
-    }
+    static bool isLive(const Entry &e) { return !e.task->isCancelled() && (!e.hadContext || !e.context.isNull()); }
 
     double m_now;
     QList<Entry> m_entries;

@@ -45,8 +45,8 @@ burb::Result<MediaFixture> cached(const QString &name, const QString &entry, con
 
     if (!QDir().mkpath(cache))
         return burb::Error::platform(QStringLiteral("cannot create ") + cache);
-    const QString work =
-        QDir(cache).filePath(QStringLiteral(".%1.%2").arg(name).arg(QCoreApplication::applicationPid()));
+    const QString work
+        = QDir(cache).filePath(QStringLiteral(".%1.%2").arg(name).arg(QCoreApplication::applicationPid()));
     QDir(work).removeRecursively();
     if (!QDir().mkpath(work))
         return burb::Error::platform(QStringLiteral("cannot create ") + work);
@@ -55,12 +55,12 @@ burb::Result<MediaFixture> cached(const QString &name, const QString &entry, con
     ffmpeg.setWorkingDirectory(work);
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.start(ffmpegPath(), QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + ffmpegArguments);
-    if (!ffmpeg.waitForStarted(30000) || !ffmpeg.waitForFinished(300000) ||
-        ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+    if (!ffmpeg.waitForStarted(30000) || !ffmpeg.waitForFinished(300000) || ffmpeg.exitStatus() != QProcess::NormalExit
+        || ffmpeg.exitCode() != 0) {
         const QString output = QString::fromLocal8Bit(ffmpeg.readAll());
         QDir(work).removeRecursively();
-        return burb::Error::platform(QStringLiteral("ffmpeg failed for %1: %2 %3")
-                                         .arg(name, ffmpeg.errorString(), output));
+        return burb::Error::platform(
+            QStringLiteral("ffmpeg failed for %1: %2 %3").arg(name, ffmpeg.errorString(), output));
     }
     if (!QFileInfo::exists(QDir(work).filePath(entry))) {
         QDir(work).removeRecursively();
@@ -77,9 +77,9 @@ burb::Result<MediaFixture> cached(const QString &name, const QString &entry, con
 QStringList testSource(int seconds)
 {
     return {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-f", "lavfi", "-i",
-            "sine=frequency=440:sample_rate=48000", "-t", QString::number(seconds), "-map", "0:v", "-map", "1:a",
-            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "50", "-keyint_min", "50",
-            "-sc_threshold", "0", "-c:a", "aac"};
+        "sine=frequency=440:sample_rate=48000", "-t", QString::number(seconds), "-map", "0:v", "-map", "1:a", "-c:v",
+        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "50", "-keyint_min", "50", "-sc_threshold", "0",
+        "-c:a", "aac"};
 }
 
 } // namespace
@@ -96,16 +96,34 @@ QString fixtureCacheDir()
 burb::Result<MediaFixture> dashFixture()
 {
     QStringList arguments = testSource(40);
-    arguments << "-b:v" << "1000k" << "-b:a" << "128k" << "-f" << "dash" << "-seg_duration" << "2"
-              << "-use_template" << "1" << "-use_timeline" << "0" << "-adaptation_sets"
-              << "id=0,streams=v id=1,streams=a" << "manifest.mpd";
+    arguments << "-b:v"
+              << "1000k"
+              << "-b:a"
+              << "128k"
+              << "-f"
+              << "dash"
+              << "-seg_duration"
+              << "2"
+              << "-use_template"
+              << "1"
+              << "-use_timeline"
+              << "0"
+              << "-adaptation_sets"
+              << "id=0,streams=v id=1,streams=a"
+              << "manifest.mpd";
     return cached(QStringLiteral("dash-v1"), QStringLiteral("manifest.mpd"), arguments);
 }
 
 burb::Result<MediaFixture> progressiveFixture()
 {
     QStringList arguments = testSource(10);
-    arguments << "-b:v" << "800k" << "-b:a" << "96k" << "-movflags" << "+faststart" << "clip.mp4";
+    arguments << "-b:v"
+              << "800k"
+              << "-b:a"
+              << "96k"
+              << "-movflags"
+              << "+faststart"
+              << "clip.mp4";
     return cached(QStringLiteral("progressive-v1"), QStringLiteral("clip.mp4"), arguments);
 }
 

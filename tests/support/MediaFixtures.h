@@ -10,9 +10,9 @@ namespace burbtest {
 
 // A media presentation on disk, ready to be served by MediaServer.
 struct MediaFixture {
-    QString folder;    // the folder to serve
-    QString entry;     // the file a link should lead to, relative to the folder
-    QStringList files; // every file, relative to the folder
+    QString folder;        // the folder to serve
+    QString entry;         // the file a link should lead to, relative to the folder
+    QStringList files;     // every file, relative to the folder
     qint64 totalBytes = 0; // all files together: what one full download fetches
 };
 

@@ -50,14 +50,22 @@ QByteArray contentType(const QString &path)
 QByteArray statusText(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Range Not Satisfiable";
-    case 503: return "Service Unavailable";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 416:
+        return "Range Not Satisfiable";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Unknown";
     }
 }
 
@@ -138,12 +146,12 @@ struct MediaServer::State {
     std::atomic<bool> running{false};
     Clock::time_point deadline;
 
-    qint64 throttle = 0;          // bytes per second, 0: unlimited
+    qint64 throttle = 0;            // bytes per second, 0: unlimited
     Clock::time_point nextSendSlot; // pacing shared by all connections
-    qint64 cutBudget = -1;        // bytes left before the armed cut, -1: disarmed
-    qint64 cutEvery = -1;         // the budget armed again after each cut, -1: none
-    bool offline = false;         // asked for: the port is closed
-    bool listening = false;       // as the acceptor has made it
+    qint64 cutBudget = -1;          // bytes left before the armed cut, -1: disarmed
+    qint64 cutEvery = -1;           // the budget armed again after each cut, -1: none
+    bool offline = false;           // asked for: the port is closed
+    bool listening = false;         // as the acceptor has made it
     std::condition_variable listeningChanged;
     std::shared_ptr<const BodyObserver> observer;
     Clock::time_point refuseUntil;
@@ -332,10 +340,9 @@ struct MediaServer::State {
     void answer(int fd, int status, const QByteArray &extraHeaders = {})
     {
         const QByteArray body = statusText(status) + "\n";
-        const QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status) +
-                                    "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                    QByteArray::number(body.size()) + "\r\n" + extraHeaders +
-                                    "Connection: close\r\n\r\n" + body;
+        const QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status)
+            + "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"
+            + extraHeaders + "Connection: close\r\n\r\n" + body;
         sendAll(fd, response.constData(), response.size());
     }
 
@@ -390,8 +397,8 @@ struct MediaServer::State {
         }
         request.method = requestLine.at(0);
         const QByteArray target = requestLine.at(1);
-        request.path = QUrl::fromPercentEncoding(target.left(target.indexOf('?') < 0 ? target.size()
-                                                                                      : target.indexOf('?')));
+        request.path
+            = QUrl::fromPercentEncoding(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')));
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();
             const qsizetype colon = line.indexOf(':');
@@ -418,8 +425,8 @@ struct MediaServer::State {
         }
         const QStringList segments = request.path.split('/', Qt::SkipEmptyParts);
         const QString filePath = QDir(folder).filePath(segments.join('/'));
-        if (!request.path.startsWith('/') || segments.contains("..") || segments.isEmpty() ||
-            !QFileInfo(filePath).isFile()) {
+        if (!request.path.startsWith('/') || segments.contains("..") || segments.isEmpty()
+            || !QFileInfo(filePath).isFile()) {
             request.status = 404;
             record(request);
             answer(fd, 404);
@@ -444,12 +451,12 @@ struct MediaServer::State {
         const qint64 last = range ? range->last : size - 1;
         const qint64 length = last - first + 1;
         request.status = range ? 206 : 200;
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(request.status) + ' ' + statusText(request.status) +
-                              "\r\nContent-Type: " + contentType(filePath) +
-                              "\r\nContent-Length: " + QByteArray::number(length) + "\r\nAccept-Ranges: bytes\r\n";
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(request.status) + ' ' + statusText(request.status)
+            + "\r\nContent-Type: " + contentType(filePath) + "\r\nContent-Length: " + QByteArray::number(length)
+            + "\r\nAccept-Ranges: bytes\r\n";
         if (range)
-            response += "Content-Range: bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' +
-                        QByteArray::number(size) + "\r\n";
+            response += "Content-Range: bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+                + QByteArray::number(size) + "\r\n";
         response += "Connection: close\r\n\r\n";
         if (!sendAll(fd, response.constData(), response.size()) || request.method == "HEAD") {
             record(request);
@@ -527,16 +534,16 @@ bool MediaServer::start(QString *error)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (::bind(m_state->listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        ::listen(m_state->listenFd, 64) != 0)
+    if (::bind(m_state->listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_state->listenFd, 64) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     socklen_t length = sizeof address;
     if (::getsockname(m_state->listenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     m_state->port = ntohs(address.sin_port);
 
-    m_state->deadline =
-        Clock::now() + std::chrono::milliseconds(qint64(std::max(0.0, m_state->lifetimeSeconds) * 1000));
+    m_state->deadline
+        = Clock::now() + std::chrono::milliseconds(qint64(std::max(0.0, m_state->lifetimeSeconds) * 1000));
     m_state->running = true;
     m_state->listening = true;
     State *state = m_state.get();

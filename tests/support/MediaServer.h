@@ -26,9 +26,9 @@ class MediaServer {
 public:
     struct Request {
         QByteArray method;
-        QString path;      // decoded, without the query
-        QByteArray range;  // the Range header as sent, empty when none
-        int status = 0;    // what was answered
+        QString path;         // decoded, without the query
+        QByteArray range;     // the Range header as sent, empty when none
+        int status = 0;       // what was answered
         qint64 bodyBytes = 0; // file bytes actually sent for this request
         bool cut = false;     // ended early by cutConnectionAfter
     };

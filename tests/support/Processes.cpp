@@ -72,8 +72,8 @@ bool isAlive(const ProcessInfo &process)
     char state = '?';
     qint64 pgid = 0;
     quint64 startTime = 0;
-    return readStat(process.pid, state, pgid, startTime) && state != 'Z' && state != 'X' &&
-           startTime == process.startTime;
+    return readStat(process.pid, state, pgid, startTime) && state != 'Z' && state != 'X'
+        && startTime == process.startTime;
 }
 
 QList<ProcessInfo> stillAlive(const QList<ProcessInfo> &processes)

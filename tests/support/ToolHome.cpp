@@ -56,8 +56,8 @@ burb::Result<QStringList> unsupportedOptions(const QString &ytDlp)
     const QString text = QString::fromUtf8(help.readAll());
     QStringList missing;
     for (const auto &[option, values] : kNewerOptions) {
-        const QRegularExpression listed(QStringLiteral("(^|[\\s,])") + QRegularExpression::escape(option) +
-                                        QStringLiteral("([\\s=,]|$)"));
+        const QRegularExpression listed(
+            QStringLiteral("(^|[\\s,])") + QRegularExpression::escape(option) + QStringLiteral("([\\s=,]|$)"));
         if (!listed.match(text).hasMatch())
             missing << option;
     }
@@ -78,7 +78,7 @@ burb::Result<void> linkInto(const QString &folder, const QString &name, const st
 
 } // namespace
 
-ToolHome::ToolHome(QString ytDlp) : m_ytDlp(std::move(ytDlp)) {}
+ToolHome::ToolHome(QString ytDlp) : m_ytDlp(std::move(ytDlp)) { }
 
 QString ToolHome::home() const
 {
@@ -149,8 +149,8 @@ burb::Result<void> ToolHome::install(const QString &targetUrl)
     m_dropped = dropped.value();
 
     for (const auto &result : {linkInto(binDir(), QStringLiteral("deno"), realDeno()),
-                               linkInto(binDir(), QStringLiteral("ffmpeg"), realFfmpeg()),
-                               linkInto(binDir(), QStringLiteral("ffprobe"), realFfprobe())}) {
+             linkInto(binDir(), QStringLiteral("ffmpeg"), realFfmpeg()),
+             linkInto(binDir(), QStringLiteral("ffprobe"), realFfprobe())}) {
         if (!result)
             return result;
     }
@@ -184,7 +184,8 @@ burb::Result<void> ToolHome::writeShim()
     for (const auto &[part, url] : std::as_const(m_routes))
         routeCases += QStringLiteral("      *%1*) arg=%2 ;;\n").arg(patternQuoted(part), shellQuoted(url));
 
-    const QString script = QStringLiteral(R"(#!/bin/sh
+    const QString script
+        = QStringLiteral(R"(#!/bin/sh
 # Test stand-in for yt-dlp: fetches from a local server instead of the video
 # service, then becomes the real yt-dlp.
 %7printf '%s\0' "$#" "$@" >> %1
@@ -209,13 +210,12 @@ done
 if [ -f %6 ]; then limit=$(cat %6); ulimit -f "$limit"; fi
 exec %5 "$@"
 )")
-                               .arg(shellQuoted(home() + QStringLiteral("/yt-dlp-calls.log")), routeCases,
-                                    shellQuoted(m_target), dropCases, shellQuoted(m_ytDlp),
-                                    shellQuoted(home() + QStringLiteral("/write-limit")),
-                                    // Speaking the newer command line, it answers for the first release that does.
-                                    m_dropped.isEmpty() ? QString()
-                                                        : QStringLiteral("if [ \"$1\" = --version ]; then echo %1; exit 0; fi\n")
-                                                              .arg(burb::YtDlpVersion::firstSupportedText()));
+              .arg(shellQuoted(home() + QStringLiteral("/yt-dlp-calls.log")), routeCases, shellQuoted(m_target),
+                  dropCases, shellQuoted(m_ytDlp), shellQuoted(home() + QStringLiteral("/write-limit")),
+                  // Speaking the newer command line, it answers for the first release that does.
+                  m_dropped.isEmpty() ? QString()
+                                      : QStringLiteral("if [ \"$1\" = --version ]; then echo %1; exit 0; fi\n")
+                                            .arg(burb::YtDlpVersion::firstSupportedText()));
 
     // Written aside and renamed, so a yt-dlp starting meanwhile sees a whole file.
     const QString temporary = ytDlpPath() + QStringLiteral(".new");
@@ -224,9 +224,8 @@ exec %5 "$@"
         return burb::Error::platform(QStringLiteral("cannot write ") + temporary);
     file.write(script.toUtf8());
     file.close();
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                             QFileDevice::ExeOther))
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther))
         return burb::Error::platform(QStringLiteral("cannot make executable: ") + temporary);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(ytDlpPath()).constData()) != 0)
         return burb::Error::platform(QStringLiteral("cannot install ") + ytDlpPath());

@@ -46,8 +46,8 @@ public:
     burb::Result<void> route(const QString &linkPart, const QString &url);
 
     QString home() const;
-    QString binDir() const;     // home()/.local/bin
-    QString ytDlpPath() const;  // the stand-in
+    QString binDir() const;    // home()/.local/bin
+    QString ytDlpPath() const; // the stand-in
     // Options the stand-in leaves out for the installed yt-dlp.
     QStringList droppedOptions() const { return m_dropped; }
     // Home is the temporary one; bins and environment are the system's.

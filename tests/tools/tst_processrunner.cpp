@@ -35,8 +35,8 @@ struct Capture {
 };
 
 Result<void> startCapturing(ProcessRunner &runner, const QString &executable, const QStringList &arguments,
-                            const std::shared_ptr<Capture> &capture,
-                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    const std::shared_ptr<Capture> &capture,
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     capture->clock.start();
     return runner.start(
@@ -161,14 +161,14 @@ void TestProcessRunner::lines_data()
         << QByteArray(R"(printf 'a\r\nb')") << QStringList{"a", "b"};
     QTest::newRow("remainder at end of file is not trimmed")
         << QByteArray(R"(printf 'a\n\rb\r')") << QStringList{"a", "\rb\r"};
-    QTest::newRow("a line of only CR is delivered empty") << QByteArray(R"(printf 'x\n\r\ny\n')")
-                                                          << QStringList{"x", "", "y"};
+    QTest::newRow("a line of only CR is delivered empty")
+        << QByteArray(R"(printf 'x\n\r\ny\n')") << QStringList{"x", "", "y"};
     QTest::newRow("inner CR and spaces stay") << QByteArray(R"(printf ' a\rb \n')") << QStringList{" a\rb "};
     QTest::newRow("unicode line ends trimmed at both ends")
         << QByteArray(R"(printf '\302\205\342\200\250\013x\342\200\251\014\302\205y\342\200\251\n')")
         << QStringList{QStringLiteral("x\u2029\u000C\u0085y")};
-    QTest::newRow("invalid UTF-8 becomes U+FFFD") << QByteArray(R"(printf 'a\377b\n')")
-                                                   << QStringList{QStringLiteral("a\uFFFDb")};
+    QTest::newRow("invalid UTF-8 becomes U+FFFD")
+        << QByteArray(R"(printf 'a\377b\n')") << QStringList{QStringLiteral("a\uFFFDb")};
     QTest::newRow("multibyte text") << QByteArray("printf '\xd0\xba\xd0\xb2\xd0\xb0 \xf0\x9f\x90\xb8\\n'")
                                     << QStringList{QStringLiteral("ква 🐸")};
     QTest::newRow("standard error interleaved in write order")
@@ -234,8 +234,8 @@ void TestProcessRunner::environmentArgumentsAndInheritance_data()
     QTest::newRow("arguments reach the child without a shell")
         << "/usr/bin/printf" << QStringList{"%s|\\n", "$HOME", "a b", "*", "", "-- x"} << QStringList{}
         << QStringList{"$HOME|", "a b|", "*|", "|", "-- x|"};
-    QTest::newRow("working directory is inherited") << "/bin/pwd" << QStringList{"-P"} << QStringList{}
-                                                    << QStringList{QDir::current().canonicalPath()};
+    QTest::newRow("working directory is inherited")
+        << "/bin/pwd" << QStringList{"-P"} << QStringList{} << QStringList{QDir::current().canonicalPath()};
     QTest::newRow("standard input is inherited")
         << "/usr/bin/readlink" << QStringList{"/proc/self/fd/0"} << QStringList{}
         << QStringList{readlinkText(QStringLiteral("/proc/self/fd/0"))};
@@ -314,8 +314,8 @@ void TestProcessRunner::stopInterrupts()
 
 void TestProcessRunner::stopEscalatesToTerminate()
 {
-    const QString script =
-        writeScript(QStringLiteral("stubborn.sh"), "trap '' INT\necho ready\nwhile :; do sleep 0.2; done");
+    const QString script
+        = writeScript(QStringLiteral("stubborn.sh"), "trap '' INT\necho ready\nwhile :; do sleep 0.2; done");
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
     QVERIFY(startCapturing(runner, script, {}, capture).ok());
@@ -335,8 +335,8 @@ void TestProcessRunner::stopEscalatesToTerminate()
 void TestProcessRunner::stopEscalatesToKill()
 {
     const QString script = writeScript(QStringLiteral("deaf.sh"),
-                                       "trap '' INT TERM\n(trap '' INT TERM; exec sleep 120) &\necho $!\n"
-                                       "while :; do sleep 0.2; done");
+        "trap '' INT TERM\n(trap '' INT TERM; exec sleep 120) &\necho $!\n"
+        "while :; do sleep 0.2; done");
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
     QVERIFY(startCapturing(runner, script, {}, capture).ok());
@@ -355,8 +355,8 @@ void TestProcessRunner::stopEscalatesToKill()
 void TestProcessRunner::endAllEndsEveryGroupAndReleasesRuns()
 {
     const QString deaf = writeScript(QStringLiteral("deaf2.sh"),
-                                     "trap '' INT TERM\n(trap '' INT TERM; exec sleep 120) &\necho $!\n"
-                                     "while :; do sleep 0.2; done");
+        "trap '' INT TERM\n(trap '' INT TERM; exec sleep 120) &\necho $!\n"
+        "while :; do sleep 0.2; done");
     const QString plain = writeScript(QStringLiteral("plain.sh"), "sleep 120 &\necho $!\nwait");
     auto first = std::make_shared<Capture>();
     auto second = std::make_shared<Capture>();
@@ -423,9 +423,12 @@ void TestProcessRunner::failedStart_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason"); // what the user reads
-    QTest::newRow("missing file") << "missing" << "файл не найден";
-    QTest::newRow("not executable") << "plain" << "нет прав на запуск";
-    QTest::newRow("a folder") << "folder" << "это папка, а не программа";
+    QTest::newRow("missing file") << "missing"
+                                  << "файл не найден";
+    QTest::newRow("not executable") << "plain"
+                                    << "нет прав на запуск";
+    QTest::newRow("a folder") << "folder"
+                              << "это папка, а не программа";
     QTest::newRow("missing interpreter") << "interpreter"
                                          << "не найдена программа, которая его запускает (первая строка файла)";
 }
@@ -514,10 +517,10 @@ void TestProcessRunner::stopWorksWhenParentIgnoresInterrupt()
     sigaddset(&both, SIGINT);
     sigaddset(&both, SIGTERM);
     sigset_t oldMask;
-    struct sigaction ignore {};
+    struct sigaction ignore { };
     ignore.sa_handler = SIG_IGN;
-    struct sigaction oldInt {};
-    struct sigaction oldTerm {};
+    struct sigaction oldInt { };
+    struct sigaction oldTerm { };
     if (block) {
         QCOMPARE(pthread_sigmask(SIG_BLOCK, &both, &oldMask), 0);
     } else {
@@ -605,8 +608,7 @@ void TestProcessRunner::childDiesWithKilledParent()
 
 void TestProcessRunner::droppedRunnerStillFinishes()
 {
-    const QString script =
-        writeScript(QStringLiteral("outlives.sh"), "echo one\nsleep 1\necho two\nexit 7");
+    const QString script = writeScript(QStringLiteral("outlives.sh"), "echo one\nsleep 1\necho two\nexit 7");
     auto capture = std::make_shared<Capture>();
     auto runner = std::make_unique<ProcessRunner>();
     QVERIFY(startCapturing(*runner, script, {}, capture).ok());

@@ -31,12 +31,11 @@ struct Outcome {
 };
 
 std::shared_ptr<Outcome> startRun(ProcessRunner &runner, const QString &ytDlp, const QStringList &arguments,
-                                  const ToolPaths::Context &context, QString *error)
+    const ToolPaths::Context &context, QString *error)
 {
     auto outcome = std::make_shared<Outcome>();
     const auto started = runner.start(
-        ytDlp, arguments, ToolPaths::environment(context),
-        [outcome](const QString &line) { outcome->lines << line; },
+        ytDlp, arguments, ToolPaths::environment(context), [outcome](const QString &line) { outcome->lines << line; },
         [outcome](int code, bool cancelled) {
             ++outcome->finishes;
             outcome->code = code;
@@ -51,47 +50,21 @@ std::shared_ptr<Outcome> startRun(ProcessRunner &runner, const QString &ytDlp, c
 
 QStringList analysisArguments(const ToolPaths::Context &context, const QString &link)
 {
-    return QStringList{"--ignore-config", "--no-playlist", "--dump-single-json", "--skip-download",
-                       "--no-warnings",   "--format",      "bv*+ba/b"} +
-           ToolPaths::runtimeArgs(context) + QStringList{"--", link};
+    return QStringList{"--ignore-config", "--no-playlist", "--dump-single-json", "--skip-download", "--no-warnings",
+               "--format", "bv*+ba/b"}
+    + ToolPaths::runtimeArgs(context) + QStringList{"--", link};
 }
 
 // The fixed part of a download's command line, then the runtime options,
 // "--" and the link.
 QStringList downloadArguments(const ToolPaths::Context &context, const QString &folder, const QString &base,
-                              qint64 fragments, const QString &link)
+    qint64 fragments, const QString &link)
 {
-    const QStringList fixed{"--ignore-config",
-                            "--no-playlist",
-                            "--continue",
-                            "--part",
-                            "--no-overwrites",
-                            "--retries",
-                            "infinite",
-                            "--fragment-retries",
-                            "infinite",
-                            "--file-access-retries",
-                            "infinite",
-                            "--extractor-retries",
-                            "infinite",
-                            "--retry-sleep",
-                            "http:exp=1:90",
-                            "--retry-sleep",
-                            "fragment:exp=1:60",
-                            "--socket-timeout",
-                            "30",
-                            "--concurrent-fragments",
-                            QString::number(fragments),
-                            "--newline",
-                            "--no-mtime",
-                            "--format",
-                            "bv*+ba/b",
-                            "--merge-output-format",
-                            "mkv",
-                            "--paths",
-                            folder,
-                            "--output",
-                            base + ".%(ext)s"};
+    const QStringList fixed{"--ignore-config", "--no-playlist", "--continue", "--part", "--no-overwrites", "--retries",
+        "infinite", "--fragment-retries", "infinite", "--file-access-retries", "infinite", "--extractor-retries",
+        "infinite", "--retry-sleep", "http:exp=1:90", "--retry-sleep", "fragment:exp=1:60", "--socket-timeout", "30",
+        "--concurrent-fragments", QString::number(fragments), "--newline", "--no-mtime", "--format", "bv*+ba/b",
+        "--merge-output-format", "mkv", "--paths", folder, "--output", base + ".%(ext)s"};
     Q_ASSERT(fixed.size() == 31);
     return fixed + ToolPaths::runtimeArgs(context) + QStringList{"--", link};
 }
@@ -113,7 +86,7 @@ QStringList streamTypes(const QString &path)
 {
     QProcess probe;
     probe.start(burbtest::ToolHome::realFfprobe().value_or(QStringLiteral("ffprobe")),
-                {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path});
+        {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path});
     if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
         return {QStringLiteral("ffprobe failed: ") + QString::fromLocal8Bit(probe.readAllStandardError())};
     return QString::fromLocal8Bit(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -189,8 +162,7 @@ void TestRealTools::fixturesAreWhole()
     QVERIFY(m_dash.files.filter(QRegularExpression("^chunk-stream1-\\d+\\.m4s$")).size() >= 20);
     QVERIFY(m_dash.files.contains(QStringLiteral("manifest.mpd")));
     QVERIFY(m_dash.totalBytes > 1000000);
-    QCOMPARE(streamTypes(QDir(m_progressive.folder).filePath(m_progressive.entry)),
-             (QStringList{"video", "audio"}));
+    QCOMPARE(streamTypes(QDir(m_progressive.folder).filePath(m_progressive.entry)), (QStringList{"video", "audio"}));
 }
 
 void TestRealTools::toolsFoundInTheTemporaryHome()
@@ -198,10 +170,11 @@ void TestRealTools::toolsFoundInTheTemporaryHome()
     const auto context = m_tools->context();
     QCOMPARE(m_ytDlp, m_tools->ytDlpPath());
     QCOMPARE(ToolPaths::find(QStringLiteral("deno"), context).value_or(QString()),
-             m_tools->binDir() + QStringLiteral("/deno"));
+        m_tools->binDir() + QStringLiteral("/deno"));
     const QStringList runtime = ToolPaths::runtimeArgs(context);
-    QCOMPARE(runtime, (QStringList{"--js-runtimes", "deno:" + m_tools->binDir() + "/deno", "--remote-components",
-                                   "ejs:github", "--ffmpeg-location", m_tools->binDir()}));
+    QCOMPARE(runtime,
+        (QStringList{"--js-runtimes", "deno:" + m_tools->binDir() + "/deno", "--remote-components", "ejs:github",
+            "--ffmpeg-location", m_tools->binDir()}));
     // Only options from the known newer set are ever left out.
     for (const QString &option : m_tools->droppedOptions())
         QVERIFY2(option == "--js-runtimes" || option == "--remote-components", qPrintable(option));
@@ -259,9 +232,8 @@ void TestRealTools::downloadMergesVideoAndAudio()
     const auto context = m_tools->context();
     ProcessRunner runner;
     QString error;
-    const auto outcome =
-        startRun(runner, m_ytDlp, downloadArguments(context, folder.path(), "Burb clip [manifest]", 4, kLink),
-                 context, &error);
+    const auto outcome = startRun(
+        runner, m_ytDlp, downloadArguments(context, folder.path(), "Burb clip [manifest]", 4, kLink), context, &error);
     QVERIFY2(outcome, qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(outcome->finishes, 1, 120000);
     QVERIFY2(outcome->code == 0, qPrintable(outcome->lines.join('\n')));
@@ -283,7 +255,7 @@ void TestRealTools::downloadMergesVideoAndAudio()
 void TestRealTools::stoppedDownloadContinues_data()
 {
     QTest::addColumn<qint64>("rateWhileStopping"); // bytes per second, 0: unlimited
-    QTest::addColumn<int>("code");                  // how the stopped yt-dlp ends
+    QTest::addColumn<int>("code");                 // how the stopped yt-dlp ends
 
     // After SIGINT yt-dlp lets the fragments in flight finish and exits 1;
     // when they cannot finish in time, SIGTERM ends it and they stay partial.
@@ -316,7 +288,7 @@ void TestRealTools::stoppedDownloadContinues()
     QTRY_COMPARE_WITH_TIMEOUT(stopped->finishes, 1, 20000);
     QCOMPARE(stopped->cancelled, true);
     QVERIFY2(stopped->code == code,
-             qPrintable(QStringLiteral("code %1 after %2 ms").arg(stopped->code).arg(sinceStop.elapsed())));
+        qPrintable(QStringLiteral("code %1 after %2 ms").arg(stopped->code).arg(sinceStop.elapsed())));
 
     const QStringList partial = filesIn(folder.path());
     QVERIFY2(!partial.filter(QRegularExpression("\\.part(-Frag\\d+)?$")).isEmpty(), qPrintable(partial.join(' ')));
@@ -338,10 +310,10 @@ void TestRealTools::stoppedDownloadContinues()
     // than the presentation once.
     const qint64 served = m_server->bodyBytesServed();
     QVERIFY2(served < m_dash.totalBytes * 11 / 10,
-             qPrintable(QStringLiteral("served %1 of %2 (%3 before the stop)")
-                            .arg(served)
-                            .arg(m_dash.totalBytes)
-                            .arg(servedBeforeStop)));
+        qPrintable(QStringLiteral("served %1 of %2 (%3 before the stop)")
+                       .arg(served)
+                       .arg(m_dash.totalBytes)
+                       .arg(servedBeforeStop)));
 }
 
 QTEST_GUILESS_MAIN(TestRealTools)

@@ -190,11 +190,10 @@ void TestTestBed::ranges_data()
                                                   << qint64(50000) << QByteArray("bytes 50000-99999/100000");
     QTest::newRow("start past the file") << QByteArray("bytes=100000-") << 416 << qint64(0) << qint64(-1)
                                          << QByteArray("bytes */100000");
-    QTest::newRow("reversed range ignored") << QByteArray("bytes=9-2") << 200 << qint64(0) << kDataSize
-                                            << QByteArray();
+    QTest::newRow("reversed range ignored") << QByteArray("bytes=9-2") << 200 << qint64(0) << kDataSize << QByteArray();
     QTest::newRow("other unit ignored") << QByteArray("items=0-1") << 200 << qint64(0) << kDataSize << QByteArray();
-    QTest::newRow("several ranges ignored") << QByteArray("bytes=0-1,5-6") << 200 << qint64(0) << kDataSize
-                                            << QByteArray();
+    QTest::newRow("several ranges ignored")
+        << QByteArray("bytes=0-1,5-6") << 200 << qint64(0) << kDataSize << QByteArray();
 }
 
 void TestTestBed::ranges()
@@ -367,8 +366,8 @@ QString TestTestBed::writeFakeYtDlp(const QString &folder, const QByteArray &hel
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
-    file.write("#!/bin/sh\nif [ \"$1\" = --help ]; then\ncat <<'HELP'\n" + help +
-               "\nHELP\nexit 0\nfi\necho \"parent=$PPID\"\nfor a do printf 'arg=%s\\n' \"$a\"; done\n");
+    file.write("#!/bin/sh\nif [ \"$1\" = --help ]; then\ncat <<'HELP'\n" + help
+        + "\nHELP\nexit 0\nfi\necho \"parent=$PPID\"\nfor a do printf 'arg=%s\\n' \"$a\"; done\n");
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
@@ -382,19 +381,17 @@ void TestTestBed::standInRewritesArguments_data()
 
     const QByteArray old = "Usage: yt-dlp [OPTIONS] URL\n  --ignore-config  Do not load\n"
                            "  --js-runtimes-cache DIR   Not the same option\n  -f, --format FORMAT  Video format";
-    QTest::newRow("old release: both left out")
-        << old << QStringList{"--js-runtimes", "--remote-components"}
-        << QStringList{"--ignore-config", "", "--format", "bv*+ba/b", "--output", "it's %(title)s.%(ext)s", "--",
-                       "TARGET"};
-    QTest::newRow("knows one")
-        << old + "\n  --remote-components COMPONENT, -x  Components" << QStringList{"--js-runtimes"}
-        << QStringList{"--ignore-config", "--remote-components", "ejs:github", "", "--format", "bv*+ba/b", "--output",
-                       "it's %(title)s.%(ext)s", "--", "TARGET"};
+    QTest::newRow("old release: both left out") << old << QStringList{"--js-runtimes", "--remote-components"}
+                                                << QStringList{"--ignore-config", "", "--format", "bv*+ba/b",
+                                                       "--output", "it's %(title)s.%(ext)s", "--", "TARGET"};
+    QTest::newRow("knows one") << old + "\n  --remote-components COMPONENT, -x  Components"
+                               << QStringList{"--js-runtimes"}
+                               << QStringList{"--ignore-config", "--remote-components", "ejs:github", "", "--format",
+                                      "bv*+ba/b", "--output", "it's %(title)s.%(ext)s", "--", "TARGET"};
     QTest::newRow("new release: nothing left out")
         << old + "\n  --js-runtimes RUNTIME  Runtimes\n  --remote-components COMPONENT  Components" << QStringList{}
         << QStringList{"--ignore-config", "--js-runtimes", "deno:/a b/deno", "--remote-components", "ejs:github",
-                       "--js-runtimes=deno", "", "--format", "bv*+ba/b", "--output", "it's %(title)s.%(ext)s",
-                       "--", "TARGET"};
+               "--js-runtimes=deno", "", "--format", "bv*+ba/b", "--output", "it's %(title)s.%(ext)s", "--", "TARGET"};
 }
 
 void TestTestBed::standInRewritesArguments()
@@ -412,19 +409,20 @@ void TestTestBed::standInRewritesArguments()
     QCOMPARE(tools.droppedOptions(), dropped);
 
     const QStringList arguments{"--ignore-config", "--js-runtimes", "deno:/a b/deno", "--remote-components",
-                                "ejs:github", "--js-runtimes=deno", "", "--format", "bv*+ba/b", "--output",
-                                "it's %(title)s.%(ext)s", "--", "https://www.youtube.com/watch?v=abcdefghijk"};
+        "ejs:github", "--js-runtimes=deno", "", "--format", "bv*+ba/b", "--output", "it's %(title)s.%(ext)s", "--",
+        "https://www.youtube.com/watch?v=abcdefghijk"};
     QStringList lines;
     int finishes = 0;
     int code = -1;
     burb::ProcessRunner runner;
     QVERIFY(runner
-                .start(tools.ytDlpPath(), arguments, QProcessEnvironment::systemEnvironment(),
-                       [&](const QString &line) { lines << line; },
-                       [&](int c, bool) {
-                           ++finishes;
-                           code = c;
-                       })
+                .start(
+                    tools.ytDlpPath(), arguments, QProcessEnvironment::systemEnvironment(),
+                    [&](const QString &line) { lines << line; },
+                    [&](int c, bool) {
+                        ++finishes;
+                        code = c;
+                    })
                 .ok());
     QTRY_COMPARE_WITH_TIMEOUT(finishes, 1, 15000);
     QCOMPARE(code, 0);
@@ -456,8 +454,9 @@ void TestTestBed::standInRoutesLinks()
         int finishes = 0;
         burb::ProcessRunner runner;
         if (!runner
-                 .start(tools.ytDlpPath(), {"--", link}, QProcessEnvironment::systemEnvironment(),
-                        [&](const QString &line) { lines << line; }, [&](int, bool) { ++finishes; })
+                 .start(
+                     tools.ytDlpPath(), {"--", link}, QProcessEnvironment::systemEnvironment(),
+                     [&](const QString &line) { lines << line; }, [&](int, bool) { ++finishes; })
                  .ok())
             return QString("not started");
         QElapsedTimer clock;

@@ -102,8 +102,8 @@ ToolPaths::Context TestToolPaths::context(const QVariant &path, const QString &b
 
 void TestToolPaths::binsInOrder()
 {
-    QCOMPARE(ToolPaths::bins(),
-             (QStringList{"/opt/local/bin", "/usr/local/bin", "/opt/homebrew/bin", "/usr/bin", "/bin"}));
+    QCOMPARE(
+        ToolPaths::bins(), (QStringList{"/opt/local/bin", "/usr/local/bin", "/opt/homebrew/bin", "/usr/bin", "/bin"}));
 }
 
 void TestToolPaths::systemContext()
@@ -130,27 +130,33 @@ void TestToolPaths::find_data()
         << QStringList{"x home/.local/bin/yt-dlp", "x homebrew/yt-dlp"} << noPath << ""
         << "@/home/.local/bin/yt-dlp";
     QTest::newRow("/usr/local/bin beats homebrew")
-        << QStringList{"x homebrew/yt-dlp", "x usr-local/yt-dlp"} << noPath << "" << "@/usr-local/yt-dlp";
+        << QStringList{"x homebrew/yt-dlp", "x usr-local/yt-dlp"} << noPath << ""
+        << "@/usr-local/yt-dlp";
     QTest::newRow("MacPorts folder comes first of the bins")
         << QStringList{"x bin/yt-dlp", "x opt-local/yt-dlp", "x usr-bin/yt-dlp"} << noPath << ""
         << "@/opt-local/yt-dlp";
-    QTest::newRow("bins beat the app's PATH") << QStringList{"x extra/yt-dlp", "x bin/yt-dlp"}
-                                              << QVariant("@/extra") << "" << "@/bin/yt-dlp";
+    QTest::newRow("bins beat the app's PATH")
+        << QStringList{"x extra/yt-dlp", "x bin/yt-dlp"} << QVariant("@/extra") << ""
+        << "@/bin/yt-dlp";
     QTest::newRow("found only through the app's PATH")
-        << QStringList{"x extra/yt-dlp"} << QVariant("/nonexistent:@/extra") << "" << "@/extra/yt-dlp";
-    QTest::newRow("first PATH entry wins") << QStringList{"x one/yt-dlp", "x two/yt-dlp"}
-                                           << QVariant("@/two:@/one") << "" << "@/two/yt-dlp";
+        << QStringList{"x extra/yt-dlp"} << QVariant("/nonexistent:@/extra") << ""
+        << "@/extra/yt-dlp";
+    QTest::newRow("first PATH entry wins")
+        << QStringList{"x one/yt-dlp", "x two/yt-dlp"} << QVariant("@/two:@/one") << ""
+        << "@/two/yt-dlp";
     QTest::newRow("empty PATH entries dropped, trailing slash not doubled")
-        << QStringList{"x extra/yt-dlp"} << QVariant("::@/extra/::") << "" << "@/extra/yt-dlp";
-    QTest::newRow("trailing slash on a bin folder not doubled")
-        << QStringList{"x homebrew/yt-dlp"} << noPath << "/" << "@/homebrew/yt-dlp";
-    QTest::newRow("no PATH: only the fixed folders")
-        << QStringList{"x extra/yt-dlp"} << noPath << "" << "";
+        << QStringList{"x extra/yt-dlp"} << QVariant("::@/extra/::") << ""
+        << "@/extra/yt-dlp";
+    QTest::newRow("trailing slash on a bin folder not doubled") << QStringList{"x homebrew/yt-dlp"} << noPath << "/"
+                                                                << "@/homebrew/yt-dlp";
+    QTest::newRow("no PATH: only the fixed folders") << QStringList{"x extra/yt-dlp"} << noPath << ""
+                                                     << "";
     QTest::newRow("not executable is passed over")
         << QStringList{"r home/.local/bin/yt-dlp", "r usr-local/yt-dlp", "x usr-bin/yt-dlp"} << noPath << ""
         << "@/usr-bin/yt-dlp";
     QTest::newRow("a folder of that name is passed over")
-        << QStringList{"d home/.local/bin/yt-dlp", "x bin/yt-dlp"} << noPath << "" << "@/bin/yt-dlp";
+        << QStringList{"d home/.local/bin/yt-dlp", "x bin/yt-dlp"} << noPath << ""
+        << "@/bin/yt-dlp";
     QTest::newRow("link to an executable counts, path kept as found")
         << QStringList{"x real/tool", "l home/.local/bin/yt-dlp -> real/tool", "x bin/yt-dlp"} << noPath << ""
         << "@/home/.local/bin/yt-dlp";
@@ -161,10 +167,13 @@ void TestToolPaths::find_data()
         << QStringList{"d real/dir", "l usr-local/yt-dlp -> real/dir", "x bin/yt-dlp"} << noPath << ""
         << "@/bin/yt-dlp";
     QTest::newRow("link to a non-executable file is passed over")
-        << QStringList{"r real/tool", "l usr-local/yt-dlp -> real/tool"} << noPath << "" << "";
+        << QStringList{"r real/tool", "l usr-local/yt-dlp -> real/tool"} << noPath << ""
+        << "";
     QTest::newRow("other names do not match")
-        << QStringList{"x usr-bin/yt-dlp2", "x usr-bin/yt", "x usr-bin/YT-DLP"} << noPath << "" << "";
-    QTest::newRow("nothing anywhere") << QStringList{} << QVariant("@/extra") << "" << "";
+        << QStringList{"x usr-bin/yt-dlp2", "x usr-bin/yt", "x usr-bin/YT-DLP"} << noPath << ""
+        << "";
+    QTest::newRow("nothing anywhere") << QStringList{} << QVariant("@/extra") << ""
+                                      << "";
 }
 
 void TestToolPaths::find()
@@ -254,21 +263,21 @@ void TestToolPaths::runtimeArgs_data()
     QTest::addColumn<QString>("binSuffix");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("neither deno nor ffmpeg") << QStringList{"x usr-bin/yt-dlp", "r usr-bin/deno", "d bin/ffmpeg"}
-                                             << "" << QStringList{"--remote-components", "ejs:github"};
+    QTest::newRow("neither deno nor ffmpeg") << QStringList{"x usr-bin/yt-dlp", "r usr-bin/deno", "d bin/ffmpeg"} << ""
+                                             << QStringList{"--remote-components", "ejs:github"};
     QTest::newRow("both") << QStringList{"x home/.local/bin/deno", "x usr-bin/ffmpeg"} << ""
                           << QStringList{"--js-runtimes", "deno:@/home/.local/bin/deno", "--remote-components",
-                                         "ejs:github", "--ffmpeg-location", "@/usr-bin"};
+                                 "ejs:github", "--ffmpeg-location", "@/usr-bin"};
     QTest::newRow("only deno") << QStringList{"x homebrew/deno"} << ""
-                               << QStringList{"--js-runtimes", "deno:@/homebrew/deno", "--remote-components",
-                                              "ejs:github"};
+                               << QStringList{
+                                      "--js-runtimes", "deno:@/homebrew/deno", "--remote-components", "ejs:github"};
     QTest::newRow("only ffmpeg, folder without trailing slash")
         << QStringList{"x usr-local/ffmpeg"} << "/"
         << QStringList{"--remote-components", "ejs:github", "--ffmpeg-location", "@/usr-local"};
     QTest::newRow("ffmpeg through a link: the link's folder")
         << QStringList{"x real/ffmpeg", "l home/.local/bin/ffmpeg -> real/ffmpeg", "x bin/deno"} << ""
-        << QStringList{"--js-runtimes", "deno:@/bin/deno", "--remote-components", "ejs:github",
-                       "--ffmpeg-location", "@/home/.local/bin"};
+        << QStringList{"--js-runtimes", "deno:@/bin/deno", "--remote-components", "ejs:github", "--ffmpeg-location",
+               "@/home/.local/bin"};
 }
 
 void TestToolPaths::runtimeArgs()

@@ -18,14 +18,22 @@ void TestYtDlpVersion::parse_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("date");
-    QTest::newRow("release") << "2026.08.19\n" << "2026.08.19" << QDate(2026, 8, 19);
-    QTest::newRow("patch release") << "2025.11.12.1" << "2025.11.12.1" << QDate(2025, 11, 12);
-    QTest::newRow("debian's") << "2023.03.04" << "2023.03.04" << QDate(2023, 3, 4);
-    QTest::newRow("spaces") << "  2024.01.02  " << "2024.01.02" << QDate(2024, 1, 2);
-    QTest::newRow("no such day") << "2025.02.30" << "" << QDate();
-    QTest::newRow("words") << "yt-dlp 2025.11.12" << "" << QDate();
-    QTest::newRow("empty") << "" << "" << QDate();
-    QTest::newRow("two lines") << "2025.11.12\n2025.11.13" << "" << QDate();
+    QTest::newRow("release") << "2026.08.19\n"
+                             << "2026.08.19" << QDate(2026, 8, 19);
+    QTest::newRow("patch release") << "2025.11.12.1"
+                                   << "2025.11.12.1" << QDate(2025, 11, 12);
+    QTest::newRow("debian's") << "2023.03.04"
+                              << "2023.03.04" << QDate(2023, 3, 4);
+    QTest::newRow("spaces") << "  2024.01.02  "
+                            << "2024.01.02" << QDate(2024, 1, 2);
+    QTest::newRow("no such day") << "2025.02.30"
+                                 << "" << QDate();
+    QTest::newRow("words") << "yt-dlp 2025.11.12"
+                           << "" << QDate();
+    QTest::newRow("empty") << ""
+                           << "" << QDate();
+    QTest::newRow("two lines") << "2025.11.12\n2025.11.13"
+                               << "" << QDate();
 }
 
 void TestYtDlpVersion::parse()

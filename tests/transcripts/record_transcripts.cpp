@@ -59,8 +59,8 @@ struct Watch {
     std::function<bool()> tick;
 };
 
-Outcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
-            int timeoutMs, const Watch &watch = {})
+Outcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment, int timeoutMs,
+    const Watch &watch = {})
 {
     Outcome outcome;
     QProcess process;
@@ -173,7 +173,7 @@ struct Placeholders {
 
 class Recorder {
 public:
-    explicit Recorder(QString outDir) : m_outDir(std::move(outDir)) {}
+    explicit Recorder(QString outDir) : m_outDir(std::move(outDir)) { }
 
     bool prepare();
     bool record(const QString &situation);
@@ -251,8 +251,8 @@ std::optional<Recorder::Scene> Recorder::scene(const QString &servedFolder, cons
     scene.dir = std::make_unique<QTemporaryDir>();
     scene.folder = scene.dir->path() + QStringLiteral("/downloads");
     QDir().mkpath(scene.folder);
-    scene.placeholders.texts = {{scene.folder, QStringLiteral("/FOLDER")},
-                                {scene.tools->home(), QStringLiteral("/TOOLHOME")}};
+    scene.placeholders.texts
+        = {{scene.folder, QStringLiteral("/FOLDER")}, {scene.tools->home(), QStringLiteral("/TOOLHOME")}};
     scene.placeholders.port = scene.server->port();
     return scene;
 }
@@ -279,8 +279,8 @@ Outcome Recorder::download(Scene &scene, int timeoutMs, const Watch &watch, std:
     return run(scene.tools->ytDlpPath(), downloadArguments(scene, job), environment(scene), timeoutMs, watch);
 }
 
-bool Recorder::write(const QString &situation, const QString &what, const Outcome &outcome,
-                     const Placeholders &placeholders)
+bool Recorder::write(
+    const QString &situation, const QString &what, const Outcome &outcome, const Placeholders &placeholders)
 {
     QString ending = outcome.crashed ? QStringLiteral("ended by signal %1").arg(outcome.exitCode)
                                      : QStringLiteral("exit %1").arg(outcome.exitCode);
@@ -365,7 +365,7 @@ bool Recorder::http503()
     };
     const Outcome outcome = download(*s, 120000, watch);
     return write(QStringLiteral("http503"), QStringLiteral("two-stream download with 3 s of HTTP 503"), outcome,
-                 s->placeholders);
+        s->placeholders);
 }
 
 bool Recorder::outage()
@@ -402,9 +402,9 @@ bool Recorder::outage()
     };
     const Outcome outcome = download(*s, 150000, watch, 1);
     return write(QStringLiteral("outage"),
-                 QStringLiteral("two-stream download, one fragment at a time, with a connection reset and 4 s of "
-                                "refused connections"),
-                 outcome, s->placeholders);
+        QStringLiteral("two-stream download, one fragment at a time, with a connection reset and 4 s of "
+                       "refused connections"),
+        outcome, s->placeholders);
 }
 
 bool Recorder::efbig()
@@ -419,8 +419,8 @@ bool Recorder::efbig()
     }
     const Outcome outcome = download(*s, 120000);
     return write(QStringLiteral("efbig"),
-                 QStringLiteral("two-stream download with a file size limit of a quarter of the media"), outcome,
-                 s->placeholders);
+        QStringLiteral("two-stream download with a file size limit of a quarter of the media"), outcome,
+        s->placeholders);
 }
 
 bool Recorder::enospc()
@@ -445,8 +445,8 @@ bool Recorder::enospc()
     // Whatever happened, the mount goes before the folder does.
     for (int tries = 0; ::umount2(target.constData(), 0) != 0 && errno == EBUSY && tries < 50; ++tries)
         QThread::msleep(200);
-    return write(QStringLiteral("enospc"), QStringLiteral("two-stream download into a 3 MiB tmpfs"), outcome,
-                 s->placeholders);
+    return write(
+        QStringLiteral("enospc"), QStringLiteral("two-stream download into a 3 MiB tmpfs"), outcome, s->placeholders);
 }
 
 bool Recorder::range416()
@@ -460,16 +460,17 @@ bool Recorder::range416()
     const QString clip = QDir(m_progressive.folder).filePath(m_progressive.entry);
     const qint64 size = QFileInfo(clip).size();
     QFile playlist(served.filePath(QStringLiteral("playlist.m3u8")));
-    if (!served.isValid() || !QFile::copy(clip, served.filePath(QStringLiteral("clip.mp4"))) ||
-        !playlist.open(QIODevice::WriteOnly) ||
-        playlist.write(QStringLiteral("#EXTM3U\n#EXT-X-VERSION:4\n#EXT-X-TARGETDURATION:5\n"
-                                      "#EXT-X-PLAYLIST-TYPE:VOD\n"
-                                      "#EXTINF:5.0,\n#EXT-X-BYTERANGE:%1@0\nclip.mp4\n"
-                                      "#EXTINF:5.0,\n#EXT-X-BYTERANGE:50000@%2\nclip.mp4\n"
-                                      "#EXT-X-ENDLIST\n")
-                           .arg(size / 2)
-                           .arg(size)
-                           .toUtf8()) < 0) {
+    if (!served.isValid() || !QFile::copy(clip, served.filePath(QStringLiteral("clip.mp4")))
+        || !playlist.open(QIODevice::WriteOnly)
+        || playlist.write(QStringLiteral("#EXTM3U\n#EXT-X-VERSION:4\n#EXT-X-TARGETDURATION:5\n"
+                                         "#EXT-X-PLAYLIST-TYPE:VOD\n"
+                                         "#EXTINF:5.0,\n#EXT-X-BYTERANGE:%1@0\nclip.mp4\n"
+                                         "#EXTINF:5.0,\n#EXT-X-BYTERANGE:50000@%2\nclip.mp4\n"
+                                         "#EXT-X-ENDLIST\n")
+                              .arg(size / 2)
+                              .arg(size)
+                              .toUtf8())
+            < 0) {
         say(QStringLiteral("cannot make the playlist"));
         return false;
     }
@@ -483,8 +484,8 @@ bool Recorder::range416()
     watch.line = [&](const QString &line) { return line.contains(QStringLiteral("Retrying")) && ++retries >= 3; };
     const Outcome outcome = download(*s, 60000, watch);
     return write(QStringLiteral("range416"),
-                 QStringLiteral("HLS fragment byte range starting at the end of the served file (HTTP 416)"), outcome,
-                 s->placeholders);
+        QStringLiteral("HLS fragment byte range starting at the end of the served file (HTTP 416)"), outcome,
+        s->placeholders);
 }
 
 bool Recorder::usage()
@@ -495,10 +496,9 @@ bool Recorder::usage()
     if (!s)
         return false;
     const burb::DownloadJob job = dashJob(s->folder, burb::JobState::downloading);
-    const Outcome outcome =
-        run(ToolHome::realYtDlp(), downloadArguments(*s, job), environment(*s), 60000);
+    const Outcome outcome = run(ToolHome::realYtDlp(), downloadArguments(*s, job), environment(*s), 60000);
     return write(QStringLiteral("usage"), QStringLiteral("app command line given to the installed yt-dlp itself"),
-                 outcome, s->placeholders);
+        outcome, s->placeholders);
 }
 
 bool Recorder::mergefail()
@@ -512,10 +512,11 @@ bool Recorder::mergefail()
     const QString ffmpeg = s->tools->binDir() + QStringLiteral("/ffmpeg");
     QFile::remove(ffmpeg);
     QFile script(ffmpeg);
-    if (!script.open(QIODevice::WriteOnly) ||
-        script.write(QStringLiteral("#!/bin/sh\ntrap '' XFSZ\nulimit -f 64\nexec '%1' \"$@\"\n")
-                         .arg(ToolHome::realFfmpeg().value_or(QStringLiteral("/usr/bin/ffmpeg")))
-                         .toUtf8()) < 0) {
+    if (!script.open(QIODevice::WriteOnly)
+        || script.write(QStringLiteral("#!/bin/sh\ntrap '' XFSZ\nulimit -f 64\nexec '%1' \"$@\"\n")
+                            .arg(ToolHome::realFfmpeg().value_or(QStringLiteral("/usr/bin/ffmpeg")))
+                            .toUtf8())
+            < 0) {
         say(QStringLiteral("cannot write ") + ffmpeg);
         return false;
     }
@@ -523,8 +524,8 @@ bool Recorder::mergefail()
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const Outcome outcome = download(*s, 120000);
     return write(QStringLiteral("mergefail"),
-                 QStringLiteral("two-stream download, ffmpeg limited to 32 KiB files so the merge fails"), outcome,
-                 s->placeholders);
+        QStringLiteral("two-stream download, ffmpeg limited to 32 KiB files so the merge fails"), outcome,
+        s->placeholders);
 }
 
 bool Recorder::unavailable()
@@ -538,12 +539,11 @@ bool Recorder::unavailable()
         return false;
     }
     // The app's analysis command line.
-    const QStringList arguments =
-        burb::YtDlpCommand::analysis(dashJob(s->folder, burb::JobState::downloading).url, QStringLiteral("none"),
-                                     burb::ToolPaths::runtimeArgs(s->tools->context()));
+    const QStringList arguments = burb::YtDlpCommand::analysis(dashJob(s->folder, burb::JobState::downloading).url,
+        QStringLiteral("none"), burb::ToolPaths::runtimeArgs(s->tools->context()));
     const Outcome outcome = run(s->tools->ytDlpPath(), arguments, environment(*s), 60000);
     return write(QStringLiteral("unavailable"), QStringLiteral("analysis of a link the server answers 404"), outcome,
-                 s->placeholders);
+        s->placeholders);
 }
 
 } // namespace

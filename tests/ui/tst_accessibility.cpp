@@ -42,8 +42,7 @@ void TestAccessibility::initialValueIsNotAnalysedAgain()
     f.makeModel().setUrl("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
     QVERIFY(f.open());
     QCOMPARE(f.window->findChild<QLineEdit *>("urlField")->text(), f.model->url());
-    QCOMPARE(f.model->analysisMessage(),
-             QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+    QCOMPARE(f.model->analysisMessage(), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
     QCOMPARE(f.world.scheduler.pendingCount(), 0);
 }
 

@@ -36,10 +36,7 @@ class TestApp : public QObject {
             process.setProcessChannelMode(mode);
             process.start(binary(), {});
         }
-        static QString binary()
-        {
-            return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/burblet");
-        }
+        static QString binary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/burblet"); }
     };
 
 private slots:
@@ -129,19 +126,23 @@ private slots:
                 && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         };
         const QByteArray pidFile = QFile::encodeName(run.home.filePath("ytdlp.pid"));
-        QVERIFY(script("yt-dlp", "if [ \"$1\" = --version ]; then echo 2026.08.19; exit 0; fi\n"
-                                 "trap '' INT\necho $$ > '" + pidFile + "'\n"
-                                 "echo '[download]  10.0% of 1.00MiB'\nwhile :; do sleep 0.1; done"));
+        QVERIFY(script("yt-dlp",
+            "if [ \"$1\" = --version ]; then echo 2026.08.19; exit 0; fi\n"
+            "trap '' INT\necho $$ > '"
+                + pidFile
+                + "'\n"
+                  "echo '[download]  10.0% of 1.00MiB'\nwhile :; do sleep 0.1; done"));
         QVERIFY(script("ffmpeg", "exit 0"));
         QVERIFY(script("deno", "exit 0"));
         QVERIFY(QDir().mkpath(run.stateFolder()));
         QFile state(run.stateFolder() + "/state.json");
         QVERIFY(state.open(QIODevice::WriteOnly));
         const QString folder = run.home.filePath("out");
-        state.write(QStringLiteral(R"({"jobs":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"https://youtu.be/frog1",)"
-                                   R"("videoID":"frog1","title":"Лягушки","folderPath":"%1","outputBase":"Лягушки [frog1]",)"
-                                   R"("cookiesBrowser":"none","concurrentFragments":2,"state":"downloading","progress":0.0,)"
-                                   R"("attempts":1,"lastMessage":"x","createdAt":800000000.0}],"folder":"%1","cookiesBrowser":"none"})")
+        state.write(QStringLiteral(
+            R"({"jobs":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"https://youtu.be/frog1",)"
+            R"("videoID":"frog1","title":"Лягушки","folderPath":"%1","outputBase":"Лягушки [frog1]",)"
+            R"("cookiesBrowser":"none","concurrentFragments":2,"state":"downloading","progress":0.0,)"
+            R"("attempts":1,"lastMessage":"x","createdAt":800000000.0}],"folder":"%1","cookiesBrowser":"none"})")
                         .arg(folder)
                         .toUtf8());
         state.close();

@@ -63,7 +63,7 @@ void TestFocusMarks::clearButtonShowsARing()
     // The ring runs just inside the button's edge, outside the symbol.
     const QPoint top(after.width() / 2, 1);
     QVERIFY2(distance(after.pixelColor(top), before.pixelColor(top)) > 60,
-             qPrintable(after.pixelColor(top).name() + " vs " + before.pixelColor(top).name()));
+        qPrintable(after.pixelColor(top).name() + " vs " + before.pixelColor(top).name()));
     QVERIFY(distance(after.pixelColor(top), BurbTheme::green()) < distance(before.pixelColor(top), BurbTheme::green()));
 }
 

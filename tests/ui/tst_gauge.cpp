@@ -15,8 +15,8 @@ constexpr int H = 43;
 
 QColor lerp(const QColor &a, const QColor &b, double t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 // The empty container's colour at a height, from its three gradient stops.
 QColor containerAt(double y)
@@ -103,7 +103,8 @@ private slots:
         const QColor centre = image.pixelColor(b1.centre.toPoint());
         QVERIFY2(centre.red() > 235 && centre.green() > 235 && centre.blue() > 235, qPrintable(centre.name()));
         // The outline is light blue.
-        const QColor ring = image.pixelColor(QPoint(int(std::lround(b1.centre.x() + b1.radius)), int(std::lround(b1.centre.y()))));
+        const QColor ring
+            = image.pixelColor(QPoint(int(std::lround(b1.centre.x() + b1.radius)), int(std::lround(b1.centre.y()))));
         QVERIFY2(ring.blue() > ring.red() + 60, qPrintable(ring.name()));
     }
 
@@ -130,8 +131,10 @@ private slots:
                     continue;
                 const QColor expected = x < liquidEnd ? liquidAt(y) : containerAt(y);
                 QVERIFY2(near(image.pixelColor(x, y), expected, 8),
-                         qPrintable(QStringLiteral("(%1, %2) is %3, expected %4")
-                                        .arg(x).arg(y).arg(image.pixelColor(x, y).name(), expected.name())));
+                    qPrintable(QStringLiteral("(%1, %2) is %3, expected %4")
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(image.pixelColor(x, y).name(), expected.name())));
                 ++checked;
             }
         }

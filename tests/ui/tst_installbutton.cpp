@@ -24,8 +24,8 @@ const QString badSum = QStringLiteral("Контрольная сумма не с
 QByteArray releasedYtDlp()
 {
     QString script = burbtest::FakeTools::ytdlpScript();
-    script.replace(QStringLiteral("cat \"$base/version\" 2>/dev/null || echo 2026.08.19"),
-                   QStringLiteral("echo 2026.09.01"));
+    script.replace(
+        QStringLiteral("cat \"$base/version\" 2>/dev/null || echo 2026.08.19"), QStringLiteral("echo 2026.09.01"));
     script.replace(QStringLiteral("#!/bin/sh\n"), QStringLiteral("#!/bin/sh\n# from the release\n"));
     return script.toUtf8();
 }
@@ -57,7 +57,10 @@ void useRelease(WindowFixture &s, const ReleaseServer &server)
     });
 }
 
-BurbText *noticeLine(WindowFixture &s) { return s.window->findChild<BurbText *>(QStringLiteral("ytDlpNotice")); }
+BurbText *noticeLine(WindowFixture &s)
+{
+    return s.window->findChild<BurbText *>(QStringLiteral("ytDlpNotice"));
+}
 
 // Clicks the install button and collects into `shown` the notice line's
 // texts while the download reports progress.
@@ -66,8 +69,8 @@ void clickInstall(WindowFixture &s, QStringList &shown)
     QTest::mouseClick(s.window->urlCard()->installButton(), Qt::LeftButton);
     shown << noticeLine(s)->fullText();
     if (auto *installer = s.window->urlCard()->findChild<YtDlpInstaller *>())
-        QObject::connect(installer, &YtDlpInstaller::progress, s.window.get(),
-                         [&s, &shown] { shown << noticeLine(s)->fullText(); });
+        QObject::connect(
+            installer, &YtDlpInstaller::progress, s.window.get(), [&s, &shown] { shown << noticeLine(s)->fullText(); });
 }
 } // namespace
 

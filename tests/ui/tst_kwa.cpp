@@ -26,10 +26,13 @@ bool finish(WindowFixture &s)
 {
     const qint64 pulse = s.model->kwaPulse();
     return s.release() && burbtest::waitFor([&] { return s.model->kwaPulse() == pulse + 1; })
-           && s.model->kwaRepetitions() == 3;
+        && s.model->kwaRepetitions() == 3;
 }
 
-bool bubbleUp(const WindowFixture &s) { return s.window->kwaVisible(); }
+bool bubbleUp(const WindowFixture &s)
+{
+    return s.window->kwaVisible();
+}
 } // namespace
 
 class TestKwa : public QObject {

@@ -91,13 +91,15 @@ private slots:
         const QByteArray text = videoLink.toUtf8();
         const QString preparing = QStringLiteral("Подготовка анализа…");
         QTest::newRow("text") << "text/plain" << text << false << videoLink << preparing;
-        QTest::newRow("text with spaces and lines")
-            << "text/plain" << "\n  " + text + "  \nmore\n" << false << videoLink << preparing;
-        QTest::newRow("uri list") << "text/uri-list" << "# comment\r\n" + text + "\r\n" << false << videoLink
-                                  << preparing;
+        QTest::newRow("text with spaces and lines") << "text/plain"
+                                                    << "\n  " + text + "  \nmore\n"
+                                                    << false << videoLink << preparing;
+        QTest::newRow("uri list") << "text/uri-list"
+                                  << "# comment\r\n" + text + "\r\n"
+                                  << false << videoLink << preparing;
         QTest::newRow("uri list, file first") << "text/uri-list"
-                                             << "file:///tmp/a.mp4\r\n" + shortLink.toUtf8() + "\r\n" << false
-                                             << shortLink << preparing;
+                                              << "file:///tmp/a.mp4\r\n" + shortLink.toUtf8() + "\r\n"
+                                              << false << shortLink << preparing;
         // Any text goes in, as typed; the analysis says what is wrong with it.
         QTest::newRow("not a video") << "text/plain" << QByteArray("лягушка") << false << QStringLiteral("лягушка")
                                      << QStringLiteral("Ожидаю правильную ссылку на отдельное видео YouTube…");
@@ -151,7 +153,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("video link") << videoLink << QString() << videoLink;
         QTest::newRow("short link, spaces around") << "  " + shortLink + "\n" << QString() << shortLink;
-        QTest::newRow("typed text stays") << videoLink << QStringLiteral("https://you") << QStringLiteral("https://you");
+        QTest::newRow("typed text stays")
+            << videoLink << QStringLiteral("https://you") << QStringLiteral("https://you");
         QTest::newRow("playlist") << QStringLiteral("https://www.youtube.com/playlist?list=PL123") << QString()
                                   << QString();
         QTest::newRow("other site") << QStringLiteral("https://example.com/watch?v=dQw4w9WgXcQ") << QString()

@@ -55,17 +55,20 @@ public:
                     }
                     const bool found = path == QLatin1String("/picture.png") || files.contains(path);
                     const QByteArray body = path == QLatin1String("/picture.png") ? stripedPicture()
-                                            : files.contains(path)                ? files.value(path)
+                        : files.contains(path)                                    ? files.value(path)
                                                                                   : QByteArray("no");
                     socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
-                                  + QByteArray("Connection: close\r\nContent-Length: ") + QByteArray::number(body.size())
-                                  + "\r\n\r\n" + body);
+                        + QByteArray("Connection: close\r\nContent-Length: ") + QByteArray::number(body.size())
+                        + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
             }
         });
     }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    }
 };
 
 // The window, and the server its preview pictures come from.
@@ -74,13 +77,17 @@ bool openWithServer(WindowFixture &s, PictureServer &server)
     return server.listen(QHostAddress::LocalHost) && s.open();
 }
 
-BurbPreviewBox *preview(const WindowFixture &s) { return s.window->videoCard()->preview(); }
+BurbPreviewBox *preview(const WindowFixture &s)
+{
+    return s.window->videoCard()->preview();
+}
 
 // Analyses a video whose thumbnail is at `thumbnail`; false unless it was found.
 bool analyseWith(WindowFixture &s, const QString &thumbnail, const QString &id = QStringLiteral("dQw4w9WgXcQ"))
 {
-    return s.setVideo(burbtest::videoJson(id, QStringLiteral("Лягушки"), 1000, {{QStringLiteral("thumbnail"), thumbnail}}))
-           && s.analyse(QStringLiteral("https://www.youtube.com/watch?v=") + id) && s.model->video().has_value();
+    return s.setVideo(
+               burbtest::videoJson(id, QStringLiteral("Лягушки"), 1000, {{QStringLiteral("thumbnail"), thumbnail}}))
+        && s.analyse(QStringLiteral("https://www.youtube.com/watch?v=") + id) && s.model->video().has_value();
 }
 } // namespace
 
@@ -140,7 +147,8 @@ private slots:
         } else {
             // Made by ffmpeg, as the video service's own are.
             QProcess ffmpeg;
-            ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=200x50", "-frames:v", "1", file});
+            ffmpeg.start(
+                "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=200x50", "-frames:v", "1", file});
             QVERIFY(ffmpeg.waitForFinished(60000));
             QCOMPARE(ffmpeg.exitCode(), 0);
         }
@@ -198,7 +206,7 @@ private slots:
         bool green = false;
         for (int x = 44; x < 72 && !green; ++x)
             green = burbtest::near(shown.pixelColor(x, 34), BurbTheme::green(), 10)
-                    || burbtest::near(shown.pixelColor(x, 24), BurbTheme::green(), 10);
+                || burbtest::near(shown.pixelColor(x, 24), BurbTheme::green(), 10);
         QVERIFY(green);
     }
 

@@ -19,9 +19,10 @@ namespace {
 // Jobs A, B and C, saved in that order: the sheet lists them newest first.
 QList<DownloadJob> threeJobs(const WindowFixture &s)
 {
-    return {s.job(QStringLiteral("A"), JobState::finished, 1.0, QStringLiteral("Готово! Видео сохранено в папке."), 1000),
-            s.job(QStringLiteral("B"), JobState::paused, 0.455, QStringLiteral("Остановлено."), 2000),
-            s.job(QStringLiteral("C"), JobState::paused, 0.0, QStringLiteral("Ожидает загрузки"), 3000)};
+    return {
+        s.job(QStringLiteral("A"), JobState::finished, 1.0, QStringLiteral("Готово! Видео сохранено в папке."), 1000),
+        s.job(QStringLiteral("B"), JobState::paused, 0.455, QStringLiteral("Остановлено."), 2000),
+        s.job(QStringLiteral("C"), JobState::paused, 0.0, QStringLiteral("Ожидает загрузки"), 3000)};
 }
 
 // The window over these saved jobs, with the sheet open.
@@ -30,7 +31,10 @@ bool openSheet(WindowFixture &s, const QList<DownloadJob> &jobs)
     return (jobs.isEmpty() || s.saveJobs(jobs)) && s.open() && s.openJobs();
 }
 
-QListView *list(const WindowFixture &s) { return s.sheet()->list(); }
+QListView *list(const WindowFixture &s)
+{
+    return s.sheet()->list();
+}
 
 QStringList titles(const WindowFixture &s)
 {
@@ -47,7 +51,10 @@ void clickRow(const WindowFixture &s, int row)
     QTest::mouseClick(list(s)->viewport(), Qt::LeftButton, {}, list(s)->visualRect(index).center());
 }
 
-bool removeRowShown(const WindowFixture &s) { return s.sheet()->removeButton()->isVisibleTo(s.sheet()); }
+bool removeRowShown(const WindowFixture &s)
+{
+    return s.sheet()->removeButton()->isVisibleTo(s.sheet());
+}
 } // namespace
 
 class TestSheet : public QObject {
@@ -90,12 +97,13 @@ private slots:
         QCOMPARE(s.window->jobsStrip()->allJobsButton()->text(), QStringLiteral("Все задания (3)…"));
         // The last job is selected at start and its row is highlighted.
         QVERIFY(list(s)->model()->index(0, 0).data(BurbJobsModel::SelectedRole).toBool());
-        QCOMPARE(list(s)->model()->index(0, 0).data(BurbJobsModel::StateSymbolRole).toString(), QStringLiteral("pause.circle"));
+        QCOMPARE(list(s)->model()->index(0, 0).data(BurbJobsModel::StateSymbolRole).toString(),
+            QStringLiteral("pause.circle"));
         QCOMPARE(list(s)->model()->index(2, 0).data(BurbJobsModel::StateSymbolRole).toString(),
-                 QStringLiteral("checkmark.circle.fill"));
+            QStringLiteral("checkmark.circle.fill"));
         QCOMPARE(list(s)->model()->index(1, 0).data(BurbJobsModel::PercentRole).toString(), QStringLiteral("46%"));
         QCOMPARE(list(s)->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("B, Остановлено., 46%"));
+            QStringLiteral("B, Остановлено., 46%"));
     }
 
     void highlightedRowIsDrawnInset()
@@ -171,7 +179,7 @@ private slots:
         QVERIFY(!removeRowShown(s));
         QCOMPARE(titles(s).size(), 4);
         QCOMPARE(list(s)->model()->index(0, 0).data(BurbJobsModel::StateSymbolRole).toString(),
-                 QStringLiteral("arrow.down.circle"));
+            QStringLiteral("arrow.down.circle"));
         // Another selected job can be removed while this one runs.
         s.model->setSelectedJobID(saved[0].id);
         QVERIFY(removeRowShown(s));
@@ -185,7 +193,8 @@ private slots:
     {
         WindowFixture s;
         QVERIFY(s.setVideo());
-        QVERIFY(s.world.tools.setDownloadLines("[download]  37.8% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)\n"));
+        QVERIFY(s.world.tools.setDownloadLines(
+            "[download]  37.8% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)\n"));
         QVERIFY(s.hold());
         const QList<DownloadJob> saved = threeJobs(s);
         QVERIFY(openSheet(s, saved));
@@ -197,7 +206,8 @@ private slots:
 
         QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
-        QTRY_COMPARE_WITH_TIMEOUT(rows->index(0, 0).data(BurbJobsModel::PercentRole).toString(), QStringLiteral("38%"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rows->index(0, 0).data(BurbJobsModel::PercentRole).toString(), QStringLiteral("38%"), 10000);
         QVERIFY(!changed.isEmpty());
         for (const auto &call : changed) {
             QCOMPARE(call.at(0).toModelIndex().row(), 0);
@@ -241,10 +251,10 @@ private slots:
             for (int width = 20; width <= 700; ++width) {
                 const int expected = counter.laidOutLines(text, width);
                 QVERIFY2(counter.lines(text, width) == expected,
-                         qPrintable(QStringLiteral("%1 px wide, %2 px font: %3 lines expected")
-                                        .arg(width)
-                                        .arg(font.pixelSize())
-                                        .arg(expected)));
+                    qPrintable(QStringLiteral("%1 px wide, %2 px font: %3 lines expected")
+                                   .arg(width)
+                                   .arg(font.pixelSize())
+                                   .arg(expected)));
             }
         }
     }
@@ -268,8 +278,9 @@ private slots:
     {
         WindowFixture s;
         const QString longTitle = QString(QStringLiteral("очень длинное название ")).repeated(30);
-        QVERIFY(openSheet(s, {s.job(QStringLiteral("Коротко"), JobState::paused, 0, QStringLiteral("м"), 1000),
-                              s.job(longTitle, JobState::paused, 0, QStringLiteral("м"), 2000)}));
+        QVERIFY(openSheet(s,
+            {s.job(QStringLiteral("Коротко"), JobState::paused, 0, QStringLiteral("м"), 1000),
+                s.job(longTitle, JobState::paused, 0, QStringLiteral("м"), 2000)}));
         const int shortRow = list(s)->visualRect(list(s)->model()->index(1, 0)).height();
         const int longRow = list(s)->visualRect(list(s)->model()->index(0, 0)).height();
         const QFontMetrics title(BurbTheme::font(13, QFont::Medium));

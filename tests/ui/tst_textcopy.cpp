@@ -24,8 +24,9 @@ void TestTextCopy::copy_data()
     QTest::addColumn<bool>("all"); // select the whole shown text, or one word of the first line
     QTest::addColumn<QString>("copied");
     const QString title = "Лягушки поют хором на болоте в полнолуние и не дают спать всему посёлку до утра";
-    const QString message = "ERROR: unable to download video data: HTTP Error 403: Forbidden, and then a very long tail "
-                            "that does not fit in the label at all";
+    const QString message
+        = "ERROR: unable to download video data: HTTP Error 403: Forbidden, and then a very long tail "
+          "that does not fit in the label at all";
     QTest::newRow("two-line title") << 2 << title << true << title;
     QTest::newRow("elided message") << 1 << message << true << message;
     QTest::newRow("a word of it") << 2 << title << false << "Лягушки";

@@ -69,10 +69,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char *name : {"link", "play.rectangle.fill", "xmark.circle.fill", "checkmark.circle.fill",
-                                 "info.circle", "film.stack", "play.rectangle", "folder", "externaldrive.fill",
-                                 "arrow.down.to.line.compact", "arrow.down.circle.fill", "arrow.clockwise", "stop.fill",
-                                 "folder.fill", "list.bullet.rectangle", "arrow.down.circle", "arrow.clockwise.circle",
-                                 "pause.circle"})
+                 "info.circle", "film.stack", "play.rectangle", "folder", "externaldrive.fill",
+                 "arrow.down.to.line.compact", "arrow.down.circle.fill", "arrow.clockwise", "stop.fill", "folder.fill",
+                 "list.bullet.rectangle", "arrow.down.circle", "arrow.clockwise.circle", "pause.circle"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void symbols()
@@ -99,9 +98,9 @@ private slots:
         // The mark inside a filled circle is a hole, so it shows the
         // background rather than the tint.
         const QImage image = BurbTheme::symbol(QStringLiteral("checkmark.circle.fill"), Qt::white, 48).toImage();
-        QCOMPARE(image.pixelColor(6, 24).alpha(), 255);   // the ring, left of the mark
-        QCOMPARE(image.pixelColor(24, 6).alpha(), 255);   // top of the ring
-        QVERIFY(image.pixelColor(21, 30).alpha() < 60);   // inside the tick
+        QCOMPARE(image.pixelColor(6, 24).alpha(), 255); // the ring, left of the mark
+        QCOMPARE(image.pixelColor(24, 6).alpha(), 255); // top of the ring
+        QVERIFY(image.pixelColor(21, 30).alpha() < 60); // inside the tick
     }
 
     void buttonsExposeTheirTitles()
@@ -133,15 +132,17 @@ private slots:
         // Drawn at 75 % over the window colour.
         const QColor window = green.palette().color(QPalette::Window);
         const auto mix = [](int a, int b, double t) { return int(std::lround(a * t + b * (1 - t))); };
-        QVERIFY2(burbtestNear(greenDown, QColor(mix(greenUp.red(), window.red(), 0.75), mix(greenUp.green(), window.green(), 0.75),
-                                                mix(greenUp.blue(), window.blue(), 0.75))),
-                 qPrintable(greenDown.name()));
+        QVERIFY2(burbtestNear(greenDown,
+                     QColor(mix(greenUp.red(), window.red(), 0.75), mix(greenUp.green(), window.green(), 0.75),
+                         mix(greenUp.blue(), window.blue(), 0.75))),
+            qPrintable(greenDown.name()));
     }
 
 private:
     static bool burbtestNear(const QColor &a, const QColor &b)
     {
-        return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 && std::abs(a.blue() - b.blue()) <= 4;
+        return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4
+            && std::abs(a.blue() - b.blue()) <= 4;
     }
 
 private slots:

@@ -25,8 +25,7 @@ using burbtest::WindowFixture;
 namespace {
 const QString noLinkText = QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически.");
 
-template <typename T>
-T *child(QWidget *window, const char *name)
+template <typename T> T *child(QWidget *window, const char *name)
 {
     T *found = window->findChild<T *>(QString::fromLatin1(name));
     if (!found)
@@ -149,7 +148,8 @@ private slots:
 
         QTest::keyClicks(field, QStringLiteral("q"));
         QVERIFY(clear->isVisible());
-        QCOMPARE(shownText(s.window.get(), "analysisMessage"), QStringLiteral("Ожидаю правильную ссылку на отдельное видео YouTube…"));
+        QCOMPARE(shownText(s.window.get(), "analysisMessage"),
+            QStringLiteral("Ожидаю правильную ссылку на отдельное видео YouTube…"));
 
         QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(field->text(), QString());
@@ -170,7 +170,8 @@ private slots:
         QVERIFY(s.open());
         QVERIFY(s.analyse());
         QCOMPARE(shownText(s.window.get(), "analysisMessage"), QStringLiteral("Ролик найден — можно скачивать"));
-        QCOMPARE(child<BurbSymbol>(s.window.get(), "statusSymbol")->symbolName(), QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(
+            child<BurbSymbol>(s.window.get(), "statusSymbol")->symbolName(), QStringLiteral("checkmark.circle.fill"));
         QVERIFY(s.button("downloadButton")->isEnabled());
         QTest::mouseClick(s.button("clearButton"), Qt::LeftButton);
         QVERIFY(!s.model->video());
@@ -211,7 +212,7 @@ private slots:
     {
         QTest::addColumn<QString>("jobState"); // saved job: "", "paused", "finished"
         QTest::addColumn<bool>("withVideo");
-        QTest::addColumn<int>("exitCode");     // -1: no download started; else the attempt's status, held
+        QTest::addColumn<int>("exitCode"); // -1: no download started; else the attempt's status, held
         QTest::addColumn<bool>("download");
         QTest::addColumn<bool>("resume");
         QTest::addColumn<bool>("stop");
@@ -292,14 +293,16 @@ private slots:
     {
         WindowFixture s;
         QVERIFY(s.setVideo());
-        QVERIFY(s.world.tools.setDownloadLines("[download]  45.5% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)\n"));
+        QVERIFY(s.world.tools.setDownloadLines(
+            "[download]  45.5% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)\n"));
         QVERIFY(s.hold());
         QVERIFY(s.open());
         QVERIFY(s.startDownload());
         QTRY_COMPARE_WITH_TIMEOUT(shownText(s.window.get(), "percentLabel"), QStringLiteral("46%"), 10000);
         QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.455);
         // One stream: the line and the header tell the same percentage, in Russian.
-        QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Загрузка: 46 % из ~9,5 МиБ · 410 КиБ/с · ещё 0:15"));
+        QCOMPARE(shownText(s.window.get(), "jobMessage"),
+            QStringLiteral("Загрузка: 46 % из ~9,5 МиБ · 410 КиБ/с · ещё 0:15"));
         QVERIFY(s.release());
         QTRY_COMPARE_WITH_TIMEOUT(shownText(s.window.get(), "percentLabel"), QStringLiteral("100%"), 10000);
         QCOMPARE(shownText(s.window.get(), "notice"), QStringLiteral("Загрузка завершена ✓"));
@@ -325,7 +328,7 @@ private slots:
         QCOMPARE(shownText(s.window.get(), "percentLabel"), text);
         QCOMPARE(s.window->progressCard()->gauge()->progress(), progress);
         QCOMPARE(s.window->progressCard()->gauge()->accessibleName(),
-                 QStringLiteral("Загружено %1 процентов").arg(text.chopped(1)));
+            QStringLiteral("Загружено %1 процентов").arg(text.chopped(1)));
         BurbJobsModel *rows = s.window->jobsSheet()->jobsModel();
         QCOMPARE(rows->index(0).data(BurbJobsModel::PercentRole).toString(), text);
     }
@@ -338,7 +341,7 @@ private slots:
         QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.0);
         QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Пока ничего не скачивается"));
         QCOMPARE(shownText(s.window.get(), "footnote"),
-                 QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • 4 потока(ов) фрагментов · авто"));
+            QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • 4 потока(ов) фрагментов · авто"));
         QCOMPARE(shownText(s.window.get(), "videoTitle"), QStringLiteral("Здесь появится название видео"));
         QCOMPARE(shownText(s.window.get(), "videoChannel"), QStringLiteral("YouTube"));
         QVERIFY(!child<QWidget>(s.window.get(), "videoLength")->isVisible());
@@ -350,7 +353,8 @@ private slots:
     void jobMessageStaysInItsBox()
     {
         WindowFixture s;
-        const QString longMessage = QStringLiteral("ERROR: ") + QString(QStringLiteral("очень длинное сообщение ")).repeated(20);
+        const QString longMessage
+            = QStringLiteral("ERROR: ") + QString(QStringLiteral("очень длинное сообщение ")).repeated(20);
         QVERIFY(s.saveJobs({s.job(QStringLiteral("Один"), JobState::paused, 0.1, longMessage)}));
         QVERIFY(s.open());
         auto *message = child<BurbText>(s.window.get(), "jobMessage");
@@ -378,7 +382,7 @@ private slots:
         QFETCH(QString, text);
         WindowFixture s;
         QVERIFY(s.setVideo(burbtest::videoJson(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("Лягушки поют"), 1000,
-                                               {{QStringLiteral("duration"), duration}})));
+            {{QStringLiteral("duration"), duration}})));
         QVERIFY(s.open());
         QVERIFY(s.analyse());
         QVERIFY(s.model->video().has_value());
@@ -395,7 +399,8 @@ private slots:
     void longTextsAreShortenedInTheMiddle()
     {
         WindowFixture s;
-        const QString title = QStringLiteral("Начало ") + QString(QStringLiteral("середина ")).repeated(40) + QStringLiteral("конец");
+        const QString title
+            = QStringLiteral("Начало ") + QString(QStringLiteral("середина ")).repeated(40) + QStringLiteral("конец");
         QVERIFY(s.setVideo(burbtest::videoJson(QStringLiteral("dQw4w9WgXcQ"), title)));
         QVERIFY(s.hold());
         QVERIFY(s.open());

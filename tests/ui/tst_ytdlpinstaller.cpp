@@ -24,8 +24,8 @@ const QString noConnection = QStringLiteral("Нет связи с серверо
 const QString noAnswer = QStringLiteral("Сервер обновлений не ответил вовремя — yt-dlp не обновлён");
 const QString cutShort = QStringLiteral("Загрузка yt-dlp оборвалась — файл не установлен");
 const QString badSum = QStringLiteral("Контрольная сумма не совпала — файл не установлен");
-const QString noPython =
-    QStringLiteral("Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
+const QString noPython
+    = QStringLiteral("Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
 
 QByteArray readAll(const QString &path)
 {
@@ -44,7 +44,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 int modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
@@ -61,10 +61,7 @@ struct Home {
             qFatal("cannot write the python stand-in");
         return path;
     }
-    bool placeEarlier()
-    {
-        return QDir().mkpath(bin()) && writeFile(target(), earlier);
-    }
+    bool placeEarlier() { return QDir().mkpath(bin()) && writeFile(target(), earlier); }
 };
 
 struct Outcome {
@@ -84,9 +81,8 @@ Outcome install(Home &home, const QString &release, const QString &python, int t
     YtDlpInstaller installer(options);
     Outcome outcome;
     bool done = false;
-    QObject::connect(&installer, &YtDlpInstaller::progress, [&outcome](qint64 received, qint64) {
-        outcome.received << received;
-    });
+    QObject::connect(
+        &installer, &YtDlpInstaller::progress, [&outcome](qint64 received, qint64) { outcome.received << received; });
     QObject::connect(&installer, &YtDlpInstaller::finished, [&](bool ok, const QString &message) {
         outcome.ok = ok;
         outcome.message = message;
@@ -110,7 +106,8 @@ QString versionOf(const QString &program)
 // Nothing but the file itself is left in the folder.
 QStringList leftovers(const Home &home)
 {
-    QStringList names = QDir(home.bin()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names
+        = QDir(home.bin()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral("yt-dlp"));
     return names;
 }
@@ -124,7 +121,7 @@ private slots:
     {
         qunsetenv("BURBLET_YTDLP_RELEASE");
         QCOMPARE(YtDlpInstaller().releaseBase(),
-                 QUrl(QStringLiteral("https://github.com/yt-dlp/yt-dlp/releases/latest/download/")));
+            QUrl(QStringLiteral("https://github.com/yt-dlp/yt-dlp/releases/latest/download/")));
         qputenv("BURBLET_YTDLP_RELEASE", "http://127.0.0.1:9/mirror");
         QCOMPARE(YtDlpInstaller().releaseBase(), QUrl(QStringLiteral("http://127.0.0.1:9/mirror/")));
         qunsetenv("BURBLET_YTDLP_RELEASE");

@@ -19,7 +19,7 @@ public:
           m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
     {
         m_registered = m_bus.isConnected() && m_bus.registerObject(path, object, QDBusConnection::ExportAllSlots)
-                       && m_bus.registerService(service);
+            && m_bus.registerService(service);
     }
     ~BusService()
     {
@@ -48,8 +48,8 @@ public:
     static QDBusConnection clientOrNone(bool busThere)
     {
         return busThere ? client()
-                        : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                        QStringLiteral("burbtest-nobus"));
+                        : QDBusConnection::connectToBus(
+                            QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("burbtest-nobus"));
     }
 
 private:

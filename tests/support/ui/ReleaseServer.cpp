@@ -37,7 +37,7 @@ void ReleaseServer::setRelease(const QByteArray &program, const QByteArray &sum)
     set(QStringLiteral("yt-dlp"), {program});
     // Other assets around it, as in a real list.
     const QByteArray sums = sha256Hex("other") + "  yt-dlp.exe\n" + (sum.isEmpty() ? sha256Hex(program) : sum)
-                            + "  yt-dlp\n" + sha256Hex("more") + "  yt-dlp_linux\n";
+        + "  yt-dlp\n" + sha256Hex("more") + "  yt-dlp_linux\n";
     set(QStringLiteral("SHA2-256SUMS"), {sums});
 }
 
@@ -70,8 +70,10 @@ void ReleaseServer::serve(QTcpSocket *socket)
         return;
     }
     const qint64 length = asset.declaredLength >= 0 ? asset.declaredLength : asset.body.size();
-    socket->write("HTTP/1.1 " + QByteArray::number(asset.status) + " X\r\nContent-Type: application/octet-stream\r\n"
-                  "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n");
+    socket->write("HTTP/1.1 " + QByteArray::number(asset.status)
+        + " X\r\nContent-Type: application/octet-stream\r\n"
+          "Content-Length: "
+        + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n");
     socket->write(asset.body);
     socket->disconnectFromHost();
 }

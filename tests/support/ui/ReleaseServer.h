@@ -25,8 +25,8 @@ public:
     struct Asset {
         QByteArray body;
         int status = 200;
-        qint64 declaredLength = -1;  // Content-Length sent; the body's size when -1
-        bool silent = false;         // reads the request and never answers
+        qint64 declaredLength = -1; // Content-Length sent; the body's size when -1
+        bool silent = false;        // reads the request and never answers
     };
 
     ReleaseServer();
@@ -37,7 +37,7 @@ public:
     // that hash is listed instead of the right one.
     void setRelease(const QByteArray &program, const QByteArray &sum = {});
 
-    QString base() const;          // ends in '/'
+    QString base() const; // ends in '/'
     QStringList requested() const { return m_requested; }
 
     static QByteArray sha256Hex(const QByteArray &bytes);

@@ -30,7 +30,8 @@ WindowFixture::~WindowFixture()
         model->stopDownload();
         // A stop during the wait for a retry leaves the job waiting, not running.
         if (!waitFor([this] {
-                return !model->isBusy() || (model->selectedJob() && model->selectedJob()->state == burb::JobState::retrying);
+                return !model->isBusy()
+                    || (model->selectedJob() && model->selectedJob()->state == burb::JobState::retrying);
             }))
             qWarning("the download did not stop");
     }
@@ -67,21 +68,24 @@ bool WindowFixture::openJobs()
     return QTest::qWaitForWindowExposed(sheet());
 }
 
-burb::BurbJobsSheet *WindowFixture::sheet() const { return window ? window->jobsSheet() : nullptr; }
+burb::BurbJobsSheet *WindowFixture::sheet() const
+{
+    return window ? window->jobsSheet() : nullptr;
+}
 
 QAbstractButton *WindowFixture::button(const char *name) const
 {
     return window ? window->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
 }
 
-burb::DownloadJob WindowFixture::job(const QString &title, burb::JobState state, double progress, const QString &message,
-                                     double createdAt) const
+burb::DownloadJob WindowFixture::job(
+    const QString &title, burb::JobState state, double progress, const QString &message, double createdAt) const
 {
     burb::VideoInfo info;
     info.id = QStringLiteral("vid") + QString::number(qHash(title), 16);
     info.title = title;
     burb::DownloadJob j = burb::DownloadJob::create(QStringLiteral("https://www.youtube.com/watch?v=") + info.id, info,
-                                                    world.defaultFolder(), QStringLiteral("none"), createdAt);
+        world.defaultFolder(), QStringLiteral("none"), createdAt);
     j.state = state;
     j.progress = progress;
     j.lastMessage = message;

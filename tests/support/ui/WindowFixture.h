@@ -50,8 +50,7 @@ public:
 
     // A job in the default folder, as the state file keeps it.
     burb::DownloadJob job(const QString &title, burb::JobState state = burb::JobState::paused, double progress = 0.0,
-                          const QString &message = QStringLiteral("Ожидает загрузки"),
-                          double createdAt = 800000000.0) const;
+        const QString &message = QStringLiteral("Ожидает загрузки"), double createdAt = 800000000.0) const;
     [[nodiscard]] bool saveJobs(const QList<burb::DownloadJob> &jobs) const;
 
     // What the stand-in yt-dlp answers; see FakeTools.
