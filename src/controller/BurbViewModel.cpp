@@ -120,6 +120,9 @@ void BurbViewModel::startNewOrResume()
     const std::optional<VideoInfo> &info = video();
     if (!info || !YouTubeURL::valid(m_url))
         return;
+    // A new job is selected and started in one step: the buttons must not
+    // flicker through "continue" on the way.
+    const HeldAnnouncements held(*this);
 
     // Continue the newest unfinished job for the same video and folder.
     const QList<DownloadJob> &all = m_store.jobs();
@@ -239,8 +242,18 @@ void BurbViewModel::announceNotice()
 }
 
 // The derived values are announced whenever one of their inputs changed.
+BurbViewModel::HeldAnnouncements::HeldAnnouncements(BurbViewModel &model) : m_model(model) { ++m_model.m_held; }
+
+BurbViewModel::HeldAnnouncements::~HeldAnnouncements()
+{
+    if (--m_model.m_held == 0)
+        m_model.announceDerived();
+}
+
 void BurbViewModel::announceDerived()
 {
+    if (m_held > 0)
+        return;
     const auto selected = selectedJob();
     if (selected != m_announcedSelectedJob) {
         m_announcedSelectedJob = selected;

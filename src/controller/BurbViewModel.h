@@ -168,6 +168,18 @@ private:
         bool operator==(const Enablements &) const = default;
     } m_announcedEnablements;
     Enablements enablements() const;
+    // Holds the derived announcements back until an operation is whole.
+    class HeldAnnouncements {
+    public:
+        explicit HeldAnnouncements(BurbViewModel &model);
+        ~HeldAnnouncements();
+        HeldAnnouncements(const HeldAnnouncements &) = delete;
+        HeldAnnouncements &operator=(const HeldAnnouncements &) = delete;
+
+    private:
+        BurbViewModel &m_model;
+    };
+    int m_held = 0;
 };
 
 } // namespace burb

@@ -146,7 +146,7 @@ void DownloadSession::stop()
     case Phase::restarting:
         // The child is already being stopped; the user's stop wins over the restart.
         setPhase(Phase::stopping, m_runningID);
-        emit noticeRequested(QStringLiteral("Останавливаю без удаления частичных файлов…"));
+        emit noticeRequested(StatusText::stopping());
         return;
     case Phase::waitingForRetry:
         stopWaiting();
@@ -339,7 +339,7 @@ void DownloadSession::stopRunning()
     setPhase(Phase::stopping, m_runningID);
     if (m_runner)
         m_runner->stop();
-    emit noticeRequested(QStringLiteral("Останавливаю без удаления частичных файлов…"));
+    emit noticeRequested(StatusText::stopping());
 }
 
 void DownloadSession::restartRunning(const QString &why, int terminateAfterMs)

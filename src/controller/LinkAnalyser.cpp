@@ -11,6 +11,8 @@ namespace burb {
 
 namespace {
 constexpr double debounceSeconds = 0.65;
+
+QString invitation() { return QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."); }
 } // namespace
 
 struct LinkAnalyser::Buffers {
@@ -20,7 +22,7 @@ struct LinkAnalyser::Buffers {
 
 LinkAnalyser::LinkAnalyser(Inputs inputs, QObject *parent)
     : QObject(parent), m_in(std::move(inputs)),
-      m_message(QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."))
+      m_message(invitation())
 {
     Q_ASSERT(m_in.scheduler);
     if (m_in.versions) {
@@ -50,7 +52,7 @@ void LinkAnalyser::schedule(const QString &url)
 
     const QString link = url.trimmed();
     if (link.isEmpty()) {
-        setMessage(QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+        setMessage(invitation());
         return;
     }
     if (!YouTubeURL::valid(link)) {

@@ -159,6 +159,7 @@ QString finished()
 {
     return QStringLiteral("Готово! Видео сохранено в папке.");
 }
+QString stopping() { return QStringLiteral("Останавливаю без удаления частичных файлов…"); }
 QString stopped()
 {
     return QStringLiteral("Остановлено. Частичные файлы сохранены.");

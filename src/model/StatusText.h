@@ -38,6 +38,7 @@ QString waiting();
 QString connecting();
 QString attempt(const QString &what, qint64 number);
 QString finished();
+QString stopping();
 QString stopped();
 QString stoppedWhileWaiting();
 QString interrupted();

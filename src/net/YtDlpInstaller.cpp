@@ -26,6 +26,10 @@ const QString noAnswer = QStringLiteral("Сервер обновлений не 
 const QString cutShort = QStringLiteral("Загрузка yt-dlp оборвалась — файл не установлен");
 const QString badSum = QStringLiteral("Контрольная сумма не совпала — файл не установлен");
 const QString noSum = QStringLiteral("В списке контрольных сумм нет yt-dlp — файл не установлен");
+QString serverError(int status)
+{
+    return QStringLiteral("Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён").arg(status);
+}
 const QString noPython
     = QStringLiteral("Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
 
@@ -140,8 +144,7 @@ QString YtDlpInstaller::failureOf(QNetworkReply *reply, qint64 received) const
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error == QNetworkReply::NoError) {
         if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-            return QStringLiteral("Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён")
-                .arg(status.toInt());
+            return serverError(status.toInt());
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && received < length.toLongLong())
             return cutShort;
@@ -151,7 +154,7 @@ QString YtDlpInstaller::failureOf(QNetworkReply *reply, qint64 received) const
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
         return noAnswer;
     if (status.isValid() && status.toInt() >= 400)
-        return QStringLiteral("Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён").arg(status.toInt());
+        return serverError(status.toInt());
     if (received > 0 || status.isValid())
         return cutShort;
     return noConnection;

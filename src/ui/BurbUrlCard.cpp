@@ -161,10 +161,10 @@ void BurbUrlCard::runInstaller()
     m_installer = m_installerFactory(this);
     if (!m_installer)
         return;
-    m_installText = QStringLiteral("Загружаю yt-dlp…");
+    static const QString loading = QStringLiteral("Загружаю yt-dlp…");
+    m_installText = loading;
     connect(m_installer, &YtDlpInstaller::progress, this, [this](qint64 received, qint64 total) {
-        m_installText = total > 0 ? QStringLiteral("Загружаю yt-dlp… %1%").arg(received * 100 / total)
-                                  : QStringLiteral("Загружаю yt-dlp…");
+        m_installText = total > 0 ? loading + QStringLiteral(" %1%").arg(received * 100 / total) : loading;
         syncStatus();
     });
     connect(m_installer, &YtDlpInstaller::finished, this, [this](bool ok, const QString &message) {

@@ -120,11 +120,27 @@ void TestRealDownload::downloadsToFinishedFile()
     QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
     QCOMPARE(vm.analysisMessage(), QStringLiteral("Ролик найден — можно скачивать"));
 
+    // Every status line the job shows during the download, as the window would.
+    QStringList shown;
+    connect(&vm, &BurbViewModel::jobChanged, this, [&vm, &shown](const QUuid &) {
+        const QString message = vm.jobs().first().lastMessage;
+        if (shown.isEmpty() || shown.last() != message)
+            shown << message;
+    });
     vm.startNewOrResume();
     QVERIFY(vm.isBusy());
     QCOMPARE(vm.kwaPulse(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
     const DownloadJob job = vm.jobs().first();
+    // Never yt-dlp's own words; each part named with its percentage.
+    static const QRegularExpression raw(QStringLiteral("\\[[a-z]+\\]|ERROR|WARNING|MiB|KiB|\\d%"));
+    for (const QString &message : shown)
+        QVERIFY2(!raw.match(message).hasMatch(), qPrintable(message));
+    static const QRegularExpression video(QStringLiteral("^Видео: \\d{1,3} %"));
+    static const QRegularExpression audio(QStringLiteral("^Звук: \\d{1,3} %"));
+    QVERIFY2(!shown.filter(video).isEmpty(), qPrintable(shown.join(" | ")));
+    QVERIFY2(!shown.filter(audio).isEmpty(), qPrintable(shown.join(" | ")));
+    QVERIFY(shown.contains(QStringLiteral("Склеиваю видео и звук…")));
     QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
     QCOMPARE(job.progress, 1.0);
     QCOMPARE(vm.notice(), QStringLiteral("Загрузка завершена ✓"));

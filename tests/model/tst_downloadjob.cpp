@@ -9,6 +9,8 @@
 
 using namespace burb;
 
+Q_DECLARE_METATYPE(burb::JobReasons)
+
 class TestDownloadJob : public QObject {
     Q_OBJECT
 private slots:
@@ -20,6 +22,8 @@ private slots:
     void newJob();
     void roundTrip();
     void decodeDefaults();
+    void reasons_data();
+    void reasons();
     void decodeFailures_data();
     void decodeFailures();
     void jobState();
@@ -155,6 +159,43 @@ void TestDownloadJob::roundTrip()
     QVERIFY(back.ok());
     QCOMPARE(back.value(), job);
     QCOMPARE(back.value().createdAt, job.createdAt);
+}
+
+void TestDownloadJob::reasons_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<JobReasons>("read");
+    QTest::newRow("an old file has none") << QJsonValue(QJsonValue::Undefined) << JobReasons{};
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << JobReasons{};
+    QTest::newRow("stopped") << QJsonValue("stoppedByUser") << JobReasons{JobReason::stoppedByUser, false};
+    QTest::newRow("damaged alone") << QJsonValue("damagedPartials") << JobReasons{JobReason::none, true};
+    QTest::newRow("both") << QJsonValue("toolMissing+damagedPartials") << JobReasons{JobReason::toolMissing, true};
+    QTest::newRow("unknown word") << QJsonValue("frogs") << JobReasons{};
+    QTest::newRow("unknown beside damage") << QJsonValue("frogs+damagedPartials") << JobReasons{JobReason::none, true};
+    QTest::newRow("a number") << QJsonValue(3) << JobReasons{};
+}
+
+// Saved only when set, so an ordinary job costs the file nothing; anything
+// unknown reads as none, so a newer file still opens.
+void TestDownloadJob::reasons()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(JobReasons, read);
+    QJsonObject object = DownloadJob::create("u", sampleInfo(), "/f", "none", 1.0).toJson();
+    QVERIFY(!object.contains("reason"));
+    if (!stored.isUndefined())
+        object.insert("reason", stored);
+    const auto job = DownloadJob::fromJson(object);
+    QVERIFY(job.ok());
+    QCOMPARE(job.value().reasons, read);
+
+    QByteArray compact;
+    job.value().appendJson(compact);
+    QCOMPARE(compact.contains("\"reason\""), !read.isEmpty());
+    QCOMPARE(job.value().toJson().contains("reason"), !read.isEmpty());
+    const auto again = DownloadJob::fromJson(QJsonDocument::fromJson(compact).object());
+    QVERIFY(again.ok());
+    QCOMPARE(again.value(), job.value());
 }
 
 void TestDownloadJob::decodeDefaults()

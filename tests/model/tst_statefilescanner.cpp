@@ -130,6 +130,10 @@ void TestStateFileScanner::agreesWithDocument_data()
     QTest::newRow("lower-case id") << with(
         "6F9619FF-8B86-D011-B42D-00C04FC964FF", "6f9619ff-8b86-d011-b42d-00c04fc964ff")
                                    << true;
+    QTest::newRow("reasons") << with(R"("progress":0.5)", R"("progress":0.5,"reason":"toolMissing+damagedPartials")")
+                             << true;
+    QTest::newRow("null reason") << with(R"("progress":0.5)", R"("progress":0.5,"reason":null)") << true;
+    QTest::newRow("unknown reason") << with(R"("progress":0.5)", R"("progress":0.5,"reason":"frogs")") << true;
     QTest::newRow("whole progress") << with(R"("progress":0.5)", R"("progress":1)") << true;
     QTest::newRow("minus zero progress") << with(R"("progress":0.5)", R"("progress":-0)") << true;
     QTest::newRow("minus zero fraction") << with(R"("progress":0.5)", R"("progress":-0.0)") << true;
@@ -183,6 +187,7 @@ void TestStateFileScanner::agreesWithDocument_data()
     QTest::newRow("null title") << with(R"("title":"Кино")", R"("title":null)") << false;
     QTest::newRow("null attempts") << with(R"("attempts":2)", R"("attempts":null)") << false;
     QTest::newRow("string progress") << with(R"("progress":0.5)", R"("progress":"0.5")") << false;
+    QTest::newRow("reason as a number") << with(R"("progress":0.5)", R"("progress":0.5,"reason":3)") << false;
     QTest::newRow("true cookies") << with(R"("cookiesBrowser":"firefox")", R"("cookiesBrowser":true)") << false;
     QTest::newRow("nully") << with(R"("cookiesBrowser":"firefox")", R"("cookiesBrowser":nully)") << false;
     QTest::newRow("trailing comma") << with("}]}", "},]}") << false;
