@@ -1,23 +1,12 @@
 #include <QtTest>
 
+#include "Transcript.h"
+
 #include "controller/AttemptWatch.h"
 #include "model/YtDlpOutput.h"
 
 using namespace burb;
-
-namespace {
-
-QStringList transcript(const QString &name)
-{
-    QFile file(QStringLiteral(BURB_TESTS_DIR "/data/ytdlp/") + name + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("# ")); });
-    return lines;
-}
-
-} // namespace
+using burbtest::transcript;
 
 class TestAttemptWatch : public QObject {
     Q_OBJECT

@@ -1,8 +1,11 @@
 #include <QtTest>
 
+#include "Transcript.h"
+
 #include "model/YtDlpOutput.h"
 
 using namespace burb;
+using burbtest::transcript;
 
 namespace {
 
@@ -17,19 +20,6 @@ struct Expected {
     int streams = 0;         // from the formats line; 0 when none
     bool progress = true;    // progress lines are among them
 };
-
-QStringList transcript(const QString &name)
-{
-    QFile file(QStringLiteral(BURB_TESTS_DIR "/data/ytdlp/") + name + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.startsWith(QLatin1String("# ")) && !line.isEmpty())
-            lines << line;
-    }
-    return lines;
-}
 
 } // namespace
 
