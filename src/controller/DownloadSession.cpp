@@ -1,5 +1,7 @@
 #include "DownloadSession.h"
 
+#include <QStorageInfo>
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -242,6 +244,8 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         refused(id);
     else if (code != 0 && m_watch.mergeKeepsFailing(id))
         giveUp(id);
+    else if (code != 0 && m_watch.lastError().kind == YtDlpFailure::Kind::fileTooLarge)
+        tooLarge(id);
     else if (code != 0)
         scheduleRetry(id, code);
     else if (!finishedFileExists(id))
@@ -274,9 +278,30 @@ void DownloadSession::giveUp(const QUuid &id)
     emit noticeRequested(QStringLiteral("Загрузка остановлена: файлы повреждены"));
 }
 
+// The folder's file system cannot hold a file this large (FAT32 stops at
+// 4 GiB): every retry would fetch the same bytes to fail at the same size.
+void DownloadSession::tooLarge(const QUuid &id)
+{
+    const DownloadJob *job = m_store.find(id);
+    if (!job) {
+        becomeIdle();
+        return;
+    }
+    // The cut stream may end in half a fragment, which a resume would keep.
+    PartialFiles::remove(job->folderPath, job->outputBase);
+    const QString fileSystem = QString::fromUtf8(QStorageInfo(job->folderPath).fileSystemType());
+    rest(id, JobReason::fileTooLarge, StatusText::fileTooLarge(fileSystem));
+    YtDlpFailure why;
+    why.kind = YtDlpFailure::Kind::fileTooLarge;
+    emit noticeRequested(StatusText::reason(why));
+}
+
 void DownloadSession::complete(const QUuid &id)
 {
     becomeIdle();
+    // Fragments left by an earlier stop or kill are of no use any more.
+    if (const DownloadJob *job = m_store.find(id))
+        PartialFiles::remove(job->folderPath, job->outputBase);
     const bool found = m_store.update(id, [](DownloadJob &job) {
         job.progress = 1.0;
         job.state = JobState::finished;

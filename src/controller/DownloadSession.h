@@ -34,6 +34,7 @@ struct DownloadJob;
 //   running, sleeping ──exit ≠ 0 (or 0 without the file)──▶ waitingForRetry ──pause over──▶ running
 //   running, sleeping ──exit 2 with a usage error──▶ idle (paused: refused)
 //   running, sleeping ──the same merge failure a third time──▶ idle (paused: given up, damaged)
+//   running, sleeping ──"File too large" (the file system's limit)──▶ idle (paused)
 //   running, sleeping ──stop──▶ stopping ──exit──▶ idle (paused)
 //   running, sleeping ──a fragment refused (416) three times──▶ restarting ──exit──▶ running
 //   sleeping ──network returned──▶ restarting ──exit──▶ running (at once, from the partial files)
@@ -98,6 +99,7 @@ private:
     void stopped(const QUuid &id);          // stopping → idle, paused
     void stopWaiting();                     // waitingForRetry → idle, paused
     void giveUp(const QUuid &id);           // running → idle, paused for good
+    void tooLarge(const QUuid &id);         // running → idle, paused until the user continues
     void refused(const QUuid &id);          // running → idle: yt-dlp refused the command line
     void restartRunning(const QString &why, // running → restarting
         int terminateAfterMs = ProcessRunner::terminateDelayMs);

@@ -92,7 +92,7 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
         const VersionProbe::Status status = m_in.versions->status(*ytdlp);
         if (status == VersionProbe::Status::unknown || status == VersionProbe::Status::probing) {
             m_waiting = Waiting{link, revision, *ytdlp};
-            m_in.versions->probe(*ytdlp, ToolPaths::environment(context));
+            m_in.versions->probe(*ytdlp, YtDlpCommand::environment(ToolPaths::environment(context)));
             return;
         }
         if (const auto version = m_in.versions->version(*ytdlp); version && version->outdated()) {
@@ -109,7 +109,7 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     const QStringList arguments = YtDlpCommand::analysis(link, cookies, ToolPaths::runtimeArgs(context));
 
     const auto started = startPosted(
-        *runner, this, *ytdlp, arguments, ToolPaths::environment(context),
+        *runner, this, *ytdlp, arguments, YtDlpCommand::environment(ToolPaths::environment(context)),
         [this, revision, buffers](const QString &text) { line(text, revision, *buffers); },
         [this, revision, buffers](int code, bool cancelled) { finished(code, cancelled, revision, *buffers); });
     if (!started) {

@@ -11,6 +11,33 @@ QString literalForExpansion(const QString &text)
     return result;
 }
 
+QStringList runtime(const QStringList &runtimeArgs)
+{
+    // yt-dlp expands shell variables in the tools' paths as in --paths: a
+    // home named "$HOME" would otherwise send it to a folder without ffmpeg.
+    static const QStringList expanded{QStringLiteral("--ffmpeg-location"), QStringLiteral("--js-runtimes")};
+    QStringList args = runtimeArgs;
+    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+        if (expanded.contains(args.at(i)))
+            args[i + 1] = literalForExpansion(args.at(i + 1));
+    }
+    return args;
+}
+
+namespace {
+
+// yt-dlp strips white space at both ends of --paths; a closing slash keeps
+// a folder whose name ends in a space.
+QString pathsValue(const QString &folder)
+{
+    QString value = literalForExpansion(folder);
+    if (!value.isEmpty() && value.back().isSpace())
+        value += QLatin1Char('/');
+    return value;
+}
+
+} // namespace
+
 QStringList download(const DownloadJob &job, const QStringList &runtimeArgs)
 {
     // "%" is yt-dlp's template character; doubled, a title such as "100%"
@@ -53,11 +80,11 @@ QStringList download(const DownloadJob &job, const QStringList &runtimeArgs)
         QStringLiteral("--merge-output-format"),
         QStringLiteral("mkv"),
         QStringLiteral("--paths"),
-        literalForExpansion(job.folderPath),
+        pathsValue(job.folderPath),
         QStringLiteral("--output"),
         outputBase + QStringLiteral(".%(ext)s"),
     };
-    args += runtimeArgs;
+    args += runtime(runtimeArgs);
     if (job.cookiesBrowser != u"none")
         args << QStringLiteral("--cookies-from-browser") << job.cookiesBrowser;
     // After "--" a link can never be read as an option.
@@ -70,7 +97,7 @@ QStringList analysis(const QString &link, const QString &cookiesBrowser, const Q
     QStringList args{QStringLiteral("--ignore-config"), QStringLiteral("--no-playlist"),
         QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"), QStringLiteral("--no-warnings"),
         QStringLiteral("--format"), QStringLiteral("bv*+ba/b")};
-    args += runtimeArgs;
+    args += runtime(runtimeArgs);
     if (cookiesBrowser != u"none")
         args << QStringLiteral("--cookies-from-browser") << cookiesBrowser;
     args << QStringLiteral("--") << link;

@@ -21,6 +21,9 @@ inline constexpr qint64 maxFragments = 16;
 // A text that yt-dlp's variable expansion turns back into `text`.
 QString literalForExpansion(const QString &text);
 
+// The tools' options for yt-dlp, their paths written for its variable expansion.
+QStringList runtime(const QStringList &runtimeArgs);
+
 // The full download command line for the job, the link last after "--".
 QStringList download(const DownloadJob &job, const QStringList &runtimeArgs);
 

@@ -190,6 +190,15 @@ QString damaged()
     return QStringLiteral("Склейка не удаётся: частичные файлы повреждены — нажми «Начать заново».");
 }
 
+QString fileTooLarge(const QString &fileSystem)
+{
+    const QString where = fileSystem.isEmpty() ? QStringLiteral("Файловая система папки")
+                                               : QStringLiteral("Файловая система папки (%1)").arg(fileSystem);
+    return where
+        + QStringLiteral(" не хранит такие большие файлы — загрузка остановлена. Выбери папку на другом диске "
+                         "и скачай ролик туда.");
+}
+
 QString refused(const YtDlpFailure &usage)
 {
     if (!usage.option.isEmpty())

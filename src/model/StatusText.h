@@ -46,6 +46,8 @@ QString startingOver();
 QString networkBack();
 QString fragmentStuck(int fragment);
 QString damaged();
+// The folder's file system (its type, as "vfat") cannot hold the file.
+QString fileTooLarge(const QString &fileSystem);
 QString refused(const YtDlpFailure &usage);
 QString folderUnavailable(const QString &why);
 QString launchFailed(const QString &why);

@@ -180,7 +180,11 @@ void TestCompletion::completion()
     ControllerRig rig;
     QVERIFY(readyToDownload(rig, videoLink));
     BurbViewModel &vm = rig.vm();
+    // A stop or kill with concurrent fragments leaves fragment files that
+    // yt-dlp never cleans up; this job's go with the finish, no one else's.
     rig.tools.setScenario("echo '[download]  99.5% of 1.00MiB'\necho '[Merger] Merging formats into \"x.mkv\"'\n"
+                          "touch \"$paths/Лягушки [frog1].f0.mp4.part-Frag2.part\" \"$paths/Лягушки [frog1].f1.m4a.part-Frag7\"\n"
+                          "touch \"$paths/Другое [frog2].f0.mp4.part-Frag2\"\n"
                           "write_output\nexit 0");
     QSignalSpy pulse(&vm, &BurbViewModel::kwaPulseChanged);
     QSignalSpy completed(&vm, &BurbViewModel::jobCompleted);
@@ -198,6 +202,9 @@ void TestCompletion::completion()
     QCOMPARE(vm.kwaPulse(), 2);
     QCOMPARE(pulse.size(), 2);
     QCOMPARE(rig.saved()->jobs.first().state, JobState::finished);
+    QStringList left = QDir(job.folderPath).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"Другое [frog2].f0.mp4.part-Frag2", "Лягушки [frog1].mkv"}));
 
     // A finished job is not started again.
     const int calls = rig.tools.calls();

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QStorageInfo>
+
 #include <QDirIterator>
 
 #include "controller/BurbViewModel.h"
@@ -52,7 +54,8 @@ private slots:
     void cleanup();
     void downloadsToFinishedFile();
     void stopThenContinueFromPartialFiles();
-    void dollarsInTitleAndFolderStayLiteral();
+    void folderAndTitleStayLiteral_data();
+    void folderAndTitleStayLiteral();
     void fullDiskMidDownloadNeverEndsInABrokenFile_data();
     void fullDiskMidDownloadNeverEndsInABrokenFile();
 
@@ -186,15 +189,26 @@ void TestRealDownload::stopThenContinueFromPartialFiles()
 
 // yt-dlp expands shell variables in --paths and --output; a title or a folder
 // that holds "$PATH" or "${HOME}" must still name the file literally.
-void TestRealDownload::dollarsInTitleAndFolderStayLiteral()
+void TestRealDownload::folderAndTitleStayLiteral_data()
 {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("outputBase");
+    QTest::newRow("dollars") << "/a $HOME dir ${PATH}" << "How to set $PATH on Linux ${HOME} $$ [burbDash01]";
+    // yt-dlp strips the ends of --paths.
+    QTest::newRow("folder ending in a space") << "/Видео " << "Лягушки [burbDash01]";
+}
+
+void TestRealDownload::folderAndTitleStayLiteral()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, outputBase);
     DownloadJob job;
     job.id = QUuid::createUuid();
     job.url = videoLink;
     job.videoID = "burbDash01";
     job.title = "How to set $PATH on Linux";
-    job.folderPath = m_dir->path() + "/a $HOME dir ${PATH}";
-    job.outputBase = "How to set $PATH on Linux ${HOME} $$ [burbDash01]";
+    job.folderPath = m_dir->path() + folder;
+    job.outputBase = outputBase;
     job.cookiesBrowser = "none";
     job.concurrentFragments = 2;
     job.lastMessage = "Ожидает загрузки";
@@ -242,9 +256,9 @@ QString decodeErrors(const QString &file)
     return ffmpeg.exitCode() == 0 ? output : QStringLiteral("exit %1: %2").arg(ffmpeg.exitCode()).arg(output);
 }
 
-// The disk fills while a stream is written: the attempt must fail with its
-// partial files kept, and once there is room again the retry gives a whole
-// file; never "finished" with a truncated stream.
+// A file-size limit (ulimit, as FAT32's 4 GiB) cuts a stream: no retry can
+// help, so the job rests without fetching more; once the limit is gone and
+// the user continues, the file is whole; never "finished" with a truncated stream.
 void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile_data()
 {
     QTest::addColumn<int>("share");
@@ -265,14 +279,19 @@ void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile()
     vm.startNewOrResume();
     QTRY_VERIFY_WITH_TIMEOUT(vm.jobs().first().state != JobState::downloading, 120000);
     DownloadJob job = vm.jobs().first();
-    QVERIFY2(job.state == JobState::retrying, qPrintable(job.lastMessage));
+    QVERIFY2(job.state == JobState::paused, qPrintable(job.lastMessage));
+    QCOMPARE(job.reasons.rest, JobReason::fileTooLarge);
+    QVERIFY(!vm.isBusy());
+    QCOMPARE(m_scheduler.pendingCount(), 0); // nothing more is fetched until the user says so
     QVERIFY(!OutputFile::find(job.folderPath, job.outputBase));
     // The stream cut by the failed write starts over; nothing half-written stays.
     QVERIFY2(filesIn(job.folderPath).filter(".part").isEmpty(), qPrintable(filesIn(job.folderPath).join(", ")));
+    const QString fileSystem = QString::fromUtf8(QStorageInfo(job.folderPath).fileSystemType());
+    QVERIFY2(job.lastMessage.startsWith("Файловая система папки (" + fileSystem + ") не хранит"),
+             qPrintable(job.lastMessage));
 
-    QVERIFY2(job.lastMessage.contains("Причина: файл слишком велик"), qPrintable(job.lastMessage));
     QVERIFY(m_tools->setWriteLimit(std::nullopt)); // room again
-    m_scheduler.advance(5);
+    vm.resumeSelected();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
     job = vm.jobs().first();
     QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));

@@ -36,6 +36,7 @@ private slots:
     void fragmentsClamped();
     void cookiesAndLinkLast();
     void environmentDefinesTheDollar();
+    void toolPathsSurviveTheExpansion();
 };
 
 void TestYtDlpCommand::pathsAndTemplate_data()
@@ -121,6 +122,31 @@ void TestYtDlpCommand::environmentDefinesTheDollar()
     const QProcessEnvironment env = YtDlpCommand::environment(base);
     QCOMPARE(env.value("BURBLET_DOLLAR"), QStringLiteral("$"));
     QCOMPARE(env.value("PATH"), QStringLiteral("/usr/bin"));
+}
+
+// A home named "$HOME": yt-dlp runs the ffmpeg and deno paths through
+// Python's os.path.expandvars, which must give them back unchanged.
+void TestYtDlpCommand::toolPathsSurviveTheExpansion()
+{
+    const QString home = "/home/$HOME ${USER} $$x";
+    const QStringList runtime{"--js-runtimes", "deno:" + home + "/.local/bin/deno", "--remote-components",
+        "ejs:github", "--ffmpeg-location", home + "/.local/bin"};
+    const QStringList download = YtDlpCommand::download(job("/tmp", "a", 2), runtime);
+    const QStringList analysis = YtDlpCommand::analysis("https://youtu.be/frog1", "none", runtime);
+    QCOMPARE(valueAfter(download, "--remote-components"), QStringLiteral("ejs:github"));
+    QCOMPARE(valueAfter(analysis, "--ffmpeg-location"), valueAfter(download, "--ffmpeg-location"));
+
+    QProcessEnvironment base;
+    base.insert("HOME", "/elsewhere");
+    base.insert("USER", "someone");
+    QProcess python;
+    python.setProcessEnvironment(YtDlpCommand::environment(base));
+    python.start("python3", {"-c", "import os, sys; print('\\n'.join(os.path.expandvars(a) for a in sys.argv[1:]))",
+                                valueAfter(download, "--js-runtimes"), valueAfter(download, "--ffmpeg-location")});
+    QVERIFY(python.waitForFinished(30000));
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+        (QStringList{"deno:" + home + "/.local/bin/deno", home + "/.local/bin"}));
 }
 
 QTEST_GUILESS_MAIN(TestYtDlpCommand)
