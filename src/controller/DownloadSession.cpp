@@ -13,6 +13,7 @@
 #include "controller/PartialFiles.h"
 #include "controller/PostedRun.h"
 #include "controller/ProbeAddress.h"
+#include "model/SavedJobCheck.h"
 #include "model/StatusText.h"
 #include "controller/YtDlpCommand.h"
 #include "model/YtDlpOutput.h"
@@ -89,7 +90,13 @@ const DownloadJob *DownloadSession::startable(const QUuid &id)
         return nullptr;
     }
     const DownloadJob *job = m_store.find(id);
-    return job && job->state != JobState::finished ? job : nullptr;
+    if (!job || job->state == JobState::finished)
+        return nullptr;
+    if (const auto problem = SavedJobCheck::problem(*job)) {
+        m_store.pause(id, JobReason::badRecord, StatusText::badRecord(*problem));
+        return nullptr;
+    }
+    return job;
 }
 
 void DownloadSession::resume(const QUuid &id)

@@ -6,6 +6,7 @@
 #include "model/ReferenceDate.h"
 #include "controller/Scheduler.h"
 #include "model/StateStore.h"
+#include "model/SavedJobCheck.h"
 #include "model/StatusText.h"
 
 namespace burb {
@@ -29,6 +30,15 @@ JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *c
     m_cookiesBrowser = saved ? saved->cookiesBrowser : QStringLiteral("none");
     if (saved)
         m_jobs = saved->jobs;
+    // Kept, so nothing is lost, but never run.
+    for (DownloadJob &job : m_jobs) {
+        const auto problem = job.state == JobState::finished ? std::nullopt : SavedJobCheck::problem(job);
+        if (!problem)
+            continue;
+        job.state = JobState::paused;
+        job.reasons.rest = JobReason::badRecord;
+        job.lastMessage = StatusText::badRecord(*problem);
+    }
     if (!m_jobs.isEmpty())
         m_selectedJobID = m_jobs.last().id;
 }

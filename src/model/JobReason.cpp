@@ -11,7 +11,7 @@ namespace {
 
 constexpr QStringView damagedWord = u"damagedPartials";
 
-constexpr std::array<std::pair<JobReason, QStringView>, 8> names{{
+constexpr std::array<std::pair<JobReason, QStringView>, 9> names{{
     {JobReason::stoppedByUser, u"stoppedByUser"},
     {JobReason::interrupted, u"interrupted"},
     {JobReason::toolMissing, u"toolMissing"},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<JobReason, QStringView>, 8> names{{
     {JobReason::folderUnavailable, u"folderUnavailable"},
     {JobReason::launchFailed, u"launchFailed"},
     {JobReason::fileTooLarge, u"fileTooLarge"},
+    {JobReason::badRecord, u"badRecord"},
 }};
 
 } // namespace

@@ -16,6 +16,7 @@ enum class JobReason {
     folderUnavailable,
     launchFailed,
     fileTooLarge, // bigger than the folder's file system allows
+    badRecord,    // the saved job is not one Burblet would have written
 };
 
 // The job's reasons as the state file keeps them: the reason it rests for,

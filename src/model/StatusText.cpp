@@ -190,6 +190,13 @@ QString damaged()
     return QStringLiteral("Склейка не удаётся: частичные файлы повреждены — нажми «Начать заново».");
 }
 
+QString badRecord(const QString &problem)
+{
+    return QStringLiteral("Задание в файле состояния повреждено: %1 — запускать его нельзя. Удали его и начни "
+                          "загрузку заново.")
+        .arg(problem);
+}
+
 QString fileTooLarge(const QString &fileSystem)
 {
     const QString where = fileSystem.isEmpty() ? QStringLiteral("Файловая система папки")

@@ -46,6 +46,7 @@ QString startingOver();
 QString networkBack();
 QString fragmentStuck(int fragment);
 QString damaged();
+QString badRecord(const QString &problem);
 // The folder's file system (its type, as "vfat") cannot hold the file.
 QString fileTooLarge(const QString &fileSystem);
 QString refused(const YtDlpFailure &usage);

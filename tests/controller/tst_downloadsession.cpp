@@ -292,7 +292,8 @@ void TestDownloadSession::fragmentRefusedAgainAndAgainIsFetchedAnew()
     BurbViewModel &vm = rig.vm();
     const QString folder = rig.defaultFolder();
     rig.tools.setScenario(2, stuckOnRangeScenario(folder));
-    rig.tools.setScenario(3, "write_output\nexit 0");
+    // The restarted run finds fragment 8 still there, and only then finishes.
+    rig.tools.setScenario(3, "test -e \"$paths/Лягушки [frog1].f0.mp4.part-Frag8\" && write_output\nexit 0");
     const auto delays = rig.scheduler.requestedDelays().size();
 
     vm.startNewOrResume();
@@ -305,7 +306,7 @@ void TestDownloadSession::fragmentRefusedAgainAndAgainIsFetchedAnew()
     const QString dest = folder + "/Лягушки [frog1].f0.mp4";
     QVERIFY(!QFileInfo::exists(dest + ".part-Frag7"));
     QVERIFY(!QFileInfo::exists(dest + ".part-Frag7.part"));
-    QVERIFY(QFileInfo::exists(dest + ".part-Frag8"));
+    QVERIFY(!QFileInfo::exists(dest + ".part-Frag8")); // a leftover once the file is whole
 }
 
 void TestDownloadSession::stopWhileRestartingStops()

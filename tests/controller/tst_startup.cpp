@@ -35,6 +35,8 @@ private slots:
     void leftoversOfAKilledRunEndedBeforeResume();
     void derivedValuesAnnounced();
     void folderAndCookiesPersist();
+    void savedJobsThatMustNotRun_data();
+    void savedJobsThatMustNotRun();
 };
 
 void TestStartup::firstStart()
@@ -306,6 +308,49 @@ void TestStartup::folderAndCookiesPersist()
 
     again.revealFolder();
     QCOMPARE(rig.openedFolders, QStringList{"/media/frogs"});
+}
+
+void TestStartup::savedJobsThatMustNotRun_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("outputBase");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("file outside the folder") << "https://youtu.be/frog1" << "../../escape" << "имя файла выводит";
+    QTest::newRow("into a subfolder") << "https://youtu.be/frog1" << "sub/name [frog1]" << "имя файла выводит";
+    QTest::newRow("dot-dot") << "https://youtu.be/frog1" << ".." << "имя файла выводит";
+    QTest::newRow("empty name") << "https://youtu.be/frog1" << "" << "имя файла выводит";
+    QTest::newRow("local file") << "file:///etc/passwd" << "x [frog1]" << "ссылка не ведёт";
+    QTest::newRow("another site") << "https://example.com/watch?v=frog1" << "x [frog1]" << "ссылка не ведёт";
+    QTest::newRow("an option") << "--exec=touch /tmp/owned" << "x [frog1]" << "ссылка не ведёт";
+}
+
+// A state file edited or damaged by hand: the job stays in the list, paused
+// with the reason, and neither the start-up resume nor the user runs it.
+void TestStartup::savedJobsThatMustNotRun()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, outputBase);
+    QFETCH(QString, problem);
+    ControllerRig rig;
+    rig.tools.installAll();
+    DownloadJob job = makeJob("frog1", JobState::downloading, rig.defaultFolder(), 1.0);
+    job.url = url;
+    job.outputBase = outputBase;
+    rig.save({{job}, rig.defaultFolder(), "none"});
+
+    BurbViewModel &vm = rig.make();
+    QCOMPARE(vm.jobs().size(), 1);
+    const DownloadJob loaded = vm.jobs().first();
+    QCOMPARE(loaded.state, JobState::paused);
+    QCOMPARE(loaded.reasons.rest, JobReason::badRecord);
+    QVERIFY2(loaded.lastMessage.startsWith("Задание в файле состояния повреждено: " + problem), qPrintable(loaded.lastMessage));
+    vm.begin();
+    vm.resume(job.id);
+    vm.setSelectedJobID(job.id);
+    vm.resumeSelected();
+    QVERIFY(!vm.isBusy());
+    QCOMPARE(rig.tools.calls(), 0);
+    QCOMPARE(vm.jobs().first().url, url); // kept as it was
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
