@@ -107,7 +107,7 @@ void BurbViewModel::shutdown()
 {
     m_analyser.shutdown();
     m_session.shutdown();
-    m_store.persist();
+    m_store.persistChanges();
 }
 
 void BurbViewModel::scheduleAnalysis()

@@ -38,7 +38,12 @@ JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *c
         job.state = JobState::paused;
         job.reasons.rest = JobReason::badRecord;
         job.lastMessage = StatusText::badRecord(*problem);
+        m_unsaved = true;
     }
+    // Whatever changes is unsaved until the next save.
+    for (auto changed : {&JobStore::jobsChanged, &JobStore::folderPathChanged, &JobStore::cookiesBrowserChanged})
+        connect(this, changed, this, [this] { m_unsaved = true; });
+    connect(this, &JobStore::jobChanged, this, [this] { m_unsaved = true; });
     if (!m_jobs.isEmpty())
         m_selectedJobID = m_jobs.last().id;
 }
@@ -77,6 +82,7 @@ std::optional<QUuid> JobStore::recoverInterrupted()
             job.state = JobState::paused;
             job.reasons.rest = JobReason::interrupted;
             job.lastMessage = StatusText::interrupted();
+            m_unsaved = true;
             last = job.id;
         }
     }
@@ -174,7 +180,15 @@ bool JobStore::persist()
         return false;
     }
     setSaveError(std::nullopt);
+    m_unsaved = false;
     return true;
+}
+
+bool JobStore::persistChanges()
+{
+    if (!m_unsaved && !m_saveError && !m_damagedStatePending)
+        return true;
+    return persist();
 }
 
 void JobStore::setSaveError(const std::optional<QString> &error)

@@ -53,6 +53,9 @@ public:
 
     // Writes the whole state; a failure is kept in saveError until a save succeeds.
     bool persist();
+    // The same, but only when something changed since the last save (at quit:
+    // a long list is not rewritten for nothing).
+    bool persistChanges();
     // "Не удаётся сохранить состояние: …" while the last save failed.
     const std::optional<QString> &saveError() const { return m_saveError; }
 
@@ -75,6 +78,7 @@ private:
     std::optional<QUuid> m_selectedJobID;
     std::optional<QString> m_saveError;
     bool m_damagedStatePending = false;
+    bool m_unsaved = false;
 };
 
 } // namespace burb

@@ -34,6 +34,7 @@ private slots:
     void recoverPausesEveryActiveJob();
     void saveErrorLastsUntilASaveSucceeds();
     void damagedFileKeptAtFirstSave();
+    void quitSavesOnlyWhatChanged();
 };
 
 void TestJobStore::pauseSavesOnlyAnExistingJob()
@@ -155,6 +156,35 @@ void TestJobStore::damagedFileKeptAtFirstSave()
     store.setCookiesBrowser("chrome"); // later saves keep nothing more
     QVERIFY(store.persist());
     QCOMPARE(folder.entryList({"state.json.damaged-*"}, QDir::Files).size(), 1);
+}
+
+// A quit with nothing new must not rewrite a long list; any change, or one
+// made at load, must still reach the disk.
+void TestJobStore::quitSavesOnlyWhatChanged()
+{
+    World w;
+    const DownloadJob a = makeJob("a", JobState::paused);
+    const DownloadJob b = makeJob("b", JobState::downloading);
+    QVERIFY(StateStore::save({{a, b}, "/f", "none"}, w.statePath()).ok());
+    {
+        JobStore store(w.statePath(), "/default", &w.clock);
+        QVERIFY(QFile::remove(w.statePath()));
+        QVERIFY(store.persistChanges()); // nothing changed yet
+        QVERIFY(!QFileInfo::exists(w.statePath()));
+        store.recoverInterrupted();
+        QVERIFY(store.persistChanges());
+        QCOMPARE(StateStore::load(w.statePath())->jobs.at(1).state, JobState::paused);
+    }
+    JobStore store(w.statePath(), "/default", &w.clock);
+    QVERIFY(QFile::remove(w.statePath()));
+    QVERIFY(store.persistChanges());
+    QVERIFY(!QFileInfo::exists(w.statePath()));
+    store.setProgress(a.id, 0.5, "half");
+    QVERIFY(store.persistChanges());
+    QCOMPARE(StateStore::load(w.statePath())->jobs.first().progress, 0.5);
+    QVERIFY(QFile::remove(w.statePath()));
+    QVERIFY(store.persistChanges());
+    QVERIFY(!QFileInfo::exists(w.statePath())); // saved already
 }
 
 QTEST_GUILESS_MAIN(TestJobStore)

@@ -106,8 +106,8 @@ private slots:
         QVERIFY(first.waitForFinished(30000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.exitCode(), 0);
-        // The controller's shutdown saved the state file.
-        QVERIFY(QFile::exists(run.stateFolder() + QStringLiteral("/state.json")));
+        // Nothing changed in this run, so the quit wrote no state file.
+        QVERIFY(!QFile::exists(run.stateFolder() + QStringLiteral("/state.json")));
         // The lock went with it: a new start is a first copy again.
         QVERIFY(!QFile::exists(lockPath));
     }
