@@ -8,6 +8,7 @@ void AttemptWatch::beginAttempt()
     m_usageError.reset();
     m_lastRetry = {};
     m_destination.clear();
+    m_destinations.clear();
     m_rangeRefusals.clear();
 }
 
@@ -17,6 +18,7 @@ std::optional<int> AttemptWatch::feed(const YtDlpEvent &event)
     switch (event.kind) {
     case Kind::destination:
         m_destination = event.path;
+        m_destinations << event.path;
         return std::nullopt;
     case Kind::error:
         m_lastError = event.failure;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -33,6 +34,8 @@ public:
     const YtDlpFailure &lastRetry() const { return m_lastRetry; }
     // The file the attempt writes now, as yt-dlp announced it.
     const QString &destination() const { return m_destination; }
+    // Every file the attempt announced, oldest first.
+    const QStringList &destinations() const { return m_destinations; }
 
     // At a failed end of `job`'s attempt: how many attempts in a row have
     // now ended with this same merge failure (0 for any other failure).
@@ -46,6 +49,7 @@ private:
     std::optional<YtDlpFailure> m_usageError;
     YtDlpFailure m_lastRetry;
     QString m_destination;
+    QStringList m_destinations;
     QHash<int, int> m_rangeRefusals; // fragment → times the server answered 416 this attempt
     struct {
         QUuid job;

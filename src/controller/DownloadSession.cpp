@@ -294,13 +294,32 @@ void DownloadSession::tooLarge(const QUuid &id)
         becomeIdle();
         return;
     }
-    // The cut stream may end in half a fragment, which a resume would keep.
-    PartialFiles::remove(job->folderPath, job->outputBase);
     const QString fileSystem = QString::fromUtf8(QStorageInfo(job->folderPath).fileSystemType());
+    if (removeBrokenStream()) {
+        const double progress = m_progress.value();
+        m_store.update(id, [progress](DownloadJob &j) { j.progress = progress; });
+    }
     rest(id, JobReason::fileTooLarge, StatusText::fileTooLarge(fileSystem));
     YtDlpFailure why;
     why.kind = YtDlpFailure::Kind::fileTooLarge;
     emit noticeRequested(StatusText::reason(why));
+}
+
+bool DownloadSession::removeBrokenStream()
+{
+    if (!m_watch.lastError().isWriteFailure())
+        return false;
+    // With fragments fetched in parallel, yt-dlp may have announced the next
+    // stream before the failed write of the last one surfaced: every stream
+    // of the attempt that is still an unfinished fragmented one goes.
+    bool removed = false;
+    for (const QString &destination : m_watch.destinations()) {
+        if (PartialFiles::removeBrokenStream(destination)) {
+            m_progress.forgetStream(destination);
+            removed = true;
+        }
+    }
+    return removed;
 }
 
 void DownloadSession::complete(const QUuid &id)
@@ -336,14 +355,15 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
         return;
     }
     const int pause = retryPause(failed->attempts);
-    // After a failed write the stream being written may end in half a
-    // fragment, which a resume would keep: that stream starts over.
-    if (m_watch.lastError().isWriteFailure())
-        PartialFiles::remove(failed->folderPath, failed->outputBase);
-    const QString message = StatusText::retry(code, pause, m_watch.lastError());
-    m_store.update(id, [&message](DownloadJob &job) {
+    const bool streamRemoved = removeBrokenStream();
+    const QString message = StatusText::retry(code, pause, m_watch.lastError())
+        + (streamRemoved ? StatusText::streamStartsOver() : QString());
+    const double progress = m_progress.value();
+    m_store.update(id, [&message, progress, streamRemoved](DownloadJob &job) {
         job.state = JobState::retrying;
         job.lastMessage = message;
+        if (streamRemoved)
+            job.progress = progress; // what is really on disk again
     });
     m_store.persist();
     emit noticeRequested(QStringLiteral("Жду восстановления соединения…"));

@@ -112,6 +112,9 @@ private:
     // The job, when it may start now; says why not when another one runs.
     const DownloadJob *startable(const QUuid &id);
     bool finishedFileExists(const QUuid &id) const;
+    // After a failed write, the stream that cannot be resumed soundly goes;
+    // true when it went.
+    bool removeBrokenStream();
     bool childRuns() const { return m_phase == Phase::running || m_phase == Phase::sleeping; }
     void outputLine(const QString &line, const QUuid &id);
     void showProgress(const QUuid &id, const QString &message);

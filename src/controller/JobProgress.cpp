@@ -64,6 +64,18 @@ void JobProgress::grow(int index)
         m_done << 0.0;
     while (m_sizes.size() <= index)
         m_sizes << 0.0;
+    while (m_paths.size() <= index)
+        m_paths << QString();
+}
+
+void JobProgress::forgetStream(const QString &destination)
+{
+    const qsizetype found = m_paths.indexOf(destination);
+    const int index = found >= 0 ? int(found) : std::max(0, m_index);
+    grow(index);
+    m_done[index] = 0.0;
+    m_merging = false;
+    m_value = computed();
 }
 
 StatusText::Part JobProgress::part() const
@@ -84,6 +96,7 @@ std::optional<double> JobProgress::feed(const YtDlpEvent &event)
     case Kind::destination:
         ++m_index;
         grow(m_index);
+        m_paths[m_index] = event.path;
         return std::nullopt;
     case Kind::alreadyDownloaded:
         if (!event.streamFile)

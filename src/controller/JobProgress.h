@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,9 @@ public:
     std::optional<double> feed(const YtDlpEvent &event);
 
     double value() const { return m_value; }
+    // The stream written to `destination` is gone from the disk: it counts
+    // from 0 again, and the value may go down to what is really there.
+    void forgetStream(const QString &destination);
     bool merging() const { return m_merging; }
     // The stream the latest progress is about.
     StatusText::Part part() const;
@@ -34,6 +38,7 @@ private:
     int m_index = -1;      // the stream being written; -1 before the first
     QList<double> m_sizes; // bytes of each stream, as last printed
     QList<double> m_done;  // fraction of each stream
+    QStringList m_paths;   // each stream's file, as announced
     double m_value = 0.0;
     bool m_merging = false;
 };

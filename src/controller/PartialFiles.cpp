@@ -51,6 +51,23 @@ int removeAllButFinished(const QString &folder, const QString &outputBase)
     return removed;
 }
 
+bool removeBrokenStream(const QString &destination)
+{
+    if (destination.isEmpty() || !QFileInfo::exists(destination + QStringLiteral(".ytdl")))
+        return false;
+    const QFileInfo stream(destination);
+    const QString prefix = stream.fileName() + QStringLiteral(".part");
+    bool removed = QFile::remove(destination + QStringLiteral(".ytdl"));
+    const QFileInfoList entries = QDir(stream.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        // "<stream>.part", "<stream>.part-FragN", "<stream>.part-FragN.part"
+        const QString name = entry.fileName();
+        if ((name == prefix || name.startsWith(prefix + QStringLiteral("-Frag"))) && QFile::remove(entry.absoluteFilePath()))
+            removed = true;
+    }
+    return removed;
+}
+
 void removeFragment(const QString &destination, int fragment)
 {
     const QString stem = destination + QStringLiteral(".part-Frag") + QString::number(fragment);

@@ -17,6 +17,13 @@ int remove(const QString &folder, const QString &outputBase);
 // finished streams alike, for a start from nothing. Returns how many went.
 int removeAllButFinished(const QString &folder, const QString &outputBase);
 
+// After a failed write: removes the partial files of the stream written to
+// `destination` when it is fragmented (a ".ytdl" beside its ".part"), since
+// its last fragment may be half written and a resume appends after it. A
+// plain download resumes from its ".part"'s size and loses nothing, so it
+// stays. True when something was removed.
+bool removeBrokenStream(const QString &destination);
+
 // Removes one fragment's partial files of the stream written to
 // `destination`, so that yt-dlp fetches that fragment anew.
 void removeFragment(const QString &destination, int fragment);

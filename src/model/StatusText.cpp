@@ -134,6 +134,8 @@ QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &las
     return text;
 }
 
+QString streamStartsOver() { return QStringLiteral(". Недописанная часть скачается заново."); }
+
 QString ytDlpSleeping(const YtDlpFailure &why, double seconds)
 {
     const QString reasonText = reasonOrLine(why);

@@ -30,6 +30,8 @@ QString reasonOrLine(const YtDlpFailure &failure);
 // "Сбой (код N). Новая попытка через P с. Попыток без ограничений. Причина: …";
 // no code: yt-dlp said success but left no file.
 QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &lastError);
+// Added when the stream cut by a failed write starts over.
+QString streamStartsOver();
 // yt-dlp waits in its own retry.
 QString ytDlpSleeping(const YtDlpFailure &why, double seconds);
 

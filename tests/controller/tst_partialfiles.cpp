@@ -9,6 +9,8 @@ class TestPartialFiles : public QObject {
 private slots:
     void findsOnlyThisJobsUnfinishedFiles();
     void removeFragmentTakesOnlyThatFragment();
+    void brokenStreamGoesOnlyWhenFragmented_data();
+    void brokenStreamGoesOnlyWhenFragmented();
 };
 
 void TestPartialFiles::findsOnlyThisJobsUnfinishedFiles()
@@ -56,6 +58,39 @@ void TestPartialFiles::removeFragmentTakesOnlyThatFragment()
     QCOMPARE(left,
         (QStringList{"Лягушки [frog1].f0.mp4.part", "Лягушки [frog1].f0.mp4.part-Frag17",
             "Лягушки [frog1].f0.mp4.part-Frag70.part", "Лягушки [frog1].f0.mp4.ytdl"}));
+}
+
+void TestPartialFiles::brokenStreamGoesOnlyWhenFragmented_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("left");
+    const QStringList audio{"a [x].f1.m4a.part", "a [x].f1.m4a.ytdl"};
+    // The video stream was being written; the audio is another stream.
+    QTest::newRow("fragmented: the stream starts over")
+        << QStringList{"a [x].f0.mp4.part", "a [x].f0.mp4.ytdl", "a [x].f0.mp4.part-Frag3", "a [x].f0.mp4.part-Frag4.part"}
+               + audio
+        << audio;
+    QTest::newRow("plain: resumes from its size") << QStringList{"a [x].f0.mp4.part", "a [x].f1.m4a"}
+                                                  << QStringList{"a [x].f0.mp4.part", "a [x].f1.m4a"};
+    QTest::newRow("a name that only begins alike stays")
+        << QStringList{"a [x].f0.mp4.ytdl", "a [x].f0.mp4.partial notes.txt"} << QStringList{"a [x].f0.mp4.partial notes.txt"};
+}
+
+void TestPartialFiles::brokenStreamGoesOnlyWhenFragmented()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, left);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString &name : files) {
+        QFile file(dir.path() + '/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    PartialFiles::removeBrokenStream(dir.path() + "/a [x].f0.mp4");
+    QStringList now = QDir(dir.path()).entryList(QDir::Files);
+    now.sort();
+    left.sort();
+    QCOMPARE(now, left);
 }
 
 QTEST_GUILESS_MAIN(TestPartialFiles)

@@ -58,6 +58,7 @@ private slots:
     void folderAndTitleStayLiteral();
     void fullDiskMidDownloadNeverEndsInABrokenFile_data();
     void fullDiskMidDownloadNeverEndsInABrokenFile();
+    void plainDownloadKeepsItsPartAfterAFailedWrite();
 
 private:
     BurbViewModel &analysed();
@@ -286,6 +287,7 @@ void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile()
     QVERIFY(!OutputFile::find(job.folderPath, job.outputBase));
     // The stream cut by the failed write starts over; nothing half-written stays.
     QVERIFY2(filesIn(job.folderPath).filter(".part").isEmpty(), qPrintable(filesIn(job.folderPath).join(", ")));
+    QCOMPARE(job.progress, 0.0); // the video stream is gone, and the gauge says so
     const QString fileSystem = QString::fromUtf8(QStorageInfo(job.folderPath).fileSystemType());
     QVERIFY2(job.lastMessage.startsWith("Файловая система папки (" + fileSystem + ") не хранит"),
              qPrintable(job.lastMessage));
@@ -301,6 +303,51 @@ void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile()
     QCOMPARE(streamTypes(file), (QStringList{"audio", "video"}));
     QCOMPARE(decodeErrors(file), QString());
     QVERIFY2(qAbs(duration(file) - 40.0) < 0.5, qPrintable(QString::number(duration(file))));
+}
+
+// One progressive file (plain HTTP, no ".ytdl"): a failed write leaves a
+// ".part" that resumes from its size, so it is kept and nothing is fetched twice.
+void TestRealDownload::plainDownloadKeepsItsPartAfterAFailedWrite()
+{
+    const auto clip = progressiveFixture();
+    QVERIFY2(clip.ok(), clip.ok() ? "" : qPrintable(clip.error().description()));
+    MediaServer server(clip.value().folder);
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY(m_tools->setTarget(server.url(clip.value().entry)).ok());
+    const qint64 size = QFileInfo(clip.value().folder + '/' + clip.value().entry).size();
+
+    BurbViewModel &vm = analysed();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.analyzing(), 60000);
+    QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
+    QVERIFY(m_tools->setWriteLimit(size / 2));
+    vm.startNewOrResume();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
+    DownloadJob job = vm.jobs().first();
+    QCOMPARE(job.reasons.rest, JobReason::fileTooLarge);
+    const QStringList parts = filesIn(job.folderPath).filter(QRegularExpression("\\.part$"));
+    QCOMPARE(parts.size(), 1);
+    const qint64 kept = QFileInfo(job.folderPath + '/' + parts.first()).size();
+    QVERIFY2(kept > 0, qPrintable(parts.first()));
+
+    QVERIFY(m_tools->setWriteLimit(std::nullopt));
+    server.resetCounters();
+    vm.resumeSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
+    job = vm.jobs().first();
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    // The second attempt went on from the kept bytes (yt-dlp's first look at
+    // the file may read a little before it asks for the range).
+    bool resumed = false;
+    for (const MediaServer::Request &request : server.requests())
+        resumed = resumed || (request.status == 206 && request.range == "bytes=" + QByteArray::number(kept) + "-");
+    QVERIFY(resumed);
+    QVERIFY2(server.bodyBytesServed() < size,
+        qPrintable(QStringLiteral("%1 of %2 served again").arg(server.bodyBytesServed()).arg(size)));
+    const auto file = OutputFile::find(job.folderPath, job.outputBase);
+    QVERIFY2(file, qPrintable(filesIn(job.folderPath).join(", ")));
+    QCOMPARE(QFileInfo(*file).size(), size);
+    QCOMPARE(decodeErrors(*file), QString());
 }
 
 QTEST_GUILESS_MAIN(TestRealDownload)
