@@ -35,6 +35,8 @@ struct BurbDependencies {
     NetworkWatch *networkWatch = nullptr;
     // "host:port" the watch probes instead of the video's host (BURBLET_NETWORK_PROBE).
     QString networkProbe;
+    // Bytes free on a folder's file system; none: the real ones.
+    std::function<qint64(const QString &folder)> freeBytes;
 
     // The real clock, state file location, Downloads folder and tool search;
     // the folder picker and opener are left for the window to supply.

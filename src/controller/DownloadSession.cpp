@@ -158,6 +158,7 @@ void DownloadSession::stop()
         emit noticeRequested(StatusText::stopping());
         return;
     case Phase::waitingForRetry:
+    case Phase::waitingForRoom:
         stopWaiting();
         return;
     }
@@ -253,6 +254,9 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         giveUp(id);
     else if (code != 0 && m_watch.lastError().kind == YtDlpFailure::Kind::fileTooLarge)
         tooLarge(id);
+    else if (code != 0 && (m_watch.lastError().kind == YtDlpFailure::Kind::noSpace
+                 || m_watch.lastError().kind == YtDlpFailure::Kind::quota))
+        waitForRoom(id, code);
     else if (code != 0)
         scheduleRetry(id, code);
     else if (!finishedFileExists(id))
@@ -372,6 +376,58 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
     cancelRetry();
     const quint64 token = m_retryToken;
     m_retry = m_in.scheduler->schedule(pause, this, [this, token] { retryDue(token); });
+}
+
+qint64 DownloadSession::freeBytes(const QString &folder) const
+{
+    return m_in.freeBytes ? m_in.freeBytes(folder) : QStorageInfo(folder).bytesAvailable();
+}
+
+// Retrying blind on a full disk fetches bytes only to fail on them again:
+// the job waits until the folder has room, and goes on by itself.
+void DownloadSession::waitForRoom(const QUuid &id, int code)
+{
+    const DownloadJob *job = m_store.find(id);
+    if (!job) {
+        becomeIdle();
+        return;
+    }
+    if (freeBytes(job->folderPath) >= roomNeeded) {
+        scheduleRetry(id, code); // room came back already: an ordinary retry
+        return;
+    }
+    const bool streamRemoved = removeBrokenStream();
+    const double progress = m_progress.value();
+    m_store.update(id, [progress, streamRemoved](DownloadJob &j) {
+        j.state = JobState::retrying;
+        j.lastMessage = StatusText::waitingForRoom();
+        if (streamRemoved)
+            j.progress = progress;
+    });
+    m_store.persist();
+    emit noticeRequested(StatusText::reason(m_watch.lastError()));
+    setPhase(Phase::waitingForRoom, id);
+    cancelRetry();
+    const quint64 token = m_retryToken;
+    m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookForRoom(token); });
+}
+
+void DownloadSession::lookForRoom(quint64 token)
+{
+    if (m_phase != Phase::waitingForRoom || token != m_retryToken || !m_runningID)
+        return;
+    const QUuid id = *m_runningID;
+    const DownloadJob *job = m_store.find(id);
+    if (!job) {
+        becomeIdle();
+        return;
+    }
+    if (freeBytes(job->folderPath) < roomNeeded) {
+        m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookForRoom(token); });
+        return;
+    }
+    m_retry.reset();
+    startAttempt(id, findTools(), StatusText::roomAgain());
 }
 
 void DownloadSession::retryDue(quint64 token)

@@ -40,12 +40,14 @@ struct DownloadJob;
 //   sleeping ──network returned──▶ restarting ──exit──▶ running (at once, from the partial files)
 //   waitingForRetry ──network returned──▶ running (at once)
 //   waitingForRetry ──stop──▶ idle (paused)
+//   running, sleeping ──exit ≠ 0 on a full disk (or quota) with no room──▶ waitingForRoom
+//   waitingForRoom ──room again──▶ running;  waitingForRoom ──stop──▶ idle (paused)
 //   restarting ──stop──▶ stopping
 class DownloadSession : public QObject {
     Q_OBJECT
 
 public:
-    enum class Phase { idle, running, sleeping, stopping, waitingForRetry, restarting };
+    enum class Phase { idle, running, sleeping, stopping, waitingForRetry, waitingForRoom, restarting };
     Q_ENUM(Phase)
 
     struct Inputs {
@@ -55,7 +57,14 @@ public:
         VersionProbe *versions = nullptr; // not owned; none: versions are not checked
         NetworkWatch *network = nullptr;  // not owned; none: pauses run their full length
         QString probeAddress;             // "host:port" to watch instead of the video's host
+        // Bytes free on the folder's file system; none: QStorageInfo.
+        std::function<qint64(const QString &folder)> freeBytes;
     };
+
+    // A full disk is waited out: the folder is looked at this often, and
+    // this much room lets the download go on.
+    static constexpr double roomCheckSeconds = 3.0;
+    static constexpr qint64 roomNeeded = 64 * 1024 * 1024;
 
     DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);
 
@@ -95,6 +104,8 @@ private:
     // running → waitingForRetry; no code: yt-dlp said success but left no file.
     void scheduleRetry(const QUuid &id, std::optional<int> code);
     void retryDue(quint64 token);           // waitingForRetry → running
+    void waitForRoom(const QUuid &id, int code); // running → waitingForRoom
+    void lookForRoom(quint64 token);        // waitingForRoom → running, once there is room
     void stopRunning();                     // running → stopping
     void stopped(const QUuid &id);          // stopping → idle, paused
     void stopWaiting();                     // waitingForRetry → idle, paused
@@ -124,6 +135,7 @@ private:
     void updateNetworkWatch();
     void setPhase(Phase phase, const std::optional<QUuid> &id);
     ToolSet findTools() const;
+    qint64 freeBytes(const QString &folder) const;
 
     JobStore &m_store;
     Inputs m_in;

@@ -178,6 +178,8 @@ QString startingOver()
 {
     return QStringLiteral("Начинаю заново");
 }
+QString waitingForRoom() { return QStringLiteral("Нет места на диске — освободи место, загрузка продолжится сама"); }
+QString roomAgain() { return QStringLiteral("Место на диске есть — продолжаю"); }
 QString networkBack()
 {
     return QStringLiteral("Сеть вернулась — продолжаю");

@@ -46,6 +46,8 @@ QString stoppedWhileWaiting();
 QString interrupted();
 QString startingOver();
 QString networkBack();
+QString waitingForRoom();
+QString roomAgain();
 QString fragmentStuck(int fragment);
 QString damaged();
 QString badRecord(const QString &problem);

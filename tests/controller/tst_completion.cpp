@@ -46,6 +46,7 @@ private slots:
     void successWithoutFileIsRetried();
     void sameMergeFailureThreeTimesPausesForStartingOver();
     void damagedFilesOutlastAMissingTool();
+    void fullDiskWaitsForRoom();
     void removeAndSelection();
     void revealFolder();
 };
@@ -320,6 +321,49 @@ void TestCompletion::damagedFilesOutlastAMissingTool()
     again.setSelectedJobID(again.jobs().first().id);
     QVERIFY(again.canStartOver());
     QVERIFY(again.canContinue());
+}
+
+// A full disk: no blind retries; the folder is looked at until there is
+// room, then the download goes on by itself. A stop ends the wait.
+void TestCompletion::fullDiskWaitsForRoom()
+{
+    ControllerRig rig;
+    qint64 free = 0;
+    rig.freeBytes = [&free](const QString &) { return free; };
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    rig.tools.setScenario("echo 'ERROR: unable to write data: [Errno 28] No space left on device'\nexit 1");
+    rig.tools.setScenario(3, "write_output\nexit 0");
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.session().phase(), DownloadSession::Phase::waitingForRoom);
+    QCOMPARE(vm.jobs().first().state, JobState::retrying);
+    QCOMPARE(vm.jobs().first().lastMessage,
+        QStringLiteral("Нет места на диске — освободи место, загрузка продолжится сама"));
+    QVERIFY(vm.isBusy());
+    QVERIFY(vm.canStop());
+    const int calls = rig.tools.calls();
+    for (int i = 0; i < 5; ++i)
+        rig.scheduler.advance(DownloadSession::roomCheckSeconds);
+    QCOMPARE(rig.tools.calls(), calls); // nothing fetched while there is no room
+
+    free = DownloadSession::roomNeeded;
+    rig.scheduler.advance(DownloadSession::roomCheckSeconds);
+    QTRY_VERIFY(!vm.isBusy());
+    QCOMPARE(vm.jobs().first().state, JobState::finished);
+    QCOMPARE(vm.jobs().first().attempts, 2);
+
+    // Stopped while waiting: paused, and no later look starts it.
+    ControllerRig second;
+    second.freeBytes = [](const QString &) { return qint64(0); };
+    QVERIFY(readyToDownload(second, videoLink));
+    second.tools.setScenario("echo 'ERROR: [Errno 122] Disk quota exceeded'\nexit 1");
+    second.vm().startNewOrResume();
+    QTRY_COMPARE(second.vm().session().phase(), DownloadSession::Phase::waitingForRoom);
+    second.vm().stopDownload();
+    QCOMPARE(second.vm().jobs().first().state, JobState::paused);
+    second.scheduler.advance(60);
+    QVERIFY(!second.vm().isBusy());
+    QCOMPARE(second.scheduler.pendingCount(), 0);
 }
 
 void TestCompletion::removeAndSelection()

@@ -100,6 +100,8 @@ public:
     ManualScheduler scheduler;
     FakeTools tools;
     std::optional<QString> pickedFolder; // what the folder picker answers
+    // Free bytes of a folder's file system; none: the real ones.
+    std::function<qint64(const QString &)> freeBytes;
     QStringList openedFolders;
     QStringList pickerStartFolders;
 
