@@ -9,6 +9,7 @@
 #include "tools/ChildGroupRecord.h"
 #include "model/ReferenceDate.h"
 #include "model/StateStore.h"
+#include "model/StatusText.h"
 #include "model/YouTubeURL.h"
 
 namespace burb {
@@ -50,6 +51,10 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     ChildGroupRecord(m_deps.childGroupPath).endLeftovers();
     // A job that was active when the last run ended is paused now and resumed by begin().
     m_startupResumeID = m_store.recoverInterrupted();
+    if (m_startupResumeID && !m_deps.resumeAtStart) {
+        m_store.pause(*m_startupResumeID, JobReason::crashedAtResume, StatusText::crashedAtResume());
+        m_startupResumeID.reset();
+    }
     if (m_startupResumeID)
         m_notice = QStringLiteral("Найдено прерванное скачивание");
 
@@ -101,6 +106,8 @@ void BurbViewModel::begin()
     const QUuid id = *m_startupResumeID;
     m_startupResumeID.reset();
     resume(id);
+    if (m_session.runningID() == id)
+        emit startupResumeBegun();
 }
 
 void BurbViewModel::shutdown()

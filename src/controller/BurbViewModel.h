@@ -35,6 +35,9 @@ struct BurbDependencies {
     NetworkWatch *networkWatch = nullptr;
     // "host:port" the watch probes instead of the video's host (BURBLET_NETWORK_PROBE).
     QString networkProbe;
+    // False after the app crashed again and again right after resuming a
+    // download at start: the job waits for the user instead.
+    bool resumeAtStart = true;
     // Bytes free on a folder's file system; none: the real ones.
     std::function<qint64(const QString &folder)> freeBytes;
 
@@ -138,6 +141,8 @@ signals:
     // For the desktop: a download finished, or paused because a tool is missing.
     void jobCompleted(const QUuid &id);
     void jobPausedForMissingTool(const QUuid &id);
+    // begin() resumed the download the last run left running.
+    void startupResumeBegun();
 
 private:
     void setNotice(const QString &notice);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr QStringView damagedWord = u"damagedPartials";
 
-constexpr std::array<std::pair<JobReason, QStringView>, 9> names{{
+constexpr std::array<std::pair<JobReason, QStringView>, 10> names{{
     {JobReason::stoppedByUser, u"stoppedByUser"},
     {JobReason::interrupted, u"interrupted"},
     {JobReason::toolMissing, u"toolMissing"},
@@ -21,6 +21,7 @@ constexpr std::array<std::pair<JobReason, QStringView>, 9> names{{
     {JobReason::launchFailed, u"launchFailed"},
     {JobReason::fileTooLarge, u"fileTooLarge"},
     {JobReason::badRecord, u"badRecord"},
+    {JobReason::crashedAtResume, u"crashedAtResume"},
 }};
 
 } // namespace

@@ -17,6 +17,7 @@ enum class JobReason {
     launchFailed,
     fileTooLarge, // bigger than the folder's file system allows
     badRecord,    // the saved job is not one Burblet would have written
+    crashedAtResume, // the app crashed twice while resuming it at start
 };
 
 // The job's reasons as the state file keeps them: the reason it rests for,

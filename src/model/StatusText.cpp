@@ -174,6 +174,11 @@ QString interrupted()
 {
     return QStringLiteral("Сессия прервалась — можно продолжить");
 }
+QString crashedAtResume()
+{
+    return QStringLiteral("Приложение дважды аварийно закрылось, продолжая эту загрузку, поэтому она не "
+                          "продолжена сама. Нажми «Продолжить», чтобы попробовать снова.");
+}
 QString startingOver()
 {
     return QStringLiteral("Начинаю заново");

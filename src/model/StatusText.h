@@ -44,6 +44,7 @@ QString stopping();
 QString stopped();
 QString stoppedWhileWaiting();
 QString interrupted();
+QString crashedAtResume();
 QString startingOver();
 QString networkBack();
 QString waitingForRoom();

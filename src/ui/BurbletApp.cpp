@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -21,6 +22,7 @@
 #include "controller/BurbViewModel.h"
 #include "ui/BurbWindow.h"
 #include "net/DesktopNotifier.h"
+#include "tools/CrashLoopGuard.h"
 #include "tools/ProcessRunner.h"
 #include "controller/Scheduler.h"
 #include "net/SleepInhibitor.h"
@@ -69,6 +71,9 @@ void wireDesktopServices(BurbViewModel *model, QWidget *window)
         QCoreApplication::instance(), &QCoreApplication::aboutToQuit, inhibitor, &SleepInhibitor::shutdown);
 }
 
+// A crash this soon after the start-up resume counts towards holding it back.
+constexpr int crashWindowMs = 30000;
+
 std::optional<QString> pickFolder(QWidget *parent, const QString &start)
 {
     QFileDialog dialog(parent, QStringLiteral("Выбрать"), start);
@@ -115,7 +120,18 @@ int BurbletApp::run()
     deps.chooseFolder = [this](const QString &start) { return pickFolder(m_window.get(), start); };
     deps.openFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     deps.networkWatch = new SystemNetworkWatch(this);
+    // Two crashes in a row right after the start-up resume: this start
+    // resumes nothing by itself.
+    m_crashGuard = std::make_unique<CrashLoopGuard>(stateFolder + QStringLiteral("/resume-crashes"));
+    deps.resumeAtStart = m_crashGuard->allowsResume();
     m_model = std::make_unique<BurbViewModel>(std::move(deps));
+    connect(m_model.get(), &BurbViewModel::startupResumeBegun, this, [this] {
+        m_crashGuard->arm();
+        QTimer::singleShot(crashWindowMs, this, [this] { m_crashGuard->clear(); });
+    });
+    connect(&m_app, &QCoreApplication::aboutToQuit, this, [this] { m_crashGuard->clear(); });
+    if (!m_crashGuard->allowsResume())
+        m_crashGuard->clear(); // the user decides now; a later start may resume again
     m_window = std::make_unique<BurbWindow>(m_model.get(), m_scheduler.get());
     // Desktop services beside the controller: they only listen to it.
     new BurbLinkIntake(m_window.get());

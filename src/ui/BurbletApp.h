@@ -9,6 +9,8 @@ class QSocketNotifier;
 
 namespace burb {
 
+class CrashLoopGuard;
+
 class BurbViewModel;
 class BurbWindow;
 class RealScheduler;
@@ -33,6 +35,7 @@ private:
 
     QApplication &m_app;
     std::unique_ptr<RealScheduler> m_scheduler;
+    std::unique_ptr<CrashLoopGuard> m_crashGuard;
     std::unique_ptr<BurbViewModel> m_model;
     std::unique_ptr<BurbWindow> m_window;
     QSocketNotifier *m_signalNotifier = nullptr;

@@ -35,6 +35,7 @@ private slots:
     void leftoversOfAKilledRunEndedBeforeResume();
     void derivedValuesAnnounced();
     void folderAndCookiesPersist();
+    void heldBackAfterCrashesAtResume();
     void savedJobsThatMustNotRun_data();
     void savedJobsThatMustNotRun();
 };
@@ -308,6 +309,39 @@ void TestStartup::folderAndCookiesPersist()
 
     again.revealFolder();
     QCOMPARE(rig.openedFolders, QStringList{"/media/frogs"});
+}
+
+// After the app crashed again and again while resuming at start, the job
+// waits for the user; otherwise the resume is announced (to arm the guard).
+void TestStartup::heldBackAfterCrashesAtResume()
+{
+    for (const bool allowed : {true, false}) {
+        ControllerRig rig;
+        rig.tools.installAll();
+        rig.tools.setScenario(loopUntilStopped);
+        const DownloadJob job = makeJob("frog1", JobState::downloading, rig.defaultFolder(), 1.0);
+        rig.save({{job}, rig.defaultFolder(), "none"});
+        BurbDependencies deps = rig.dependencies();
+        deps.resumeAtStart = allowed;
+        BurbViewModel vm(deps);
+        QSignalSpy begun(&vm, &BurbViewModel::startupResumeBegun);
+        vm.begin();
+        QCOMPARE(begun.size(), allowed ? 1 : 0);
+        QCOMPARE(vm.isBusy(), allowed);
+        if (allowed) {
+            vm.stopDownload();
+            QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);
+            continue;
+        }
+        QCOMPARE(rig.tools.calls(), 0);
+        const DownloadJob held = vm.jobs().first();
+        QCOMPARE(held.state, JobState::paused);
+        QCOMPARE(held.reasons.rest, JobReason::crashedAtResume);
+        QVERIFY(held.lastMessage.contains("«Продолжить»"));
+        QCOMPARE(rig.saved()->jobs.first().reasons.rest, JobReason::crashedAtResume);
+        vm.setSelectedJobID(job.id);
+        QVERIFY(vm.canContinue());
+    }
 }
 
 void TestStartup::savedJobsThatMustNotRun_data()
