@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <utility>
@@ -31,7 +32,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
     const QStringList downloads = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);
     deps.defaultFolder = folderOrDownloads(downloads.isEmpty() ? QString() : downloads.first());
     deps.toolContext = [] { return ToolPaths::Context::system(); };
-    deps.childGroupPath = ChildGroupRecord::defaultPath();
+    deps.childGroupPath = ChildGroupRecord::pathIn(QFileInfo(deps.statePath).absolutePath());
     deps.networkProbe = qEnvironmentVariable("BURBLET_NETWORK_PROBE");
     return deps;
 }

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <csignal>
 
@@ -15,12 +14,9 @@ namespace burb {
 
 ChildGroupRecord::ChildGroupRecord(QString path) : m_path(std::move(path)) { }
 
-QString ChildGroupRecord::defaultPath()
+QString ChildGroupRecord::pathIn(const QString &stateFolder)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/burblet/download-group");
+    return stateFolder + QStringLiteral("/download-group");
 }
 
 quint64 ChildGroupRecord::startTime(qint64 pid)
@@ -54,7 +50,8 @@ bool ChildGroupRecord::remember(qint64 pid)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QByteArray::number(pid) + ' ' + QByteArray::number(startTime(pid)) + '\n');
-    return file.commit();
+    // Whatever the umask: only a record no one else could have written is trusted.
+    return file.commit() && QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void ChildGroupRecord::forget()
@@ -67,9 +64,16 @@ bool ChildGroupRecord::endLeftovers()
 {
     if (m_path.isEmpty())
         return false;
+    // Only a record we wrote ourselves may end anything.
+    const QFileInfo info(m_path);
+    const bool ours = info.exists() && info.ownerId() == ::getuid()
+        && !(info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!ours || !file.open(QIODevice::ReadOnly)) {
+        if (info.exists() && info.ownerId() == ::getuid())
+            forget();
         return false;
+    }
     const QList<QByteArray> parts = file.read(256).trimmed().split(' ');
     file.close();
     forget();
@@ -85,6 +89,10 @@ bool ChildGroupRecord::endLeftovers()
     // the number has been reused: that group is not ours.
     const quint64 leaderNow = startTime(group);
     if (leaderNow != 0 && leaderNow != started)
+        return false;
+    // A live leader must be one of our processes.
+    const QFileInfo leader(QStringLiteral("/proc/%1").arg(group));
+    if (leaderNow != 0 && leader.exists() && leader.ownerId() != ::getuid())
         return false;
     // A group's number is not handed out again while any member lives, so
     // with the leader gone whatever is still in the group is ours.

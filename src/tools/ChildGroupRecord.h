@@ -12,8 +12,9 @@ public:
     // An empty path disables the record.
     explicit ChildGroupRecord(QString path);
 
-    // <runtime folder>/burblet/download-group
-    static QString defaultPath();
+    // <state folder>/download-group: private to the user and to this state,
+    // never a temporary folder another user's copy shares.
+    static QString pathIn(const QString &stateFolder);
 
     // The child `pid` leads its own group; true when written.
     bool remember(qint64 pid);

@@ -57,6 +57,7 @@ private slots:
     void reusedNumberLeftAlone();
     void unusableRecords_data();
     void unusableRecords();
+    void recordOthersCanWriteIsIgnored();
     void forgetAndDisabled();
 
 private:
@@ -130,6 +131,20 @@ void TestChildGroupRecord::unusableRecords()
     file.close();
     QVERIFY(!ChildGroupRecord(path()).endLeftovers());
     QVERIFY(!QFileInfo::exists(path())); // read once, then gone
+}
+
+// A record in a place others can write may name any group: it ends nothing.
+void TestChildGroupRecord::recordOthersCanWriteIsIgnored()
+{
+    Group group;
+    QVERIFY(group.start());
+    ChildGroupRecord record(path());
+    QVERIFY(record.remember(group.leader.processId()));
+    QFile file(path());
+    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::WriteOther));
+    QVERIFY(!ChildGroupRecord(path()).endLeftovers());
+    QVERIFY(alive(group.leader.processId()));
+    QVERIFY(alive(group.member));
 }
 
 void TestChildGroupRecord::forgetAndDisabled()
