@@ -1,5 +1,6 @@
 #include "DownloadSession.h"
 
+#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -113,6 +114,11 @@ void DownloadSession::resume(const QUuid &id)
         emit toolMissing(id);
         return;
     }
+    if (folderAway(*job)) {
+        m_store.select(id);
+        waitForFolder(id);
+        return;
+    }
     const auto folderMade = makeFolder(folder);
     if (!folderMade) {
         m_store.pause(
@@ -159,6 +165,7 @@ void DownloadSession::stop()
         return;
     case Phase::waitingForRetry:
     case Phase::waitingForRoom:
+    case Phase::waitingForFolder:
         stopWaiting();
         return;
     }
@@ -186,6 +193,10 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
     const DownloadJob *found = m_store.find(id);
     if (!found) {
         becomeIdle();
+        return;
+    }
+    if (folderAway(*found)) {
+        waitForFolder(id); // yt-dlp would create it on the system disk
         return;
     }
     if (!tools.ytdlp) {
@@ -376,6 +387,57 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
     cancelRetry();
     const quint64 token = m_retryToken;
     m_retry = m_in.scheduler->schedule(pause, this, [this, token] { retryDue(token); });
+}
+
+// A folder that is gone with its parent is most likely on a disk that is not
+// mounted: creating it would fill the system disk. Only a new job's folder,
+// just chosen, and the default Downloads folder are made when missing.
+bool DownloadSession::folderAway(const DownloadJob &job) const
+{
+    const QFileInfo folder(job.folderPath);
+    if (folder.isDir() || job.attempts == 0 || job.folderPath == m_in.defaultFolder)
+        return false;
+    return !QFileInfo(folder.absolutePath()).isDir();
+}
+
+void DownloadSession::waitForFolder(const QUuid &id)
+{
+    const DownloadJob *job = m_store.find(id);
+    if (!job) {
+        becomeIdle();
+        return;
+    }
+    const QString message
+        = StatusText::folderUnavailable(StatusText::folderAway(job->folderPath));
+    m_store.update(id, [&message](DownloadJob &j) {
+        j.state = JobState::retrying;
+        j.lastMessage = message;
+    });
+    m_store.persist();
+    setPhase(Phase::waitingForFolder, id);
+    cancelRetry();
+    const quint64 token = m_retryToken;
+    m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookForFolder(token); });
+}
+
+void DownloadSession::lookForFolder(quint64 token)
+{
+    if (m_phase != Phase::waitingForFolder || token != m_retryToken || !m_runningID)
+        return;
+    const QUuid id = *m_runningID;
+    const DownloadJob *job = m_store.find(id);
+    if (!job) {
+        becomeIdle();
+        return;
+    }
+    if (!QFileInfo(job->folderPath).isDir()) {
+        m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookForFolder(token); });
+        return;
+    }
+    m_retry.reset();
+    startAttempt(id, findTools(), StatusText::folderBack());
+    if (m_phase == Phase::running)
+        emit kwaRequested(1); // the download starts for the user now
 }
 
 qint64 DownloadSession::freeBytes(const QString &folder) const

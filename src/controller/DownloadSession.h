@@ -42,12 +42,14 @@ struct DownloadJob;
 //   waitingForRetry ──stop──▶ idle (paused)
 //   running, sleeping ──exit ≠ 0 on a full disk (or quota) with no room──▶ waitingForRoom
 //   waitingForRoom ──room again──▶ running;  waitingForRoom ──stop──▶ idle (paused)
+//   idle, waitingForRetry ──the folder and its parent gone (a disk not mounted)──▶ waitingForFolder
+//   waitingForFolder ──the folder is back──▶ running;  waitingForFolder ──stop──▶ idle (paused)
 //   restarting ──stop──▶ stopping
 class DownloadSession : public QObject {
     Q_OBJECT
 
 public:
-    enum class Phase { idle, running, sleeping, stopping, waitingForRetry, waitingForRoom, restarting };
+    enum class Phase { idle, running, sleeping, stopping, waitingForRetry, waitingForRoom, waitingForFolder, restarting };
     Q_ENUM(Phase)
 
     struct Inputs {
@@ -59,6 +61,8 @@ public:
         QString probeAddress;             // "host:port" to watch instead of the video's host
         // Bytes free on the folder's file system; none: QStorageInfo.
         std::function<qint64(const QString &folder)> freeBytes;
+        // Made when missing, like a new job's folder; others may be on a disk not mounted.
+        QString defaultFolder;
     };
 
     // A full disk is waited out: the folder is looked at this often, and
@@ -106,6 +110,8 @@ private:
     void retryDue(quint64 token);           // waitingForRetry → running
     void waitForRoom(const QUuid &id, int code); // running → waitingForRoom
     void lookForRoom(quint64 token);        // waitingForRoom → running, once there is room
+    void waitForFolder(const QUuid &id);    // → waitingForFolder
+    void lookForFolder(quint64 token);      // waitingForFolder → running, once the folder is back
     void stopRunning();                     // running → stopping
     void stopped(const QUuid &id);          // stopping → idle, paused
     void stopWaiting();                     // waitingForRetry → idle, paused
@@ -136,6 +142,7 @@ private:
     void setPhase(Phase phase, const std::optional<QUuid> &id);
     ToolSet findTools() const;
     qint64 freeBytes(const QString &folder) const;
+    bool folderAway(const DownloadJob &job) const;
 
     JobStore &m_store;
     Inputs m_in;

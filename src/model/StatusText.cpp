@@ -226,6 +226,11 @@ QString folderUnavailable(const QString &why)
 {
     return QStringLiteral("Папка недоступна: ") + why;
 }
+QString folderAway(const QString &folder)
+{
+    return QStringLiteral("«%1» не найдена (диск не подключён?) — загрузка продолжится, когда она появится.").arg(folder);
+}
+QString folderBack() { return QStringLiteral("Папка снова на месте — продолжаю"); }
 QString launchFailed(const QString &why)
 {
     return QStringLiteral("Не удалось запустить: ") + why;

@@ -56,6 +56,8 @@ QString badRecord(const QString &problem);
 QString fileTooLarge(const QString &fileSystem);
 QString refused(const YtDlpFailure &usage);
 QString folderUnavailable(const QString &why);
+QString folderAway(const QString &folder);
+QString folderBack();
 QString launchFailed(const QString &why);
 
 } // namespace burb::StatusText

@@ -36,6 +36,7 @@ private slots:
     void derivedValuesAnnounced();
     void folderAndCookiesPersist();
     void heldBackAfterCrashesAtResume();
+    void folderOnADiskNotMountedIsWaitedFor();
     void savedJobsThatMustNotRun_data();
     void savedJobsThatMustNotRun();
 };
@@ -342,6 +343,36 @@ void TestStartup::heldBackAfterCrashesAtResume()
         vm.setSelectedJobID(job.id);
         QVERIFY(vm.canContinue());
     }
+}
+
+// The start-up resume of a job whose folder is gone with its parent (a disk
+// not mounted): nothing is created on the system disk, nothing runs, and the
+// job goes on by itself once the folder is back.
+void TestStartup::folderOnADiskNotMountedIsWaitedFor()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    rig.tools.setScenario("write_output\nexit 0");
+    const QString disk = rig.tempPath() + "/media/stick";
+    const QString folder = disk + "/Видео";
+    DownloadJob job = makeJob("frog1", JobState::downloading, folder, 1.0);
+    job.attempts = 1;
+    rig.save({{job}, rig.defaultFolder(), "none"});
+    BurbViewModel &vm = rig.make();
+    vm.begin();
+    QCOMPARE(vm.session().phase(), DownloadSession::Phase::waitingForFolder);
+    QVERIFY(!QFileInfo::exists(disk));
+    QCOMPARE(rig.tools.calls(), 0);
+    QVERIFY2(vm.jobs().first().lastMessage.startsWith("Папка недоступна: «" + folder + "» не найдена"),
+        qPrintable(vm.jobs().first().lastMessage));
+    rig.scheduler.advance(DownloadSession::roomCheckSeconds);
+    QVERIFY(!QFileInfo::exists(disk));
+
+    QVERIFY(QDir().mkpath(folder)); // the stick is back
+    rig.scheduler.advance(DownloadSession::roomCheckSeconds);
+    QTRY_VERIFY(!vm.isBusy());
+    QCOMPARE(vm.jobs().first().state, JobState::finished);
+    QCOMPARE(rig.tools.calls(), 1);
 }
 
 void TestStartup::savedJobsThatMustNotRun_data()
