@@ -265,8 +265,9 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         giveUp(id);
     else if (code != 0 && m_watch.lastError().kind == YtDlpFailure::Kind::fileTooLarge)
         tooLarge(id);
-    else if (code != 0 && (m_watch.lastError().kind == YtDlpFailure::Kind::noSpace
-                 || m_watch.lastError().kind == YtDlpFailure::Kind::quota))
+    else if (code != 0
+        && (m_watch.lastError().kind == YtDlpFailure::Kind::noSpace
+            || m_watch.lastError().kind == YtDlpFailure::Kind::quota))
         waitForRoom(id, code);
     else if (code != 0)
         scheduleRetry(id, code);
@@ -407,22 +408,29 @@ void DownloadSession::waitForFolder(const QUuid &id)
         becomeIdle();
         return;
     }
-    const QString message
-        = StatusText::folderUnavailable(StatusText::folderAway(job->folderPath));
+    const QString message = StatusText::folderUnavailable(StatusText::folderAway(job->folderPath));
     m_store.update(id, [&message](DownloadJob &j) {
         j.state = JobState::retrying;
         j.lastMessage = message;
     });
     m_store.persist();
     setPhase(Phase::waitingForFolder, id);
-    cancelRetry();
-    const quint64 token = m_retryToken;
-    m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookForFolder(token); });
+    startLooking();
 }
 
-void DownloadSession::lookForFolder(quint64 token)
+// The job waits for something on its folder's disk; it is looked at every
+// few seconds, and the download goes on by itself once the wait is over.
+void DownloadSession::startLooking()
 {
-    if (m_phase != Phase::waitingForFolder || token != m_retryToken || !m_runningID)
+    cancelRetry();
+    const quint64 token = m_retryToken;
+    m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookAgain(token); });
+}
+
+void DownloadSession::lookAgain(quint64 token)
+{
+    const bool forRoom = m_phase == Phase::waitingForRoom;
+    if ((!forRoom && m_phase != Phase::waitingForFolder) || token != m_retryToken || !m_runningID)
         return;
     const QUuid id = *m_runningID;
     const DownloadJob *job = m_store.find(id);
@@ -430,14 +438,13 @@ void DownloadSession::lookForFolder(quint64 token)
         becomeIdle();
         return;
     }
-    if (!QFileInfo(job->folderPath).isDir()) {
-        m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookForFolder(token); });
+    const bool over = forRoom ? freeBytes(job->folderPath) >= roomNeeded : QFileInfo(job->folderPath).isDir();
+    if (!over) {
+        m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookAgain(token); });
         return;
     }
     m_retry.reset();
-    startAttempt(id, findTools(), StatusText::folderBack());
-    if (m_phase == Phase::running)
-        emit kwaRequested(1); // the download starts for the user now
+    startAttempt(id, findTools(), forRoom ? StatusText::roomAgain() : StatusText::folderBack());
 }
 
 qint64 DownloadSession::freeBytes(const QString &folder) const
@@ -469,27 +476,7 @@ void DownloadSession::waitForRoom(const QUuid &id, int code)
     m_store.persist();
     emit noticeRequested(StatusText::reason(m_watch.lastError()));
     setPhase(Phase::waitingForRoom, id);
-    cancelRetry();
-    const quint64 token = m_retryToken;
-    m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookForRoom(token); });
-}
-
-void DownloadSession::lookForRoom(quint64 token)
-{
-    if (m_phase != Phase::waitingForRoom || token != m_retryToken || !m_runningID)
-        return;
-    const QUuid id = *m_runningID;
-    const DownloadJob *job = m_store.find(id);
-    if (!job) {
-        becomeIdle();
-        return;
-    }
-    if (freeBytes(job->folderPath) < roomNeeded) {
-        m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookForRoom(token); });
-        return;
-    }
-    m_retry.reset();
-    startAttempt(id, findTools(), StatusText::roomAgain());
+    startLooking();
 }
 
 void DownloadSession::retryDue(quint64 token)

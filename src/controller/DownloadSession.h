@@ -49,7 +49,16 @@ class DownloadSession : public QObject {
     Q_OBJECT
 
 public:
-    enum class Phase { idle, running, sleeping, stopping, waitingForRetry, waitingForRoom, waitingForFolder, restarting };
+    enum class Phase {
+        idle,
+        running,
+        sleeping,
+        stopping,
+        waitingForRetry,
+        waitingForRoom,
+        waitingForFolder,
+        restarting
+    };
     Q_ENUM(Phase)
 
     struct Inputs {
@@ -107,11 +116,11 @@ private:
     void complete(const QUuid &id); // running → idle, finished
     // running → waitingForRetry; no code: yt-dlp said success but left no file.
     void scheduleRetry(const QUuid &id, std::optional<int> code);
-    void retryDue(quint64 token);           // waitingForRetry → running
+    void retryDue(quint64 token);                // waitingForRetry → running
     void waitForRoom(const QUuid &id, int code); // running → waitingForRoom
-    void lookForRoom(quint64 token);        // waitingForRoom → running, once there is room
-    void waitForFolder(const QUuid &id);    // → waitingForFolder
-    void lookForFolder(quint64 token);      // waitingForFolder → running, once the folder is back
+    void waitForFolder(const QUuid &id);         // → waitingForFolder
+    void startLooking();
+    void lookAgain(quint64 token);          // waitingForRoom/Folder → running, once the wait is over
     void stopRunning();                     // running → stopping
     void stopped(const QUuid &id);          // stopping → idle, paused
     void stopWaiting();                     // waitingForRetry → idle, paused
