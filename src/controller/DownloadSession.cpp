@@ -31,7 +31,8 @@ constexpr int networkRestartGraceMs = 250;
 
 DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)
     : QObject(parent), m_store(store), m_in(std::move(inputs)), m_groupRecord(m_in.childGroupPath),
-      m_lastProgressSave(-std::numeric_limits<double>::infinity())
+      m_lastProgressSave(-std::numeric_limits<double>::infinity()),
+      m_lastNetworkRestart(-std::numeric_limits<double>::infinity())
 {
     Q_ASSERT(m_in.scheduler);
     if (m_in.network)
@@ -516,8 +517,17 @@ void DownloadSession::restarted(const QUuid &id)
 
 void DownloadSession::networkReturned()
 {
+    if ((m_phase != Phase::waitingForRetry && m_phase != Phase::sleeping) || !m_runningID)
+        return;
+    // A network that comes and goes must not defeat the growing pause: a
+    // return cuts a pause short no more often than that pause is long.
+    const DownloadJob *job = m_store.find(*m_runningID);
+    const double now = m_in.scheduler->now();
+    if (!job || now - m_lastNetworkRestart < retryPause(job->attempts))
+        return;
+    m_lastNetworkRestart = now;
     const QString back = StatusText::networkBack();
-    if (m_phase == Phase::waitingForRetry && m_runningID) {
+    if (m_phase == Phase::waitingForRetry) {
         const QUuid id = *m_runningID;
         cancelRetry();
         startAttempt(id, findTools(), back);

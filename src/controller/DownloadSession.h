@@ -167,6 +167,7 @@ private:
     JobProgress m_progress;  // the whole job's progress over the attempt's events
     AttemptWatch m_watch;
     double m_lastProgressSave;
+    double m_lastNetworkRestart;
 };
 
 } // namespace burb

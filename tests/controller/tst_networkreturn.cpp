@@ -70,11 +70,36 @@ class TestNetworkReturn : public QObject {
     Q_OBJECT
 private slots:
     void retryPauseEndsWhenTheNetworkReturns();
+    void flappingNetworkKeepsTheGrowingPause();
     void sleepingYtDlpIsRestartedWhenTheNetworkReturns();
     void ytDlpWaitingForItsThreadsIsTerminatedSoon();
     void watchedOnlyWhileWaiting();
     void probeAddressOverridesTheVideosHost();
 };
+
+// A network that comes and goes every second: each return may cut a pause
+// short only once that pause's length has passed since the last such cut.
+void TestNetworkReturn::flappingNetworkKeepsTheGrowingPause()
+{
+    Rig rig;
+    QVERIFY(rig.make());
+    rig.controller.tools.setScenario(
+        "echo 'ERROR: Unable to download webpage: [Errno 101] Network is unreachable'\nexit 1");
+    rig.vm->resume(rig.id);
+    QTRY_COMPARE(rig.vm->session().phase(), Phase::waitingForRetry);
+    rig.network.comeBack(); // the first return cuts the 5 s pause short
+    QTRY_COMPARE(rig.vm->jobs().first().attempts, 2);
+    QTRY_COMPARE(rig.vm->session().phase(), Phase::waitingForRetry); // failed again: a 10 s pause
+    for (int second = 1; second < 10; ++second) {
+        rig.controller.scheduler.advance(1);
+        rig.network.comeBack();
+        QCOMPARE(rig.vm->jobs().first().attempts, 2);
+    }
+    rig.controller.scheduler.advance(1); // the pause itself is over
+    QTRY_COMPARE(rig.vm->jobs().first().attempts, 3);
+    rig.vm->stopDownload();
+    QTRY_VERIFY(!rig.vm->isBusy());
+}
 
 void TestNetworkReturn::retryPauseEndsWhenTheNetworkReturns()
 {
