@@ -7,7 +7,9 @@ namespace burb {
 
 namespace {
 constexpr int probeIntervalMs = 2000;
-constexpr int probeTimeoutMs = 1500;
+constexpr int probeTimeoutMs = 1500; // from the connection attempt, after the lookup
+constexpr int lookupLimitMs = 10000; // a lookup that hangs gives no verdict
+constexpr int confirmAfterMs = 400;  // how long it must keep answering
 } // namespace
 
 SystemNetworkWatch::SystemNetworkWatch(QObject *parent) : NetworkWatch(parent)
@@ -17,12 +19,15 @@ SystemNetworkWatch::SystemNetworkWatch(QObject *parent) : NetworkWatch(parent)
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(probeTimeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
+        bool lookingUp = false;
         if (QTcpSocket *socket = m_socket) {
+            lookingUp = socket->state() == QAbstractSocket::HostLookupState;
             m_socket = nullptr;
             socket->abort();
             socket->deleteLater();
         }
-        seen(false);
+        if (!lookingUp)
+            seen(false);
     });
     // Where the system tells reachability, its word comes at once.
     if (QNetworkInformation::loadDefaultBackend()) {
@@ -54,6 +59,7 @@ void SystemNetworkWatch::watch(const QString &host, quint16 port)
     m_host = host;
     m_port = port;
     m_sawItAway = false;
+    m_confirming = false;
     m_interval.start();
     probe();
 }
@@ -85,15 +91,21 @@ void SystemNetworkWatch::probe()
         socket->deleteLater();
         seen(true);
     });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
         if (m_socket != socket)
             return;
         m_socket = nullptr;
         m_timeout.stop();
         socket->deleteLater();
-        seen(false);
+        if (error != QAbstractSocket::HostNotFoundError)
+            seen(false);
     });
-    m_timeout.start();
+    // The connection's own time-out starts once the name is looked up.
+    connect(socket, &QTcpSocket::stateChanged, this, [this, socket](QAbstractSocket::SocketState state) {
+        if (m_socket == socket && state == QAbstractSocket::ConnectingState)
+            m_timeout.start(probeTimeoutMs);
+    });
+    m_timeout.start(lookupLimitMs);
     socket->connectToHost(m_host, m_port);
 }
 
@@ -101,11 +113,22 @@ void SystemNetworkWatch::seen(bool reachable)
 {
     if (!reachable) {
         m_sawItAway = true;
+        m_confirming = false;
         return;
     }
     if (!m_sawItAway || m_host.isEmpty())
         return;
+    if (!m_confirming) {
+        // One answer may be a flicker; it must still answer a moment later.
+        m_confirming = true;
+        m_answeringSince.start();
+        QTimer::singleShot(confirmAfterMs, this, &SystemNetworkWatch::probe);
+        return;
+    }
+    if (m_answeringSince.elapsed() < confirmAfterMs)
+        return;
     m_sawItAway = false;
+    m_confirming = false;
     emit returned();
 }
 

@@ -12,6 +12,7 @@ class TestSystemNetworkWatch : public QObject {
 private slots:
     void returnIsSeenOnlyAfterAnAbsence();
     void stoppedWatchSaysNothing();
+    void oneAnswerBetweenAbsencesIsNoReturn();
 };
 
 void TestSystemNetworkWatch::returnIsSeenOnlyAfterAnAbsence()
@@ -48,6 +49,34 @@ void TestSystemNetworkWatch::stoppedWatchSaysNothing()
     QVERIFY(server.listen(QHostAddress::LocalHost, port));
     QTest::qWait(4500);
     QCOMPARE(returned.size(), 0);
+}
+
+// A network that flickers: the host answers one probe and is gone again
+// before the next, which is no return; once it stays, it is.
+void TestSystemNetworkWatch::oneAnswerBetweenAbsencesIsNoReturn()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    server.close();
+    SystemNetworkWatch watch;
+    QSignalSpy returned(&watch, &NetworkWatch::returned);
+    watch.watch("127.0.0.1", port);
+    QTest::qWait(500); // seen away
+
+    int answered = 0;
+    connect(&server, &QTcpServer::newConnection, &server, [&server, &answered] {
+        ++answered;
+        server.close(); // gone again right after one answer
+    });
+    QVERIFY(server.listen(QHostAddress::LocalHost, port));
+    QTRY_COMPARE_WITH_TIMEOUT(answered, 1, 10000);
+    QTest::qWait(3000);
+    QCOMPARE(returned.size(), 0);
+
+    server.disconnect();
+    QVERIFY(server.listen(QHostAddress::LocalHost, port));
+    QTRY_COMPARE_WITH_TIMEOUT(returned.size(), 1, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestSystemNetworkWatch)
