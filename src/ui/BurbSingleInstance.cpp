@@ -3,8 +3,11 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <unistd.h>
@@ -33,13 +36,54 @@ QString BurbSingleInstance::serverNameFor(const QString &lockFolder)
     return QStringLiteral("burblet-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
 }
 
+QStringList BurbSingleInstance::fallbackFolders()
+{
+    QStringList folders;
+    // Qt makes sure the runtime folder is the user's own and private.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        folders << runtime;
+    // Else a private folder of ours in the temporary one, never another's.
+    const QString own = QDir::tempPath() + QStringLiteral("/burblet-%1").arg(::getuid());
+    if (QDir().mkpath(own)) {
+        QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QFileInfo info(own);
+        const bool privateToUs = info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid()
+            && !(info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
+        if (privateToUs)
+            folders << own;
+    }
+    return folders;
+}
+
 bool BurbSingleInstance::acquire()
 {
     if (!m_lock->tryLock(0)) {
-        // Only another live holder means a second copy; any other failure
-        // (an unwritable folder) must not keep the application from starting.
+        // Only another live holder means a second copy.
         if (m_lock->error() == QLockFile::LockFailedError)
             return false;
+        // The state folder cannot hold the lock (a read-only home, say): the
+        // one-copy rule must hold all the same, or two copies would write the
+        // same partial files.
+        bool locked = false;
+        for (const QString &folder : fallbackFolders()) {
+            auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(m_serverName + QStringLiteral(".lock")));
+            lock->setStaleLockTime(0);
+            if (lock->tryLock(0)) {
+                m_lock = std::move(lock);
+                locked = true;
+                break;
+            }
+            if (lock->error() == QLockFile::LockFailedError)
+                return false;
+        }
+        if (!locked) {
+            // No lock anywhere: a copy that answers on the socket is the first.
+            QLocalSocket first;
+            first.connectToServer(m_serverName);
+            if (first.waitForConnected(300))
+                return false;
+        }
     }
     QLocalServer::removeServer(m_serverName);
     m_server = new QLocalServer(this);

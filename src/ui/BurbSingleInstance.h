@@ -28,6 +28,10 @@ public:
     // "burblet-<uid>-<hash of the lock folder>": one per user and state folder.
     static QString serverNameFor(const QString &lockFolder);
 
+    // Where the lock goes when the state folder cannot hold it: the runtime
+    // folder, then a private folder of the user's in the temporary one.
+    static QStringList fallbackFolders();
+
 signals:
     // Another start asked this copy to show its window.
     void activationRequested();

@@ -53,6 +53,22 @@ private slots:
         QVERIFY(activated.wait(5000));
     }
 
+    // A state folder that cannot hold the lock (read-only; here a folder even
+    // root cannot make): the one-copy rule still holds, through a fallback.
+    void oneCopyWhenTheStateFolderIsReadOnly()
+    {
+        const QString unwritable = QStringLiteral("/proc/burblet-no-such-folder/state");
+        const QString name = BurbSingleInstance::serverNameFor(unwritable);
+        BurbSingleInstance first(unwritable, name);
+        QVERIFY(first.acquire());
+        QSignalSpy activated(&first, &BurbSingleInstance::activationRequested);
+        BurbSingleInstance second(unwritable, name);
+        QVERIFY(!second.acquire());
+        QVERIFY(second.handOver());
+        QVERIFY(activated.wait(5000));
+        QVERIFY(!BurbSingleInstance::fallbackFolders().isEmpty());
+    }
+
     void serverNameIsPerUserAndFolder()
     {
         const QString a = BurbSingleInstance::serverNameFor(QStringLiteral("/tmp/a"));
