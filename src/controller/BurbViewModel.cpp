@@ -52,8 +52,10 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     ChildGroupRecord(m_deps.childGroupPath).endLeftovers();
     // A job that was active when the last run ended is paused now and resumed by begin().
     m_startupResumeID = m_store.recoverInterrupted();
-    if (m_startupResumeID && !m_deps.resumeAtStart) {
-        m_store.pause(*m_startupResumeID, JobReason::crashedAtResume, StatusText::crashedAtResume());
+    if (m_startupResumeID && m_deps.holdStartupResume) {
+        const JobReason why = *m_deps.holdStartupResume;
+        m_store.pause(*m_startupResumeID, why,
+            why == JobReason::crashedAtResume ? StatusText::crashedAtResume() : StatusText::maybeNotAlone());
         m_startupResumeID.reset();
     }
     if (m_startupResumeID)
@@ -250,7 +252,10 @@ void BurbViewModel::announceNotice()
 }
 
 // The derived values are announced whenever one of their inputs changed.
-BurbViewModel::HeldAnnouncements::HeldAnnouncements(BurbViewModel &model) : m_model(model) { ++m_model.m_held; }
+BurbViewModel::HeldAnnouncements::HeldAnnouncements(BurbViewModel &model) : m_model(model)
+{
+    ++m_model.m_held;
+}
 
 BurbViewModel::HeldAnnouncements::~HeldAnnouncements()
 {

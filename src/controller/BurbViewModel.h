@@ -35,9 +35,10 @@ struct BurbDependencies {
     NetworkWatch *networkWatch = nullptr;
     // "host:port" the watch probes instead of the video's host (BURBLET_NETWORK_PROBE).
     QString networkProbe;
-    // False after the app crashed again and again right after resuming a
-    // download at start: the job waits for the user instead.
-    bool resumeAtStart = true;
+    // Why the download the last run left running must wait for the user
+    // instead of resuming at start (crashes right after such resumes, or no
+    // proof that this is the only copy); none: it resumes.
+    std::optional<JobReason> holdStartupResume;
     // Bytes free on a folder's file system; none: the real ones.
     std::function<qint64(const QString &folder)> freeBytes;
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr QStringView damagedWord = u"damagedPartials";
 
-constexpr std::array<std::pair<JobReason, QStringView>, 10> names{{
+constexpr std::array<std::pair<JobReason, QStringView>, 11> names{{
     {JobReason::stoppedByUser, u"stoppedByUser"},
     {JobReason::interrupted, u"interrupted"},
     {JobReason::toolMissing, u"toolMissing"},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<JobReason, QStringView>, 10> names{{
     {JobReason::fileTooLarge, u"fileTooLarge"},
     {JobReason::badRecord, u"badRecord"},
     {JobReason::crashedAtResume, u"crashedAtResume"},
+    {JobReason::maybeNotAlone, u"maybeNotAlone"},
 }};
 
 } // namespace

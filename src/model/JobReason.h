@@ -15,9 +15,10 @@ enum class JobReason {
     commandRefused, // yt-dlp refused the command line
     folderUnavailable,
     launchFailed,
-    fileTooLarge, // bigger than the folder's file system allows
-    badRecord,    // the saved job is not one Burblet would have written
+    fileTooLarge,    // bigger than the folder's file system allows
+    badRecord,       // the saved job is not one Burblet would have written
     crashedAtResume, // the app crashed twice while resuming it at start
+    maybeNotAlone,   // no lock could show that this is the only running copy
 };
 
 // The job's reasons as the state file keeps them: the reason it rests for,

@@ -134,7 +134,10 @@ QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &las
     return text;
 }
 
-QString streamStartsOver() { return QStringLiteral(". Недописанная часть скачается заново."); }
+QString streamStartsOver()
+{
+    return QStringLiteral(". Недописанная часть скачается заново.");
+}
 
 QString ytDlpSleeping(const YtDlpFailure &why, double seconds)
 {
@@ -161,7 +164,10 @@ QString finished()
 {
     return QStringLiteral("Готово! Видео сохранено в папке.");
 }
-QString stopping() { return QStringLiteral("Останавливаю без удаления частичных файлов…"); }
+QString stopping()
+{
+    return QStringLiteral("Останавливаю без удаления частичных файлов…");
+}
 QString stopped()
 {
     return QStringLiteral("Остановлено. Частичные файлы сохранены.");
@@ -179,12 +185,23 @@ QString crashedAtResume()
     return QStringLiteral("Приложение дважды аварийно закрылось, продолжая эту загрузку, поэтому она не "
                           "продолжена сама. Нажми «Продолжить», чтобы попробовать снова.");
 }
+QString maybeNotAlone()
+{
+    return QStringLiteral("Не удалось убедиться, что Burblet открыт один раз, поэтому загрузка не продолжена "
+                          "сама. Нажми «Продолжить», если другой копии нет.");
+}
 QString startingOver()
 {
     return QStringLiteral("Начинаю заново");
 }
-QString waitingForRoom() { return QStringLiteral("Нет места на диске — освободи место, загрузка продолжится сама"); }
-QString roomAgain() { return QStringLiteral("Место на диске есть — продолжаю"); }
+QString waitingForRoom()
+{
+    return QStringLiteral("Нет места на диске — освободи место, загрузка продолжится сама");
+}
+QString roomAgain()
+{
+    return QStringLiteral("Место на диске есть — продолжаю");
+}
 QString networkBack()
 {
     return QStringLiteral("Сеть вернулась — продолжаю");
@@ -228,9 +245,13 @@ QString folderUnavailable(const QString &why)
 }
 QString folderAway(const QString &folder)
 {
-    return QStringLiteral("«%1» не найдена (диск не подключён?) — загрузка продолжится, когда она появится.").arg(folder);
+    return QStringLiteral("«%1» не найдена (диск не подключён?) — загрузка продолжится, когда она появится.")
+        .arg(folder);
 }
-QString folderBack() { return QStringLiteral("Папка снова на месте — продолжаю"); }
+QString folderBack()
+{
+    return QStringLiteral("Папка снова на месте — продолжаю");
+}
 QString launchFailed(const QString &why)
 {
     return QStringLiteral("Не удалось запустить: ") + why;

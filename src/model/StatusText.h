@@ -45,6 +45,7 @@ QString stopped();
 QString stoppedWhileWaiting();
 QString interrupted();
 QString crashedAtResume();
+QString maybeNotAlone();
 QString startingOver();
 QString networkBack();
 QString waitingForRoom();

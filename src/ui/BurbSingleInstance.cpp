@@ -83,6 +83,7 @@ bool BurbSingleInstance::acquire()
             first.connectToServer(m_serverName);
             if (first.waitForConnected(300))
                 return false;
+            m_proven = false;
         }
     }
     QLocalServer::removeServer(m_serverName);

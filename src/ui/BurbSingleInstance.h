@@ -21,6 +21,8 @@ public:
 
     // True when this is the first copy: it then listens for later starts.
     bool acquire();
+    // A lock backs this copy being the first (false when none could be made).
+    bool proven() const { return m_proven; }
     // For a later copy: tells the first one to come forward. True when the
     // message was delivered.
     bool handOver(int timeoutMs = 2000);
@@ -40,6 +42,7 @@ private:
     QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
+    bool m_proven = true;
 };
 
 } // namespace burb

@@ -123,7 +123,10 @@ int BurbletApp::run()
     // Two crashes in a row right after the start-up resume: this start
     // resumes nothing by itself.
     m_crashGuard = std::make_unique<CrashLoopGuard>(stateFolder + QStringLiteral("/resume-crashes"));
-    deps.resumeAtStart = m_crashGuard->allowsResume();
+    if (!m_crashGuard->allowsResume())
+        deps.holdStartupResume = JobReason::crashedAtResume;
+    else if (!guard->proven())
+        deps.holdStartupResume = JobReason::maybeNotAlone; // two copies must never write one job
     m_model = std::make_unique<BurbViewModel>(std::move(deps));
     connect(m_model.get(), &BurbViewModel::startupResumeBegun, this, [this] {
         m_crashGuard->arm();

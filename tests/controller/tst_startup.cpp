@@ -316,14 +316,16 @@ void TestStartup::folderAndCookiesPersist()
 // waits for the user; otherwise the resume is announced (to arm the guard).
 void TestStartup::heldBackAfterCrashesAtResume()
 {
-    for (const bool allowed : {true, false}) {
+    for (const std::optional<JobReason> hold : {std::optional<JobReason>(), std::optional(JobReason::crashedAtResume),
+             std::optional(JobReason::maybeNotAlone)}) {
+        const bool allowed = !hold;
         ControllerRig rig;
         rig.tools.installAll();
         rig.tools.setScenario(loopUntilStopped);
         const DownloadJob job = makeJob("frog1", JobState::downloading, rig.defaultFolder(), 1.0);
         rig.save({{job}, rig.defaultFolder(), "none"});
         BurbDependencies deps = rig.dependencies();
-        deps.resumeAtStart = allowed;
+        deps.holdStartupResume = hold;
         BurbViewModel vm(deps);
         QSignalSpy begun(&vm, &BurbViewModel::startupResumeBegun);
         vm.begin();
@@ -337,9 +339,9 @@ void TestStartup::heldBackAfterCrashesAtResume()
         QCOMPARE(rig.tools.calls(), 0);
         const DownloadJob held = vm.jobs().first();
         QCOMPARE(held.state, JobState::paused);
-        QCOMPARE(held.reasons.rest, JobReason::crashedAtResume);
+        QCOMPARE(held.reasons.rest, *hold);
         QVERIFY(held.lastMessage.contains("«Продолжить»"));
-        QCOMPARE(rig.saved()->jobs.first().reasons.rest, JobReason::crashedAtResume);
+        QCOMPARE(rig.saved()->jobs.first().reasons.rest, *hold);
         vm.setSelectedJobID(job.id);
         QVERIFY(vm.canContinue());
     }
@@ -380,13 +382,27 @@ void TestStartup::savedJobsThatMustNotRun_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("outputBase");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("file outside the folder") << "https://youtu.be/frog1" << "../../escape" << "имя файла выводит";
-    QTest::newRow("into a subfolder") << "https://youtu.be/frog1" << "sub/name [frog1]" << "имя файла выводит";
-    QTest::newRow("dot-dot") << "https://youtu.be/frog1" << ".." << "имя файла выводит";
-    QTest::newRow("empty name") << "https://youtu.be/frog1" << "" << "имя файла выводит";
-    QTest::newRow("local file") << "file:///etc/passwd" << "x [frog1]" << "ссылка не ведёт";
-    QTest::newRow("another site") << "https://example.com/watch?v=frog1" << "x [frog1]" << "ссылка не ведёт";
-    QTest::newRow("an option") << "--exec=touch /tmp/owned" << "x [frog1]" << "ссылка не ведёт";
+    QTest::newRow("file outside the folder") << "https://youtu.be/frog1"
+                                             << "../../escape"
+                                             << "имя файла выводит";
+    QTest::newRow("into a subfolder") << "https://youtu.be/frog1"
+                                      << "sub/name [frog1]"
+                                      << "имя файла выводит";
+    QTest::newRow("dot-dot") << "https://youtu.be/frog1"
+                             << ".."
+                             << "имя файла выводит";
+    QTest::newRow("empty name") << "https://youtu.be/frog1"
+                                << ""
+                                << "имя файла выводит";
+    QTest::newRow("local file") << "file:///etc/passwd"
+                                << "x [frog1]"
+                                << "ссылка не ведёт";
+    QTest::newRow("another site") << "https://example.com/watch?v=frog1"
+                                  << "x [frog1]"
+                                  << "ссылка не ведёт";
+    QTest::newRow("an option") << "--exec=touch /tmp/owned"
+                               << "x [frog1]"
+                               << "ссылка не ведёт";
 }
 
 // A state file edited or damaged by hand: the job stays in the list, paused
@@ -408,7 +424,8 @@ void TestStartup::savedJobsThatMustNotRun()
     const DownloadJob loaded = vm.jobs().first();
     QCOMPARE(loaded.state, JobState::paused);
     QCOMPARE(loaded.reasons.rest, JobReason::badRecord);
-    QVERIFY2(loaded.lastMessage.startsWith("Задание в файле состояния повреждено: " + problem), qPrintable(loaded.lastMessage));
+    QVERIFY2(loaded.lastMessage.startsWith("Задание в файле состояния повреждено: " + problem),
+        qPrintable(loaded.lastMessage));
     vm.begin();
     vm.resume(job.id);
     vm.setSelectedJobID(job.id);
