@@ -6,6 +6,20 @@
 
 using namespace burb;
 
+namespace {
+
+// A local port nothing listens on (the network away); `server` may take it later.
+quint16 closedPort(QTcpServer &server)
+{
+    if (!server.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
 // Against a local port: closed (the network away), then listening (back).
 class TestSystemNetworkWatch : public QObject {
     Q_OBJECT
@@ -38,9 +52,7 @@ void TestSystemNetworkWatch::returnIsSeenOnlyAfterAnAbsence()
 void TestSystemNetworkWatch::stoppedWatchSaysNothing()
 {
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    const quint16 port = server.serverPort();
-    server.close();
+    const quint16 port = closedPort(server);
     SystemNetworkWatch watch;
     QSignalSpy returned(&watch, &NetworkWatch::returned);
     watch.watch("127.0.0.1", port);
@@ -56,9 +68,7 @@ void TestSystemNetworkWatch::stoppedWatchSaysNothing()
 void TestSystemNetworkWatch::oneAnswerBetweenAbsencesIsNoReturn()
 {
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    const quint16 port = server.serverPort();
-    server.close();
+    const quint16 port = closedPort(server);
     SystemNetworkWatch watch;
     QSignalSpy returned(&watch, &NetworkWatch::returned);
     watch.watch("127.0.0.1", port);
