@@ -312,17 +312,14 @@ void DownloadSession::tooLarge(const QUuid &id)
         return;
     }
     const QString fileSystem = QString::fromUtf8(QStorageInfo(job->folderPath).fileSystemType());
-    if (removeBrokenStream()) {
-        const double progress = m_progress.value();
-        m_store.update(id, [progress](DownloadJob &j) { j.progress = progress; });
-    }
+    removeBrokenStream(id);
     rest(id, JobReason::fileTooLarge, StatusText::fileTooLarge(fileSystem));
     YtDlpFailure why;
     why.kind = YtDlpFailure::Kind::fileTooLarge;
     emit noticeRequested(StatusText::reason(why));
 }
 
-bool DownloadSession::removeBrokenStream()
+bool DownloadSession::removeBrokenStream(const QUuid &id)
 {
     if (!m_watch.lastError().isWriteFailure())
         return false;
@@ -335,6 +332,10 @@ bool DownloadSession::removeBrokenStream()
             m_progress.forgetStream(destination);
             removed = true;
         }
+    }
+    if (removed) {
+        const double progress = m_progress.value(); // what is really on disk again
+        m_store.update(id, [progress](DownloadJob &job) { job.progress = progress; });
     }
     return removed;
 }
@@ -372,15 +373,12 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
         return;
     }
     const int pause = retryPause(failed->attempts);
-    const bool streamRemoved = removeBrokenStream();
+    const bool streamRemoved = removeBrokenStream(id);
     const QString message = StatusText::retry(code, pause, m_watch.lastError())
         + (streamRemoved ? StatusText::streamStartsOver() : QString());
-    const double progress = m_progress.value();
-    m_store.update(id, [&message, progress, streamRemoved](DownloadJob &job) {
+    m_store.update(id, [&message](DownloadJob &job) {
         job.state = JobState::retrying;
         job.lastMessage = message;
-        if (streamRemoved)
-            job.progress = progress; // what is really on disk again
     });
     m_store.persist();
     emit noticeRequested(QStringLiteral("Жду восстановления соединения…"));
@@ -466,13 +464,10 @@ void DownloadSession::waitForRoom(const QUuid &id, int code)
         scheduleRetry(id, code); // room came back already: an ordinary retry
         return;
     }
-    const bool streamRemoved = removeBrokenStream();
-    const double progress = m_progress.value();
-    m_store.update(id, [progress, streamRemoved](DownloadJob &j) {
+    removeBrokenStream(id);
+    m_store.update(id, [](DownloadJob &j) {
         j.state = JobState::retrying;
         j.lastMessage = StatusText::waitingForRoom();
-        if (streamRemoved)
-            j.progress = progress;
     });
     m_store.persist();
     emit noticeRequested(StatusText::reason(m_watch.lastError()));

@@ -138,9 +138,9 @@ private:
     // The job, when it may start now; says why not when another one runs.
     const DownloadJob *startable(const QUuid &id);
     bool finishedFileExists(const QUuid &id) const;
-    // After a failed write, the stream that cannot be resumed soundly goes;
-    // true when it went.
-    bool removeBrokenStream();
+    // After a failed write, the stream that cannot be resumed soundly goes and
+    // the job's progress drops to what is on disk; true when it went.
+    bool removeBrokenStream(const QUuid &id);
     bool childRuns() const { return m_phase == Phase::running || m_phase == Phase::sleeping; }
     void outputLine(const QString &line, const QUuid &id);
     void showProgress(const QUuid &id, const QString &message);
