@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "model/ProgressParser.h"
 
@@ -48,18 +49,21 @@ std::optional<double> bytesOf(QStringView token, bool perSecond)
 // "00:50" or "01:02:03" in seconds.
 std::optional<int> secondsOf(QStringView token)
 {
-    int total = 0;
+    qint64 total = 0;
     int parts = 0;
     for (const QStringView part : token.split(u':')) {
         bool ok = false;
         const int value = part.toInt(&ok);
-        if (!ok || value < 0 || value > 1'000'000)
+        // Only the first part may exceed 59; in 64 bits no step can overflow.
+        if (!ok || value < 0 || value > (parts == 0 ? 1'000'000 : 59))
             return std::nullopt;
         total = total * 60 + value;
         if (++parts > 3)
             return std::nullopt;
     }
-    return parts >= 2 ? std::optional(total) : std::nullopt;
+    if (parts < 2 || total > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(total);
 }
 
 // The words after the percentage: "of ~ 4.89MiB at 1.44MiB/s ETA 00:15 (frag 1/21)".

@@ -100,6 +100,11 @@ void TestYtDlpOutput::progressDetails()
     const YtDlpEvent c
         = YtDlpOutput::classify("[download]   4.8% of ~  17.08KiB at      0.00B/s ETA Unknown (frag 0/21)");
     QCOMPARE(*c.progress.totalBytes, 17.08 * 1024);
+    // Found by the fuzzer: a time whose later parts are not minutes or seconds overflowed.
+    QVERIFY(!YtDlpOutput::classify("[download] 100% ETA 20000:00:000002:03").progress.secondsLeft);
+    QVERIFY(!YtDlpOutput::classify("[download] 10% ETA 1000000:00002:03").progress.secondsLeft);
+    QVERIFY(!YtDlpOutput::classify("[download] 10% ETA 1000000:59:59").progress.secondsLeft);
+    QCOMPARE(*YtDlpOutput::classify("[download] 10% ETA 99:59:59").progress.secondsLeft, 359999);
     QCOMPARE(*c.progress.bytesPerSecond, 0.0);
     QVERIFY(!c.progress.secondsLeft);
 
