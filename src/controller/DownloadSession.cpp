@@ -238,7 +238,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
     const auto started = startPosted(
         *runner, this, *tools.ytdlp, YtDlpCommand::download(copy, tools.runtimeArgs),
         YtDlpCommand::environment(tools.environment), [this, id](const QString &line) { outputLine(line, id); },
-        [this, attempt, id](int code, bool cancelled) { childExited(attempt, id, code, cancelled); });
+        [this, attempt, id](const ProcessRunner::Exit &exit) { childExited(attempt, id, exit); });
     if (!started) {
         rest(id, JobReason::launchFailed, StatusText::launchFailed(started.error().description()));
         return;
@@ -247,8 +247,10 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
     m_groupRecord.remember(runner->processId());
 }
 
-void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bool cancelled)
+void DownloadSession::childExited(quint64 attempt, const QUuid &id, const ProcessRunner::Exit &exit)
 {
+    const int code = exit.code;
+    const bool cancelled = exit.cancelled;
     if (m_shuttingDown)
         return;
     // Only the current child's exit counts.
@@ -260,6 +262,8 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, int code, bo
         restarted(id);
     else if (cancelled || m_phase == Phase::stopping)
         stopped(id);
+    else if (!exit.launched())
+        rest(id, JobReason::launchFailed, StatusText::launchFailed(exit.launchFailure));
     else if (code == 2 && m_watch.usageError())
         refused(id);
     else if (code != 0 && m_watch.mergeKeepsFailing(id))

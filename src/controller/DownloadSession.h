@@ -112,7 +112,7 @@ private:
     // Transitions.
     // → running, or idle when it cannot start; `why` goes before the attempt number.
     void startAttempt(const QUuid &id, const ToolSet &tools, const QString &why = QString());
-    void childExited(quint64 attempt, const QUuid &id, int code, bool cancelled);
+    void childExited(quint64 attempt, const QUuid &id, const ProcessRunner::Exit &exit);
     void complete(const QUuid &id); // running → idle, finished
     // running → waitingForRetry; no code: yt-dlp said success but left no file.
     void scheduleRetry(const QUuid &id, std::optional<int> code);

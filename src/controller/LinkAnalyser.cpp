@@ -12,7 +12,10 @@ namespace burb {
 namespace {
 constexpr double debounceSeconds = 0.65;
 
-QString invitation() { return QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."); }
+QString invitation()
+{
+    return QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически.");
+}
 } // namespace
 
 struct LinkAnalyser::Buffers {
@@ -21,8 +24,7 @@ struct LinkAnalyser::Buffers {
 };
 
 LinkAnalyser::LinkAnalyser(Inputs inputs, QObject *parent)
-    : QObject(parent), m_in(std::move(inputs)),
-      m_message(invitation())
+    : QObject(parent), m_in(std::move(inputs)), m_message(invitation())
 {
     Q_ASSERT(m_in.scheduler);
     if (m_in.versions) {
@@ -111,7 +113,7 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     const auto started = startPosted(
         *runner, this, *ytdlp, arguments, YtDlpCommand::environment(ToolPaths::environment(context)),
         [this, revision, buffers](const QString &text) { line(text, revision, *buffers); },
-        [this, revision, buffers](int code, bool cancelled) { finished(code, cancelled, revision, *buffers); });
+        [this, revision, buffers](const ProcessRunner::Exit &exit) { finished(exit, revision, *buffers); });
     if (!started) {
         m_runner.reset();
         setAnalyzing(false);
@@ -132,15 +134,19 @@ void LinkAnalyser::line(const QString &text, qint64 revision, Buffers &buffers)
         buffers.error = event.failure;
 }
 
-void LinkAnalyser::finished(int code, bool cancelled, qint64 revision, const Buffers &buffers)
+void LinkAnalyser::finished(const ProcessRunner::Exit &exit, qint64 revision, const Buffers &buffers)
 {
     if (revision != m_revision)
         return;
     m_runner.reset();
     setAnalyzing(false);
-    if (cancelled)
+    if (exit.cancelled)
         return;
-    if (code == 0) {
+    if (!exit.launched()) {
+        setMessage(QStringLiteral("Не удалось запустить yt-dlp: ") + exit.launchFailure);
+        return;
+    }
+    if (exit.code == 0) {
         auto info = VideoInfo::fromJSON(buffers.json.toUtf8());
         if (info) {
             setVideo(info.value());

@@ -59,7 +59,7 @@ private:
     };
     std::optional<Waiting> m_waiting;
     void line(const QString &text, qint64 revision, Buffers &buffers);
-    void finished(int code, bool cancelled, qint64 revision, const Buffers &buffers);
+    void finished(const ProcessRunner::Exit &exit, qint64 revision, const Buffers &buffers);
     void setVideo(const std::optional<VideoInfo> &video);
     void setMessage(const QString &message);
     void setAnalyzing(bool analyzing);

@@ -23,10 +23,10 @@ Result<void> startPosted(ProcessRunner &runner, QObject *owner, const QString &e
                 QMetaObject::invokeMethod(
                     o, [line, text] { (*line)(text); }, Qt::QueuedConnection);
         },
-        [target, finish](int code, bool cancelled) {
+        [target, finish](const ProcessRunner::Exit &exit) {
             if (QObject *o = target.data())
                 QMetaObject::invokeMethod(
-                    o, [finish, code, cancelled] { (*finish)(code, cancelled); }, Qt::QueuedConnection);
+                    o, [finish, exit] { (*finish)(exit); }, Qt::QueuedConnection);
         });
 }
 

@@ -45,11 +45,13 @@ void VersionProbe::probe(const QString &path, const QProcessEnvironment &environ
             if (it != m_entries.end() && it->runner.get() == mine && it->output.size() < 256)
                 it->output += line + QLatin1Char('\n');
         },
-        [this, path, mine](int code, bool) {
+        [this, path, mine](const ProcessRunner::Exit &exit) {
             auto it = m_entries.find(path);
             if (it == m_entries.end() || it->runner.get() != mine)
                 return; // a newer probe of a replaced file owns the entry
-            it->version = code == 0 ? YtDlpVersion::parse(it->output.section(QLatin1Char('\n'), 0, 0)) : std::nullopt;
+            it->version = exit.launched() && exit.code == 0
+                ? YtDlpVersion::parse(it->output.section(QLatin1Char('\n'), 0, 0))
+                : std::nullopt;
             it->status = it->version ? Status::known : Status::unreadable;
             it->runner.reset();
             emit probed(path);

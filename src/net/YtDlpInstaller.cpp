@@ -6,8 +6,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QSaveFile>
+
+#include "controller/PostedRun.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,11 +73,9 @@ YtDlpInstaller::~YtDlpInstaller()
         m_reply->abort();
         m_reply->deleteLater();
     }
-    if (m_python) {
-        m_python->disconnect(this);
-        m_python->kill();
-        m_python->waitForFinished(1000);
-    }
+    // Its answer would reach nobody.
+    if (m_python)
+        m_python->stop();
 }
 
 QUrl YtDlpInstaller::releaseBase() const
@@ -105,26 +106,31 @@ void YtDlpInstaller::start()
 void YtDlpInstaller::checkPython()
 {
     // The release is a zipapp: without a recent python3 it would not even start.
-    auto *python = new QProcess(this);
-    m_python = python;
-    python->setProcessChannelMode(QProcess::SeparateChannels);
-    connect(python, &QProcess::errorOccurred, this, [this, python](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        python->deleteLater();
+    // It runs through the app's runner, so that a quit ends it with the rest.
+    QString python = m_options.python;
+    if (!QFileInfo(python).isAbsolute())
+        python = QStandardPaths::findExecutable(python);
+    if (python.isEmpty()) {
         finish(false, noPython);
-    });
-    connect(python, &QProcess::finished, this, [this, python](int code, QProcess::ExitStatus status) {
-        python->deleteLater();
-        const bool recent = status == QProcess::NormalExit && code == 0
-            && python->readAllStandardOutput().trimmed() == QByteArrayLiteral("True");
-        if (!recent)
-            finish(false, noPython);
-        else
-            fetchSums();
-    });
-    python->start(
-        m_options.python, {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.version_info >= (3,10))")});
+        return;
+    }
+    m_python = std::make_shared<ProcessRunner>();
+    auto answer = std::make_shared<QString>();
+    const auto started = startPosted(
+        *m_python, this, python,
+        {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.version_info >= (3,10))")},
+        QProcessEnvironment::systemEnvironment(), [answer](const QString &line) { *answer = line; },
+        [this, answer](const ProcessRunner::Exit &exit) {
+            m_python.reset();
+            if (exit.launched() && exit.code == 0 && answer->trimmed() == QLatin1String("True"))
+                fetchSums();
+            else
+                finish(false, noPython);
+        });
+    if (!started) {
+        m_python.reset();
+        finish(false, noPython);
+    }
 }
 
 QNetworkReply *YtDlpInstaller::get(const QString &name)

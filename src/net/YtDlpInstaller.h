@@ -8,10 +8,12 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+
+#include "tools/ProcessRunner.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QProcess;
 
 namespace burb {
 
@@ -61,7 +63,7 @@ private:
 
     Options m_options;
     QNetworkAccessManager *m_network;
-    QPointer<QProcess> m_python;
+    std::shared_ptr<ProcessRunner> m_python;
     QPointer<QNetworkReply> m_reply;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     QByteArray m_program;

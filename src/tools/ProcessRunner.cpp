@@ -83,9 +83,9 @@ bool isNewlineCharacter(QChar c)
     return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
-// Why a program could not be started, in the user's words; Qt's own text
-// (English, from the system) only where none of ours fits.
-QString startFailure(const QString &executable, const QString &platformText)
+// Why a program cannot be started, from a look at the file; empty when it
+// looks runnable.
+QString unrunnable(const QString &executable)
 {
     const QFileInfo file(executable);
     if (!file.exists())
@@ -94,6 +94,15 @@ QString startFailure(const QString &executable, const QString &platformText)
         return QStringLiteral("это папка, а не программа");
     if (!file.isExecutable())
         return QStringLiteral("нет прав на запуск");
+    return {};
+}
+
+// Why a runnable-looking program's exec failed, in the user's words; Qt's own
+// text (English, from the system) only where none of ours fits.
+QString launchFailure(const QString &executable, const QString &platformText)
+{
+    if (QString look = unrunnable(executable); !look.isEmpty())
+        return look; // it changed since the look before the start
     // It exists and may be run, so what is missing is what runs it: the
     // program named in its first line (python3 for yt-dlp).
     if (platformText.contains(QLatin1String("No such file")))
@@ -177,23 +186,32 @@ struct ProcessRunner::Run {
         deliverLines();
     }
 
-    void finish()
+    void finish() { deliverExit(process->exitCode(), {}); } // the signal number after a CrashExit
+
+    void failedToStart(const QString &executable)
+    {
+        pending.clear();
+        deliverExit(-1, launchFailure(executable, process->errorString()));
+    }
+
+    void deliverExit(int code, const QString &failure)
     {
         if (!running)
             return;
-        readAvailable();
-        deliverRemainder();
+        if (failure.isEmpty()) {
+            readAvailable();
+            deliverRemainder();
+        }
         running = false;
         liveRuns().erase(this);
-        const int code = process->exitCode(); // the signal number after a CrashExit
-        const bool wasCancelled = cancelled;
+        const Exit exit{code, cancelled, failure};
         FinishHandler handler = std::move(onFinish);
         onFinish = nullptr;
         onLine = nullptr;
         // Stay alive until this function returns, even if nobody else holds us.
         const std::shared_ptr<Run> keep = std::move(self);
         if (handler)
-            handler(code, wasCancelled);
+            handler(exit);
     }
 };
 
@@ -217,27 +235,25 @@ Result<void> ProcessRunner::start(const QString &executable, const QStringList &
     const pid_t parent = ::getpid();
     process->setChildProcessModifier([parent] { prepareChild(parent); });
 
+    if (const QString why = unrunnable(executable); !why.isEmpty())
+        return Error::platform(why);
+
     // Raw pointers: the connections die with the process, which dies with the run.
     Run *raw = run.get();
     QObject::connect(process, &QProcess::readyReadStandardOutput, process, [raw] { raw->readAvailable(); });
     QObject::connect(process, &QProcess::finished, process, [raw] { raw->finish(); });
+    QObject::connect(process, &QProcess::errorOccurred, process, [raw, executable](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            raw->failedToStart(executable);
+    });
 
-    process->start(QIODevice::ReadOnly);
-    // Qt reports a failed exec asynchronously; the caller wants it now.
-    if (!process->waitForStarted(30000)) {
-        const QString description = process->errorString();
-        process->disconnect();
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        return Error::platform(startFailure(executable, description));
-    }
-
-    run->pid = pid_t(process->processId());
+    // No wait for the exec: the pid is known once forked, and a failed exec
+    // arrives as FailedToStart from the event loop.
     run->running = true;
     run->self = run;
     liveRuns().insert(run.get());
+    process->start(QIODevice::ReadOnly);
+    run->pid = pid_t(process->processId());
     m_cancelledWhileIdle = false;
     m_run = std::move(run);
     return {};

@@ -19,15 +19,25 @@ namespace burb {
 class ProcessRunner {
 public:
     using LineHandler = std::function<void(const QString &line)>;
-    // `code` is the exit code, or the number of the signal that ended the child.
-    using FinishHandler = std::function<void(int code, bool cancelled)>;
+    struct Exit {
+        int code = 0; // the exit code, or the number of the signal that ended the child
+        bool cancelled = false;
+        // Set when the program could not be run at all (its exec failed): why,
+        // in the user's words. No line was delivered then.
+        QString launchFailure;
+        bool launched() const { return launchFailure.isEmpty(); }
+    };
+    using FinishHandler = std::function<void(const Exit &exit)>;
 
     ProcessRunner();
     ~ProcessRunner();
     ProcessRunner(const ProcessRunner &) = delete;
     ProcessRunner &operator=(const ProcessRunner &) = delete;
 
-    // On failure (missing or non-executable file) neither handler is ever called.
+    // Never waits for the child. What a look at the file shows (missing, a
+    // folder, not executable) fails here and no handler is ever called; a
+    // failed exec (a missing interpreter) arrives later as an Exit that was
+    // not launched.
     Result<void> start(const QString &executable, const QStringList &arguments, const QProcessEnvironment &environment,
         LineHandler onLine, FinishHandler onFinish);
     static constexpr int terminateDelayMs = 4000;

@@ -245,13 +245,16 @@ void TestLaunch::failedStartLeavesNoRunningState()
     const QString good = FakeTools::ytdlpScript();
     rig.tools.install("yt-dlp", "#!/nonexistent/interpreter\n");
     vm.startNewOrResume();
+    // The start does not wait for the exec; its failure arrives a moment later.
+    QTRY_COMPARE(vm.jobs().first().state, JobState::paused);
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
     QVERIFY2(job.lastMessage.startsWith(QStringLiteral("Не удалось запустить: ")), qPrintable(job.lastMessage));
     QCOMPARE(vm.notice(), QStringLiteral("Скачивание: Кваканье"));
     QVERIFY(!vm.isBusy());
     QVERIFY(!vm.selectedIsRunning());
-    QCOMPARE(vm.kwaPulse(), 0);
+    // The start croaked before the exec could fail; no second croak follows.
+    QCOMPARE(vm.kwaPulse(), 1);
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
 
     // The button works again at once.

@@ -182,8 +182,8 @@ void TestLinkAnalyser::failedStart()
     BurbViewModel &vm = rig.make();
     type(vm, videoLink);
     rig.scheduler.advance(0.65);
-    QVERIFY(!vm.analyzing());
-    QTRY_COMPARE(vm.analysisMessage(),
+    QTRY_VERIFY(!vm.analyzing());
+    QCOMPARE(vm.analysisMessage(),
         QStringLiteral(
             "Не удалось запустить yt-dlp: не найдена программа, которая его запускает (первая строка файла)"));
 }

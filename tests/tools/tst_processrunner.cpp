@@ -28,6 +28,7 @@ struct Capture {
     int finishes = 0;
     int code = -1;
     bool cancelled = false;
+    QString launchFailure;
     bool offMainThread = false;
     bool lineAfterFinish = false;
     qint64 finishedAtMs = -1;
@@ -48,12 +49,13 @@ Result<void> startCapturing(ProcessRunner &runner, const QString &executable, co
                 capture->lineAfterFinish = true;
             capture->lines << line;
         },
-        [capture](int code, bool cancelled) {
+        [capture](const ProcessRunner::Exit &exit) {
             if (QThread::currentThread() != QCoreApplication::instance()->thread())
                 capture->offMainThread = true;
             ++capture->finishes;
-            capture->code = code;
-            capture->cancelled = cancelled;
+            capture->code = exit.code;
+            capture->cancelled = exit.cancelled;
+            capture->launchFailure = exit.launchFailure;
             capture->finishedAtMs = capture->clock.elapsed();
         });
 }
@@ -91,7 +93,7 @@ int runOrphanHelper(int argc, char **argv)
             std::fputc('\n', stdout);
             std::fflush(stdout);
         },
-        [](int, bool) { QCoreApplication::exit(0); });
+        [](const ProcessRunner::Exit &) { QCoreApplication::exit(0); });
     if (!started)
         return 3;
     return app.exec();
@@ -458,13 +460,24 @@ void TestProcessRunner::failedStart()
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
     const auto started = startCapturing(runner, path, {}, capture);
-    QVERIFY(!started.ok());
-    // The reason from the failed exec, not a time-out or another stand-in.
-    QCOMPARE(started.error().description(), reason);
-    runner.stop();
-    QTest::qWait(300);
-    QCOMPARE(capture->finishes, 0);
+    if (kind == QLatin1String("interpreter")) {
+        // Only the exec can tell, and the start does not wait for it: the
+        // failure arrives as a finish that never launched.
+        QVERIFY(started.ok());
+        QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 15000);
+        QCOMPARE(capture->launchFailure, reason);
+        QCOMPARE(ProcessRunner::liveCount(), 0);
+        QTest::qWait(300);
+        QCOMPARE(capture->finishes, 1);
+    } else {
+        QVERIFY(!started.ok());
+        QCOMPARE(started.error().description(), reason);
+        runner.stop();
+        QTest::qWait(300);
+        QCOMPARE(capture->finishes, 0);
+    }
     QVERIFY(capture->lines.isEmpty());
+    capture->finishes = 0;
 
     // The runner stays usable.
     const QString good = writeScript(QStringLiteral("good.sh"), "echo fine");
@@ -473,6 +486,7 @@ void TestProcessRunner::failedStart()
     QTRY_COMPARE_WITH_TIMEOUT(next->finishes, 1, 15000);
     QCOMPARE(next->lines, QStringList{"fine"});
     QCOMPARE(next->cancelled, false);
+    QVERIFY(next->launchFailure.isEmpty());
     QCOMPARE(capture->finishes, 0);
 }
 

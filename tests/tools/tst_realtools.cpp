@@ -36,10 +36,10 @@ std::shared_ptr<Outcome> startRun(ProcessRunner &runner, const QString &ytDlp, c
     auto outcome = std::make_shared<Outcome>();
     const auto started = runner.start(
         ytDlp, arguments, ToolPaths::environment(context), [outcome](const QString &line) { outcome->lines << line; },
-        [outcome](int code, bool cancelled) {
+        [outcome](const ProcessRunner::Exit &exit) {
             ++outcome->finishes;
-            outcome->code = code;
-            outcome->cancelled = cancelled;
+            outcome->code = exit.code;
+            outcome->cancelled = exit.cancelled;
         });
     if (!started) {
         *error = started.error().description();

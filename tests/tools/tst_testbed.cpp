@@ -419,9 +419,9 @@ void TestTestBed::standInRewritesArguments()
                 .start(
                     tools.ytDlpPath(), arguments, QProcessEnvironment::systemEnvironment(),
                     [&](const QString &line) { lines << line; },
-                    [&](int c, bool) {
+                    [&](const burb::ProcessRunner::Exit &exit) {
                         ++finishes;
-                        code = c;
+                        code = exit.code;
                     })
                 .ok());
     QTRY_COMPARE_WITH_TIMEOUT(finishes, 1, 15000);
@@ -456,7 +456,8 @@ void TestTestBed::standInRoutesLinks()
         if (!runner
                  .start(
                      tools.ytDlpPath(), {"--", link}, QProcessEnvironment::systemEnvironment(),
-                     [&](const QString &line) { lines << line; }, [&](int, bool) { ++finishes; })
+                     [&](const QString &line) { lines << line; },
+                     [&](const burb::ProcessRunner::Exit &) { ++finishes; })
                  .ok())
             return QString("not started");
         QElapsedTimer clock;

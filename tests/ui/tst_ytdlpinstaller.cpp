@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -302,6 +303,35 @@ private slots:
         QCOMPARE(outcome.message, noPython);
         QCOMPARE(server.requested(), QStringList());
         QVERIFY(!QFileInfo::exists(home.target()));
+    }
+
+    // A python that hangs must neither freeze the window nor outlive the
+    // install: the check runs as the app's other children do.
+    void hangingPythonCheckEndsWithTheInstaller()
+    {
+        ReleaseServer server;
+        server.setRelease(secondRelease);
+        Home home;
+        const QString pidFile = home.dir.path() + "/python.pid";
+        const QString python = home.dir.path() + "/python3";
+        QVERIFY(writeFile(python, "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n"));
+        YtDlpInstaller::Options options;
+        options.home = home.dir.path();
+        options.release = server.base();
+        options.python = python;
+        auto installer = std::make_unique<YtDlpInstaller>(options);
+        QElapsedTimer clock;
+        clock.start();
+        installer->start();
+        QVERIFY(clock.elapsed() < 5000); // the start did not wait for the child
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 15000);
+        QFile file(pidFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray pid = file.readAll().trimmed();
+        QVERIFY(QFileInfo::exists("/proc/" + pid));
+        installer.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists("/proc/" + pid), 15000);
+        QCOMPARE(server.requested(), QStringList());
     }
 };
 
