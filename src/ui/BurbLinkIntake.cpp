@@ -1,6 +1,5 @@
 #include "BurbLinkIntake.h"
 
-#include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -8,16 +7,19 @@
 #include <QUrl>
 
 #include "ui/BurbUrlCard.h"
+#include "ui/ClipboardText.h"
 #include "controller/BurbViewModel.h"
 #include "ui/BurbWindow.h"
 #include "model/YouTubeURL.h"
 
 namespace burb {
 
-BurbLinkIntake::BurbLinkIntake(BurbWindow *window, QClipboard *clipboard)
+BurbLinkIntake::BurbLinkIntake(BurbWindow *window, ClipboardText *clipboard)
     : QObject(window), m_window(window), m_model(window->model()), m_field(window->urlCard()->field()),
-      m_clipboard(clipboard ? clipboard : QGuiApplication::clipboard())
+      m_clipboard(clipboard)
 {
+    clipboard->setParent(this);
+    connect(clipboard, &ClipboardText::read, this, &BurbLinkIntake::clipboardRead);
     m_window->setAcceptDrops(true);
     m_window->installEventFilter(this);
     // The field takes drops itself, inserting at the cursor; a dropped link
@@ -86,10 +88,18 @@ void BurbLinkIntake::offerClipboard()
     // Never over what the user has typed, even before it reached the controller.
     if (!m_field->text().isEmpty() || !m_model->url().isEmpty())
         return;
-    const QString text = m_clipboard->text().trimmed();
-    if (text.isEmpty() || text == m_lastTaken || !YouTubeURL::valid(text))
+    m_clipboard->ask();
+}
+
+void BurbLinkIntake::clipboardRead(const QString &read)
+{
+    const QString text = read.trimmed();
+    if (text.isEmpty() || text == m_lastSeen)
         return;
-    m_lastTaken = text;
+    m_lastSeen = text;
+    // The user may have typed while it was read.
+    if (!m_field->text().isEmpty() || !m_model->url().isEmpty() || !YouTubeURL::valid(text))
+        return;
     take(text);
 }
 

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 
-class QClipboard;
 class QLineEdit;
 class QMimeData;
 
@@ -11,17 +10,18 @@ namespace burb {
 
 class BurbViewModel;
 class BurbWindow;
+class ClipboardText;
 
 // Links that come to the window other than by typing: one dropped anywhere
 // on it, and a single-video link waiting in the clipboard when the window
-// becomes active while the link field is empty (once per clipboard text).
+// becomes active while the link field is empty (once per clipboard text,
+// which is read only when it changed, and never while the window waits).
 // Either goes through the controller exactly as typing does.
 class BurbLinkIntake : public QObject {
     Q_OBJECT
 public:
-    // Watches the window and lives as long as it; the clipboard is the
-    // application's unless another is given.
-    explicit BurbLinkIntake(BurbWindow *window, QClipboard *clipboard = nullptr);
+    // Watches the window and lives as long as it, as does `clipboard`.
+    BurbLinkIntake(BurbWindow *window, ClipboardText *clipboard);
 
     // The link a drop carries: the first web address of a URI list, else the
     // first non-empty line of the text; empty when there is none.
@@ -33,12 +33,13 @@ protected:
 private:
     void take(const QString &link);
     void offerClipboard();
+    void clipboardRead(const QString &text);
 
     BurbWindow *m_window;
     BurbViewModel *m_model;
     QLineEdit *m_field;
-    QClipboard *m_clipboard;
-    QString m_lastTaken;
+    ClipboardText *m_clipboard;
+    QString m_lastSeen; // link or not
 };
 
 } // namespace burb

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "ui/BurbLinkIntake.h"
+#include "ui/ClipboardText.h"
 #include "ui/BurbQtTranslations.h"
 #include "ui/BurbSingleInstance.h"
 #include "ui/BurbTheme.h"
@@ -137,7 +138,7 @@ int BurbletApp::run()
         m_crashGuard->clear(); // the user decides now; a later start may resume again
     m_window = std::make_unique<BurbWindow>(m_model.get(), m_scheduler.get());
     // Desktop services beside the controller: they only listen to it.
-    new BurbLinkIntake(m_window.get());
+    new BurbLinkIntake(m_window.get(), new ClipboardText(ClipboardText::helperForPlatform()));
     wireDesktopServices(m_model.get(), m_window.get());
 
     connect(guard, &BurbSingleInstance::activationRequested, this, [this] {

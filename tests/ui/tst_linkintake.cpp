@@ -8,6 +8,7 @@
 #include "ui/BurbLinkIntake.h"
 #include "ui/BurbTheme.h"
 #include "ui/BurbUrlCard.h"
+#include "ui/ClipboardText.h"
 #include "WindowFixture.h"
 
 using namespace burb;
@@ -64,12 +65,14 @@ class TestLinkIntake : public QObject {
     struct Rig {
         WindowFixture s;
         QLineEdit *field = nullptr;
+        ClipboardText *clipboard = nullptr;
         // As the application does: the intake is there before the window shows.
         bool open()
         {
             if (!s.open({}, WindowFixture::Show::no))
                 return false;
-            new BurbLinkIntake(s.window.get());
+            clipboard = new ClipboardText(QString());
+            new BurbLinkIntake(s.window.get(), clipboard);
             field = s.window->urlCard()->field();
             s.window->show();
             return QTest::qWaitForWindowExposed(s.window.get());
@@ -174,7 +177,10 @@ private slots:
         const QList<double> asked = rig.analysesAsked();
         QGuiApplication::clipboard()->setText(clipboard);
 
+        QSignalSpy read(rig.clipboard, &ClipboardText::read);
         activate(rig.s.window.get());
+        if (typed.isEmpty())
+            QTRY_COMPARE(read.size(), 1);
         QCOMPARE(rig.field->text(), expected);
         QCOMPARE(rig.s.model->url(), expected);
         const bool taken = typed.isEmpty() && !expected.isEmpty();
@@ -196,19 +202,33 @@ private slots:
         Rig rig;
         QVERIFY(rig.open());
         QGuiApplication::clipboard()->setText(videoLink);
+        QSignalSpy read(rig.clipboard, &ClipboardText::read);
         reactivate(rig.s.window.get());
-        QCOMPARE(rig.s.model->url(), videoLink);
+        QTRY_COMPARE(rig.s.model->url(), videoLink);
 
-        // Cleared by the user: the same clipboard text does not come back.
+        // Cleared by the user: the same clipboard text does not come back,
+        // and an unchanged clipboard is not read again.
         QTest::mouseClick(rig.s.window->urlCard()->findChild<QWidget *>(QStringLiteral("clearButton")), Qt::LeftButton);
         QCOMPARE(rig.s.model->url(), QString());
-        reactivate(rig.s.window.get());
+        for (int i = 0; i < 3; ++i)
+            reactivate(rig.s.window.get());
+        QTest::qWait(100);
         QCOMPARE(rig.s.model->url(), QString());
+        QCOMPARE(read.size(), 1);
 
-        // Another link in the clipboard does.
+        // Text that is no link is remembered too: read once, not at every activation.
+        QGuiApplication::clipboard()->setText(QStringLiteral("лягушка"));
+        reactivate(rig.s.window.get());
+        QTRY_COMPARE(read.size(), 2);
+        reactivate(rig.s.window.get());
+        QTest::qWait(100);
+        QCOMPARE(read.size(), 2);
+
+        // Another link in the clipboard is taken.
         QGuiApplication::clipboard()->setText(shortLink);
         reactivate(rig.s.window.get());
-        QCOMPARE(rig.s.model->url(), shortLink);
+        QTRY_COMPARE(rig.s.model->url(), shortLink);
+        QCOMPARE(read.size(), 3);
     }
 };
 
