@@ -29,6 +29,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
     BurbDependencies deps;
     deps.scheduler = scheduler;
     deps.statePath = StateStore::storagePath();
+    deps.stateWriting = StateWriter::Mode::background;
     const QStringList downloads = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);
     deps.defaultFolder = folderOrDownloads(downloads.isEmpty() ? QString() : downloads.first());
     deps.toolContext = [] { return ToolPaths::Context::system(); };
@@ -39,7 +40,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
 
 BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
-      m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler),
+      m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler, m_deps.stateWriting),
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
       m_session(m_store,
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
@@ -118,6 +119,7 @@ void BurbViewModel::shutdown()
     m_analyser.shutdown();
     m_session.shutdown();
     m_store.persistChanges();
+    m_store.flush();
 }
 
 void BurbViewModel::scheduleAnalysis()

@@ -21,8 +21,10 @@ namespace burb {
 
 // What the controller needs from the outside world; tests supply fakes.
 struct BurbDependencies {
-    Scheduler *scheduler = nullptr;                  // not owned; outlives the controller
-    QString statePath;                               // the state file
+    Scheduler *scheduler = nullptr; // not owned; outlives the controller
+    QString statePath;              // the state file
+    // The real app writes it off the window thread; tests read it at once.
+    StateWriter::Mode stateWriting = StateWriter::Mode::inPlace;
     QString defaultFolder;                           // used when no folder is saved
     std::function<ToolPaths::Context()> toolContext; // asked afresh before every run
     // Shows a folder picker opened at the given folder; no value when cancelled.

@@ -21,9 +21,11 @@ bool somethingAt(const QString &path)
 
 } // namespace
 
-JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *clock, QObject *parent)
-    : QObject(parent), m_statePath(std::move(statePath)), m_clock(clock)
+JobStore::JobStore(
+    QString statePath, const QString &defaultFolder, Scheduler *clock, StateWriter::Mode writing, QObject *parent)
+    : QObject(parent), m_statePath(std::move(statePath)), m_clock(clock), m_writer(writing)
 {
+    connect(&m_writer, &StateWriter::written, this, &JobStore::written);
     const std::optional<PersistedData> saved = StateStore::load(m_statePath);
     m_damagedStatePending = !saved && somethingAt(m_statePath);
     m_folderPath = saved ? saved->folder : defaultFolder;
@@ -38,12 +40,12 @@ JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *c
         job.state = JobState::paused;
         job.reasons.rest = JobReason::badRecord;
         job.lastMessage = StatusText::badRecord(*problem);
-        m_unsaved = true;
+        ++m_changes;
     }
     // Whatever changes is unsaved until the next save.
     for (auto changed : {&JobStore::jobsChanged, &JobStore::folderPathChanged, &JobStore::cookiesBrowserChanged})
-        connect(this, changed, this, [this] { m_unsaved = true; });
-    connect(this, &JobStore::jobChanged, this, [this] { m_unsaved = true; });
+        connect(this, changed, this, [this] { ++m_changes; });
+    connect(this, &JobStore::jobChanged, this, [this] { ++m_changes; });
     if (!m_jobs.isEmpty())
         m_selectedJobID = m_jobs.last().id;
 }
@@ -82,7 +84,7 @@ std::optional<QUuid> JobStore::recoverInterrupted()
             job.state = JobState::paused;
             job.reasons.rest = JobReason::interrupted;
             job.lastMessage = StatusText::interrupted();
-            m_unsaved = true;
+            ++m_changes;
             last = job.id;
         }
     }
@@ -166,6 +168,7 @@ bool JobStore::persist()
         if (somethingAt(m_statePath)) {
             const QDateTime now = QDateTime::fromMSecsSinceEpoch(
                 qint64((m_clock->now() + ReferenceDate::unixOffsetSeconds) * 1000.0), Qt::UTC);
+            m_writer.flush(); // nothing may be written over it before it is moved
             const auto kept = StateStore::keepDamaged(m_statePath, now);
             if (!kept) {
                 setSaveError(prefix + kept.error().description());
@@ -174,21 +177,52 @@ bool JobStore::persist()
         }
         m_damagedStatePending = false;
     }
-    const auto saved = StateStore::save(PersistedData{m_jobs, m_folderPath, m_cookiesBrowser}, m_statePath);
-    if (!saved) {
-        setSaveError(prefix + saved.error().description());
-        return false;
-    }
-    setSaveError(std::nullopt);
-    m_unsaved = false;
-    return true;
+    // The number is known only once submitted; in place, the answer comes
+    // inside submit, so the pair is noted first under the next number.
+    m_inFlight.append({m_writer.submittedCount() + 1, m_changes});
+    m_changesSubmitted = m_changes;
+    m_writer.submit(PersistedData{m_jobs, m_folderPath, m_cookiesBrowser}, m_statePath);
+    return m_writer.mode() == StateWriter::Mode::background || !m_saveError;
 }
 
 bool JobStore::persistChanges()
 {
-    if (!m_unsaved && !m_saveError && !m_damagedStatePending)
+    // What is already on its way lands with the flush.
+    if (m_changes == m_changesSubmitted && !m_saveError && !m_damagedStatePending)
         return true;
     return persist();
+}
+
+void JobStore::flush()
+{
+    m_writer.flush();
+}
+
+void JobStore::written(quint64 number, const QString &error)
+{
+    quint64 changes = 0;
+    bool known = false;
+    // States the writer skipped (replaced by newer ones) are dropped too.
+    while (!m_inFlight.isEmpty() && m_inFlight.first().first <= number) {
+        const auto [done, count] = m_inFlight.takeFirst();
+        if (done == number) {
+            changes = count;
+            known = true;
+        }
+    }
+    if (!known)
+        return;
+    if (!error.isEmpty()) {
+        setSaveError(QStringLiteral("Не удаётся сохранить состояние: ") + error);
+        return;
+    }
+    m_changesOnDisk = std::max(m_changesOnDisk, changes);
+    setSaveError(std::nullopt);
+}
+
+JobStore::~JobStore()
+{
+    m_writer.flush();
 }
 
 void JobStore::setSaveError(const std::optional<QString> &error)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "controller/StateWriter.h"
 #include "model/DownloadJob.h"
 
 namespace burb {
@@ -22,7 +23,9 @@ class JobStore : public QObject {
 public:
     // Loads the state file; a file that exists but cannot be read is moved
     // aside before the first save, so that no job list is silently lost.
-    JobStore(QString statePath, const QString &defaultFolder, Scheduler *clock, QObject *parent = nullptr);
+    JobStore(QString statePath, const QString &defaultFolder, Scheduler *clock,
+        StateWriter::Mode writing = StateWriter::Mode::inPlace, QObject *parent = nullptr);
+    ~JobStore() override;
 
     const QList<DownloadJob> &jobs() const { return m_jobs; }
     const DownloadJob *find(const QUuid &id) const;
@@ -51,11 +54,17 @@ public:
     // when it is gone. A mark of damaged partial files stays.
     void pause(const QUuid &id, JobReason reason, const QString &message);
 
-    // Writes the whole state; a failure is kept in saveError until a save succeeds.
+    // Writes the whole state; a failure is kept in saveError until a save
+    // succeeds. Written in the background, the answer comes later: true
+    // means handed over.
     bool persist();
-    // The same, but only when something changed since the last save (at quit:
-    // a long list is not rewritten for nothing).
+    // The same, but only when something changed since what is on disk (at
+    // quit: a long list is not rewritten for nothing).
     bool persistChanges();
+    // Waits until every state handed to the writer is on disk (at quit).
+    void flush();
+    // Whether everything up to now is known to be on disk.
+    bool allSaved() const { return m_changes == m_changesOnDisk && !m_damagedStatePending && !m_saveError; }
     // "Не удаётся сохранить состояние: …" while the last save failed.
     const std::optional<QString> &saveError() const { return m_saveError; }
 
@@ -69,6 +78,7 @@ signals:
 
 private:
     void setSaveError(const std::optional<QString> &error);
+    void written(quint64 number, const QString &error);
 
     QString m_statePath;
     Scheduler *m_clock;
@@ -78,7 +88,13 @@ private:
     std::optional<QUuid> m_selectedJobID;
     std::optional<QString> m_saveError;
     bool m_damagedStatePending = false;
-    bool m_unsaved = false;
+    // Changes so far, and how many of them the file on disk holds.
+    quint64 m_changes = 0;
+    quint64 m_changesOnDisk = 0;
+    quint64 m_changesSubmitted = 0;
+    StateWriter m_writer;
+    // Which count of changes each state handed to the writer holds.
+    QList<std::pair<quint64, quint64>> m_inFlight;
 };
 
 } // namespace burb
