@@ -56,11 +56,25 @@ QStringList BurbSingleInstance::fallbackFolders()
     return folders;
 }
 
+namespace {
+// A failed tryLock whose lock names its holder: QLockFile has already taken
+// over a lock whose holder is gone, so that holder is alive.
+bool heldByAnother(const QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &application);
+}
+} // namespace
+
 bool BurbSingleInstance::acquire()
 {
     if (!m_lock->tryLock(0)) {
-        // Only another live holder means a second copy.
-        if (m_lock->error() == QLockFile::LockFailedError)
+        // Only another live holder means a second copy; something there that
+        // is no lock (a folder, unreadable junk) must not keep the app from
+        // ever starting.
+        if (heldByAnother(*m_lock))
             return false;
         // The state folder cannot hold the lock (a read-only home, say): the
         // one-copy rule must hold all the same, or two copies would write the
@@ -74,7 +88,7 @@ bool BurbSingleInstance::acquire()
                 locked = true;
                 break;
             }
-            if (lock->error() == QLockFile::LockFailedError)
+            if (heldByAnother(*lock))
                 return false;
         }
         if (!locked) {

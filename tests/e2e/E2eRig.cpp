@@ -82,7 +82,8 @@ QString E2eRig::setUp(JobState state)
     QString error;
     if (!m_server->start(&error))
         return error;
-    m_tools = std::make_unique<ToolHome>();
+    m_tools = m_homeName.isEmpty() ? std::make_unique<ToolHome>()
+                                   : std::make_unique<ToolHome>(ToolHome::realYtDlp(), m_homeName);
     const auto installed = m_tools->install(m_server->url(m_media.entry));
     if (!installed.ok())
         return installed.error().description();

@@ -30,6 +30,8 @@ public:
     E2eRig(const E2eRig &) = delete;
     E2eRig &operator=(const E2eRig &) = delete;
 
+    // The home folder's name, before setUp (QTemporaryDir's form).
+    void setHomeName(const QString &nameTemplate) { m_homeName = nameTemplate; }
     // Serves the fixture, installs the tools and saves the job with `state`.
     // Empty on success, else the reason.
     QString setUp(burb::JobState state);
@@ -89,6 +91,7 @@ public:
     QString finishedWhole(double servedShare) const;
 
 private:
+    QString m_homeName;
     MediaFixture m_media;
     std::unique_ptr<MediaServer> m_server;
     std::unique_ptr<ToolHome> m_tools;

@@ -80,6 +80,11 @@ burb::Result<void> linkInto(const QString &folder, const QString &name, const st
 
 ToolHome::ToolHome(QString ytDlp) : m_ytDlp(std::move(ytDlp)) { }
 
+ToolHome::ToolHome(QString ytDlp, const QString &nameTemplate)
+    : m_dir(QDir::temp().filePath(nameTemplate)), m_ytDlp(std::move(ytDlp))
+{
+}
+
 QString ToolHome::home() const
 {
     return m_dir.path();

@@ -37,6 +37,9 @@ class ToolHome {
 public:
     // `ytDlp` is the program the stand-in hands over to; the real one by default.
     explicit ToolHome(QString ytDlp = realYtDlp());
+    // The home's folder is named after `nameTemplate` (QTemporaryDir's form,
+    // "burb-$HOME-XXXXXX" say) in the temporary folder.
+    ToolHome(QString ytDlp, const QString &nameTemplate);
 
     // Writes the stand-in and the links. Fails when a real tool is missing.
     burb::Result<void> install(const QString &targetUrl);
