@@ -23,6 +23,9 @@ namespace burb {
 
 namespace {
 constexpr double progressSaveInterval = 5.0;
+// A progress figure alone rewrites a long history at most at this rate: the
+// partial files, not the figure, are what a resume after a crash needs.
+constexpr double progressSaveBytesPerSecond = 64.0 * 1024;
 // A yt-dlp fetching fragments in parallel answers the interrupt only when
 // every thread's own retry pause is over, up to 90 s; during an outage
 // nothing is in flight, so the termination request follows soon.
@@ -569,7 +572,9 @@ void DownloadSession::stopWaiting()
 void DownloadSession::showProgress(const QUuid &id, const QString &message)
 {
     const double now = m_in.scheduler->now();
-    const bool saveDue = now - m_lastProgressSave > progressSaveInterval;
+    const double interval
+        = std::max(progressSaveInterval, double(m_store.stateFileBytes()) / progressSaveBytesPerSecond);
+    const bool saveDue = now - m_lastProgressSave > interval;
     const bool found = m_store.setProgress(id, m_progress.value(), message);
     if (found && saveDue)
         m_store.persist();

@@ -193,6 +193,11 @@ bool JobStore::persistChanges()
     return persist();
 }
 
+qint64 JobStore::stateFileBytes() const
+{
+    return QFileInfo(m_statePath).size();
+}
+
 void JobStore::flush()
 {
     m_writer.flush();

@@ -63,6 +63,8 @@ public:
     bool persistChanges();
     // Waits until every state handed to the writer is on disk (at quit).
     void flush();
+    // The state file's size as last seen; 0 when there is none.
+    qint64 stateFileBytes() const;
     // Whether everything up to now is known to be on disk.
     bool allSaved() const { return m_changes == m_changesOnDisk && !m_damagedStatePending && !m_saveError; }
     // "Не удаётся сохранить состояние: …" while the last save failed.

@@ -6,29 +6,18 @@
 namespace burb {
 
 namespace {
-constexpr int probeIntervalMs = 2000;
+constexpr int probeIntervalMs = 400;
+constexpr int probesInFlight = 4;
 constexpr int probeTimeoutMs = 1500; // from the connection attempt, after the lookup
 constexpr int lookupLimitMs = 10000; // a lookup that hangs gives no verdict
 constexpr int confirmAfterMs = 400;  // how long it must keep answering
+const char *const doneProperty = "burbProbeDone";
 } // namespace
 
 SystemNetworkWatch::SystemNetworkWatch(QObject *parent) : NetworkWatch(parent)
 {
     m_interval.setInterval(probeIntervalMs);
     connect(&m_interval, &QTimer::timeout, this, &SystemNetworkWatch::probe);
-    m_timeout.setSingleShot(true);
-    m_timeout.setInterval(probeTimeoutMs);
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
-        bool lookingUp = false;
-        if (QTcpSocket *socket = m_socket) {
-            lookingUp = socket->state() == QAbstractSocket::HostLookupState;
-            m_socket = nullptr;
-            socket->abort();
-            socket->deleteLater();
-        }
-        if (!lookingUp)
-            seen(false);
-    });
     // Where the system tells reachability, its word comes at once.
     if (QNetworkInformation::loadDefaultBackend()) {
         if (QNetworkInformation *info = QNetworkInformation::instance()) {
@@ -48,14 +37,14 @@ SystemNetworkWatch::SystemNetworkWatch(QObject *parent) : NetworkWatch(parent)
 
 SystemNetworkWatch::~SystemNetworkWatch()
 {
-    if (m_socket)
-        m_socket->abort();
+    endAllProbes();
 }
 
 void SystemNetworkWatch::watch(const QString &host, quint16 port)
 {
     if (host == m_host && port == m_port && m_interval.isActive())
         return;
+    endAllProbes();
     m_host = host;
     m_port = port;
     m_sawItAway = false;
@@ -68,45 +57,58 @@ void SystemNetworkWatch::stopWatching()
 {
     m_host.clear();
     m_interval.stop();
-    m_timeout.stop();
-    if (QTcpSocket *socket = m_socket) {
-        m_socket = nullptr;
+    endAllProbes();
+}
+
+void SystemNetworkWatch::endAllProbes()
+{
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
+        if (socket->property(doneProperty).toBool())
+            continue;
+        socket->setProperty(doneProperty, true);
         socket->abort();
         socket->deleteLater();
     }
+    m_inFlight = 0;
+    m_lastAnswered = m_serial; // nothing started before now has a say
 }
 
 void SystemNetworkWatch::probe()
 {
-    if (m_host.isEmpty() || m_socket)
-        return; // one probe at a time
+    if (m_host.isEmpty() || m_inFlight >= probesInFlight)
+        return;
+    const quint64 serial = ++m_serial;
     auto *socket = new QTcpSocket(this);
-    m_socket = socket;
-    connect(socket, &QTcpSocket::connected, this, [this, socket] {
-        if (m_socket != socket)
-            return;
-        m_socket = nullptr;
-        m_timeout.stop();
-        socket->abort();
-        socket->deleteLater();
-        seen(true);
-    });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
-        if (m_socket != socket)
-            return;
-        m_socket = nullptr;
-        m_timeout.stop();
-        socket->deleteLater();
-        if (error != QAbstractSocket::HostNotFoundError)
-            seen(false);
+    ++m_inFlight;
+    connect(socket, &QTcpSocket::connected, this, [this, socket, serial] { ended(socket, serial, true); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, serial](QAbstractSocket::SocketError error) {
+        ended(socket, serial, error == QAbstractSocket::HostNotFoundError ? std::nullopt : std::optional(false));
     });
     // The connection's own time-out starts once the name is looked up.
-    connect(socket, &QTcpSocket::stateChanged, this, [this, socket](QAbstractSocket::SocketState state) {
-        if (m_socket == socket && state == QAbstractSocket::ConnectingState)
-            m_timeout.start(probeTimeoutMs);
+    connect(socket, &QTcpSocket::stateChanged, this, [this, socket, serial](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::ConnectingState)
+            QTimer::singleShot(probeTimeoutMs, socket, [this, socket, serial] { ended(socket, serial, false); });
     });
-    m_timeout.start(lookupLimitMs);
+    QTimer::singleShot(lookupLimitMs, socket, [this, socket, serial] {
+        if (socket->state() == QAbstractSocket::HostLookupState)
+            ended(socket, serial, std::nullopt);
+    });
     socket->connectToHost(m_host, m_port);
+}
+
+void SystemNetworkWatch::ended(QTcpSocket *socket, quint64 serial, std::optional<bool> reachable)
+{
+    if (socket->property(doneProperty).toBool())
+        return;
+    socket->setProperty(doneProperty, true);
+    --m_inFlight;
+    socket->abort();
+    socket->deleteLater();
+    if (!reachable || (serial <= m_lastAnswered && !*reachable))
+        return; // no verdict, or news older than an answer already seen
+    if (*reachable)
+        m_lastAnswered = std::max(m_lastAnswered, serial);
+    seen(*reachable);
 }
 
 void SystemNetworkWatch::seen(bool reachable)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
+
+#include <optional>
 
 #include "controller/NetworkWatch.h"
 
@@ -11,8 +12,9 @@ class QTcpSocket;
 namespace burb {
 
 // The network's return as the system and a cheap probe see it: a TCP
-// connection to the watched host every 2 s (one at a time, each with a short
-// time-out), and the system's reachability where Qt has a backend for it.
+// connection to the watched host every 400 ms, each with a short time-out
+// (a few at once, so one that hangs holds back no other), and the system's
+// reachability where Qt has a backend for it.
 // A return counts once the host answers and still answers a moment later;
 // the name lookup is no part of the verdict (a slow resolver is not an outage).
 class SystemNetworkWatch : public NetworkWatch {
@@ -27,13 +29,18 @@ public:
 
 private:
     void probe();
+    // Ends one probe; `reachable` is its verdict (none: no verdict, as
+    // after a lookup that failed or hung).
+    void ended(QTcpSocket *socket, quint64 serial, std::optional<bool> reachable);
+    void endAllProbes();
     void seen(bool reachable);
 
     QString m_host;
     quint16 m_port = 0;
     QTimer m_interval;
-    QTimer m_timeout;
-    QPointer<QTcpSocket> m_socket;
+    int m_inFlight = 0;
+    quint64 m_serial = 0;       // of the newest probe started
+    quint64 m_lastAnswered = 0; // of the newest probe that answered
     bool m_sawItAway = false;
     bool m_confirming = false; // answered once since it was away
     QElapsedTimer m_answeringSince;

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "model/StateStore.h"
 #include "Analysed.h"
 
 using namespace burb;
@@ -39,6 +40,7 @@ private slots:
     void missingTools();
     void folderCannotBeCreated();
     void failedStartLeavesNoRunningState();
+    void progressSavesAtMostEveryFiveSeconds_data();
     void progressSavesAtMostEveryFiveSeconds();
     void keptLines_data();
     void keptLines();
@@ -267,9 +269,36 @@ void TestLaunch::failedStartLeavesNoRunningState()
     stopAndWait(vm);
 }
 
+void TestLaunch::progressSavesAtMostEveryFiveSeconds_data()
+{
+    QTest::addColumn<int>("history");  // finished jobs in the state file
+    QTest::addColumn<double>("quiet"); // seconds after a save with no other
+    QTest::addColumn<double>("due");   // seconds after a save when the next is due
+    QTest::newRow("short list") << 0 << 4.0 << 6.0;
+    // About 5 MB: rewritten for a progress figure at most every ~80 s.
+    QTest::newRow("long list") << 10000 << 60.0 << 120.0;
+}
+
 void TestLaunch::progressSavesAtMostEveryFiveSeconds()
 {
+    QFETCH(int, history);
+    QFETCH(double, quiet);
+    QFETCH(double, due);
     ControllerRig rig;
+    if (history > 0) {
+        PersistedData data{{}, rig.defaultFolder(), QStringLiteral("none")};
+        for (int i = 0; i < history; ++i) {
+            DownloadJob job
+                = DownloadJob::create(QStringLiteral("https://youtu.be/%1").arg(i, 11, 10, QLatin1Char('0')),
+                    VideoInfo{QString::number(i), QStringLiteral("Лягушка номер %1 поёт в пруду").arg(i),
+                        QStringLiteral("U"), std::nullopt, std::nullopt, std::nullopt},
+                    rig.defaultFolder(), QStringLiteral("none"), 1);
+            job.state = JobState::finished;
+            job.progress = 1.0;
+            data.jobs.append(job);
+        }
+        QVERIFY(StateStore::save(data, rig.statePath()).ok());
+    }
     QVERIFY(readyToDownload(rig, videoLink));
     BurbViewModel &vm = rig.vm();
     rig.tools.setScenario("echo '[download]  10.0% of 1.00MiB'\n"
@@ -283,19 +312,19 @@ void TestLaunch::progressSavesAtMostEveryFiveSeconds()
         QVERIFY(file.open(QIODevice::WriteOnly));
     };
     vm.startNewOrResume();
-    QTRY_COMPARE(vm.jobs().first().progress, 0.1);
-    QCOMPARE(rig.saved()->jobs.first().progress, 0.1); // the first progress line saves
+    QTRY_COMPARE(vm.jobs().last().progress, 0.1);
+    QCOMPARE(rig.saved()->jobs.last().progress, 0.1); // the first progress line saves
 
-    rig.scheduler.advance(2);
+    rig.scheduler.advance(quiet);
     touch("go1");
-    QTRY_COMPARE(vm.jobs().first().progress, 0.2);
-    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Загрузка: 20 % из 1,0 МиБ"));
-    QCOMPARE(rig.saved()->jobs.first().progress, 0.1);
+    QTRY_COMPARE(vm.jobs().last().progress, 0.2);
+    QCOMPARE(vm.jobs().last().lastMessage, QStringLiteral("Загрузка: 20 % из 1,0 МиБ"));
+    QCOMPARE(rig.saved()->jobs.last().progress, 0.1);
 
-    rig.scheduler.advance(4); // six seconds after the last save
+    rig.scheduler.advance(due - quiet);
     touch("go2");
-    QTRY_COMPARE(vm.jobs().first().progress, 0.3);
-    QCOMPARE(rig.saved()->jobs.first().progress, 0.3);
+    QTRY_COMPARE(vm.jobs().last().progress, 0.3);
+    QCOMPARE(rig.saved()->jobs.last().progress, 0.3);
     stopAndWait(vm);
 }
 
