@@ -34,6 +34,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
     deps.defaultFolder = folderOrDownloads(downloads.isEmpty() ? QString() : downloads.first());
     deps.toolContext = [] { return ToolPaths::Context::system(); };
     deps.childGroupPath = ChildGroupRecord::pathIn(QFileInfo(deps.statePath).absolutePath());
+    deps.versionMemoryPath = QFileInfo(deps.statePath).absolutePath() + QStringLiteral("/ytdlp-version.json");
     deps.networkProbe = qEnvironmentVariable("BURBLET_NETWORK_PROBE");
     return deps;
 }
@@ -41,6 +42,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
 BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
       m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler, m_deps.stateWriting),
+      m_versions(m_deps.versionMemoryPath),
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
       m_session(m_store,
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,

@@ -33,6 +33,8 @@ struct BurbDependencies {
     // Where the download's process group is noted, to end its leftovers after
     // a crash; empty: not noted.
     QString childGroupPath;
+    // Where yt-dlp's version is remembered between starts; empty: not kept.
+    QString versionMemoryPath;
     // Tells when the network is back during a wait; not owned; none: pauses run out.
     NetworkWatch *networkWatch = nullptr;
     // "host:port" the watch probes instead of the video's host (BURBLET_NETWORK_PROBE).

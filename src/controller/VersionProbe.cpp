@@ -1,12 +1,69 @@
 #include "VersionProbe.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 
 #include "controller/PostedRun.h"
 
 namespace burb {
 
-VersionProbe::VersionProbe(QObject *parent) : QObject(parent) { }
+namespace {
+// Far above a few remembered files; a larger file is no memory of ours.
+constexpr qint64 maxMemoryBytes = 64 * 1024;
+constexpr int maxRemembered = 8;
+} // namespace
+
+VersionProbe::VersionProbe(QString memoryPath, QObject *parent) : QObject(parent), m_memoryPath(std::move(memoryPath))
+{
+    recall();
+}
+
+void VersionProbe::recall()
+{
+    QFile file(m_memoryPath);
+    if (m_memoryPath.isEmpty() || file.size() > maxMemoryBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonArray files = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("files")).toArray();
+    for (const QJsonValue &value : files) {
+        const QJsonObject item = value.toObject();
+        const QString path = item.value(QLatin1String("path")).toString();
+        const auto version = YtDlpVersion::parse(item.value(QLatin1String("version")).toString());
+        const qint64 modified = qint64(item.value(QLatin1String("modifiedMs")).toDouble(-1));
+        const qint64 size = qint64(item.value(QLatin1String("size")).toDouble(-1));
+        if (path.isEmpty() || !version || modified < 0 || size < 0 || m_entries.size() >= maxRemembered)
+            continue;
+        Entry entry;
+        entry.modified = QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC);
+        entry.size = size;
+        entry.status = Status::known;
+        entry.version = version;
+        m_entries.insert(path, entry);
+    }
+}
+
+void VersionProbe::remember() const
+{
+    if (m_memoryPath.isEmpty())
+        return;
+    QJsonArray files;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend() && files.size() < maxRemembered; ++it) {
+        if (it->status != Status::known || !it->version)
+            continue;
+        files.append(QJsonObject{{QStringLiteral("path"), it.key()}, {QStringLiteral("size"), double(it->size)},
+            {QStringLiteral("modifiedMs"), double(it->modified.toMSecsSinceEpoch())},
+            {QStringLiteral("version"), it->version->text}});
+    }
+    // Only a shortcut: a failure to keep it costs one probe at the next start.
+    QSaveFile file(m_memoryPath);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact));
+        file.commit();
+    }
+}
 
 bool VersionProbe::current(const QString &path, const Entry &entry) const
 {
@@ -54,6 +111,8 @@ void VersionProbe::probe(const QString &path, const QProcessEnvironment &environ
                 : std::nullopt;
             it->status = it->version ? Status::known : Status::unreadable;
             it->runner.reset();
+            if (it->version)
+                remember();
             emit probed(path);
         });
     if (!started) {

@@ -15,14 +15,17 @@
 namespace burb {
 
 // Asks a yt-dlp for its version in the background and remembers the answer
-// for that file as long as the file is not replaced.
+// for that file as long as the file is not replaced (same size and time of
+// change), also across starts when given a file to keep the answers in: a
+// start need not run a second python beside the download it resumes.
 class VersionProbe : public QObject {
     Q_OBJECT
 
 public:
     enum class Status { unknown, probing, known, unreadable };
 
-    explicit VersionProbe(QObject *parent = nullptr);
+    // `memoryPath` keeps the answers between starts; empty: kept in memory only.
+    explicit VersionProbe(QString memoryPath = {}, QObject *parent = nullptr);
 
     Status status(const QString &path) const;
     // The version of the file at `path`, when known and the file is unchanged.
@@ -45,7 +48,10 @@ private:
         std::shared_ptr<ProcessRunner> runner;
     };
     bool current(const QString &path, const Entry &entry) const;
+    void recall();
+    void remember() const;
 
+    QString m_memoryPath;
     QHash<QString, Entry> m_entries;
 };
 

@@ -34,6 +34,8 @@ private slots:
     void outdatedYtDlpIsNotAskedToAnalyse();
     void outdatedYtDlpPausesTheLaunch();
     void checkedOncePerFile();
+    void rememberedBetweenStarts_data();
+    void rememberedBetweenStarts();
     void notice_data();
     void notice();
     void commandLineRefusedIsNotRetried();
@@ -88,6 +90,48 @@ void TestVersionCheck::checkedOncePerFile()
     QVERIFY(analyse(rig, "https://youtu.be/frog4", videoJson("frog4")));
     QCOMPARE(versionChecks(rig.tools), 2);
     QCOMPARE(vm.video()->id, QStringLiteral("frog4"));
+}
+
+void TestVersionCheck::rememberedBetweenStarts_data()
+{
+    QTest::addColumn<QString>("change"); // between the two starts
+    QTest::addColumn<int>("checks");     // version checks over both starts
+    QTest::newRow("nothing") << "" << 1;
+    QTest::newRow("yt-dlp replaced") << "replace" << 2;
+    QTest::newRow("memory damaged") << "garbage" << 2;
+    QTest::newRow("memory gone") << "remove" << 2;
+}
+
+// A start need not ask an unchanged yt-dlp again: the answer is kept beside
+// the state file, and anything doubtful about it means asking again.
+void TestVersionCheck::rememberedBetweenStarts()
+{
+    QFETCH(QString, change);
+    QFETCH(int, checks);
+    ControllerRig rig;
+    rig.versionMemoryPath = rig.tempPath() + "/ytdlp-version.json";
+    countVersionChecks(rig.tools, "2026.08.19");
+    rig.make();
+    QVERIFY(analyse(rig, "https://youtu.be/frog1", videoJson("frog1")));
+    QTRY_VERIFY(QFileInfo::exists(rig.versionMemoryPath));
+    QCOMPARE(versionChecks(rig.tools), 1);
+
+    if (change == u"replace") {
+        QTest::qWait(1100); // a new modification time
+        countVersionChecks(rig.tools, "2026.09.01");
+    } else if (change == u"garbage") {
+        QFile file(rig.versionMemoryPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"files\": [{\"path\": 7}, \"x\"]}\n\x01");
+    } else if (change == u"remove") {
+        QVERIFY(QFile::remove(rig.versionMemoryPath));
+    }
+    BurbViewModel &vm = rig.make(); // the next start
+    QVERIFY(analyse(rig, "https://youtu.be/frog2", videoJson("frog2")));
+    QCOMPARE(vm.video()->id, QStringLiteral("frog2"));
+    QTRY_COMPARE(versionChecks(rig.tools), checks);
+    QTest::qWait(200);
+    QCOMPARE(versionChecks(rig.tools), checks);
 }
 
 void TestVersionCheck::notice_data()

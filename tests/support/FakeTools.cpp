@@ -173,6 +173,7 @@ burb::BurbDependencies ControllerRig::dependencies()
     deps.openFolder = [this](const QString &folder) { openedFolders.append(folder); };
     deps.childGroupPath = childGroupPath();
     deps.freeBytes = freeBytes;
+    deps.versionMemoryPath = versionMemoryPath;
     return deps;
 }
 

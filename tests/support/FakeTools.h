@@ -102,6 +102,8 @@ public:
     std::optional<QString> pickedFolder; // what the folder picker answers
     // Free bytes of a folder's file system; none: the real ones.
     std::function<qint64(const QString &)> freeBytes;
+    // Where yt-dlp's version is kept between starts (make()); empty: not kept.
+    QString versionMemoryPath;
     QStringList openedFolders;
     QStringList pickerStartFolders;
 
