@@ -29,7 +29,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
     BurbDependencies deps;
     deps.scheduler = scheduler;
     deps.statePath = StateStore::storagePath();
-    deps.stateWriting = StateWriter::Mode::background;
+    deps.stateFileThreading = StateWriter::Mode::background;
     const QStringList downloads = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);
     deps.defaultFolder = folderOrDownloads(downloads.isEmpty() ? QString() : downloads.first());
     deps.toolContext = [] { return ToolPaths::Context::system(); };
@@ -41,7 +41,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
 
 BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
-      m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler, m_deps.stateWriting),
+      m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler, m_deps.stateFileThreading),
       m_versions(m_deps.versionMemoryPath),
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
       m_session(m_store,
@@ -53,16 +53,15 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     // A download's helpers (ffmpeg merging, say) that outlived a killed app
     // must be gone before the job resumes and writes the same files.
     ChildGroupRecord(m_deps.childGroupPath).endLeftovers();
-    // A job that was active when the last run ended is paused now and resumed by begin().
-    m_startupResumeID = m_store.recoverInterrupted();
-    if (m_startupResumeID && m_deps.holdStartupResume) {
-        const JobReason why = *m_deps.holdStartupResume;
-        m_store.pause(*m_startupResumeID, why,
-            why == JobReason::crashedAtResume ? StatusText::crashedAtResume() : StatusText::maybeNotAlone());
-        m_startupResumeID.reset();
-    }
-    if (m_startupResumeID)
-        m_notice = QStringLiteral("Найдено прерванное скачивание");
+    if (m_store.isLoaded())
+        recoverInterrupted();
+    else
+        connect(&m_store, &JobStore::loaded, this, [this] {
+            recoverInterrupted();
+            announceNotice();
+            if (m_begun)
+                begin();
+        });
 
     connect(&m_analyser, &LinkAnalyser::videoChanged, this, [this] {
         emit videoChanged();
@@ -105,10 +104,25 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
 // results see their owner gone and are dropped.
 BurbViewModel::~BurbViewModel() = default;
 
+// A job that was active when the last run ended is paused now and resumed by begin().
+void BurbViewModel::recoverInterrupted()
+{
+    m_startupResumeID = m_store.recoverInterrupted();
+    if (m_startupResumeID && m_deps.holdStartupResume) {
+        const JobReason why = *m_deps.holdStartupResume;
+        m_store.pause(*m_startupResumeID, why,
+            why == JobReason::crashedAtResume ? StatusText::crashedAtResume() : StatusText::maybeNotAlone());
+        m_startupResumeID.reset();
+    }
+    if (m_startupResumeID)
+        m_notice = QStringLiteral("Найдено прерванное скачивание");
+}
+
 void BurbViewModel::begin()
 {
+    m_begun = true;
     if (!m_startupResumeID)
-        return;
+        return; // none, or the list is still being read and begins then
     const QUuid id = *m_startupResumeID;
     m_startupResumeID.reset();
     resume(id);
@@ -120,6 +134,7 @@ void BurbViewModel::shutdown()
 {
     m_analyser.shutdown();
     m_session.shutdown();
+    m_store.finishLoading(); // what the user added meanwhile joins the list
     m_store.persistChanges();
     m_store.flush();
 }

@@ -23,8 +23,8 @@ namespace burb {
 struct BurbDependencies {
     Scheduler *scheduler = nullptr; // not owned; outlives the controller
     QString statePath;              // the state file
-    // The real app writes it off the window thread; tests read it at once.
-    StateWriter::Mode stateWriting = StateWriter::Mode::inPlace;
+    // The real app reads and writes it off the window thread; tests at once.
+    StateWriter::Mode stateFileThreading = StateWriter::Mode::inPlace;
     QString defaultFolder;                           // used when no folder is saved
     std::function<ToolPaths::Context()> toolContext; // asked afresh before every run
     // Shows a folder picker opened at the given folder; no value when cancelled.
@@ -86,7 +86,8 @@ public:
     // The download's phase, for those who need more than isBusy.
     const DownloadSession &session() const { return m_session; }
 
-    // Start-up and end of the application.
+    // Start-up and end of the application. The resume of what the last run
+    // left running waits for the job list when it is still being read.
     void begin();
     void shutdown();
 
@@ -151,6 +152,7 @@ signals:
 
 private:
     void setNotice(const QString &notice);
+    void recoverInterrupted();
     void announceNotice();
     void announceDerived();
     void kwa(qint64 repetitions);
@@ -169,6 +171,7 @@ private:
     qint64 m_kwaPulse = 0;
     qint64 m_kwaRepetitions = 1;
     std::optional<QUuid> m_startupResumeID;
+    bool m_begun = false;
 
     // The published values as last announced.
     QString m_announcedNotice;

@@ -1,7 +1,10 @@
 #include "JobStore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QFileInfo>
+#include <QMetaObject>
 
 #include "model/ReferenceDate.h"
 #include "controller/Scheduler.h"
@@ -21,33 +24,103 @@ bool somethingAt(const QString &path)
 
 } // namespace
 
+// What a read of the state file found, with the saved jobs that must not
+// run already paused. Runs on any thread.
+struct JobStore::Loaded {
+    std::optional<PersistedData> data;
+    bool damaged = false;
+    int fixed = 0;
+
+    static Loaded read(const QString &path)
+    {
+        Loaded loaded;
+        loaded.data = StateStore::load(path);
+        loaded.damaged = !loaded.data && somethingAt(path);
+        if (!loaded.data)
+            return loaded;
+        // Kept, so nothing is lost, but never run.
+        for (DownloadJob &job : loaded.data->jobs) {
+            const auto problem = job.state == JobState::finished ? std::nullopt : SavedJobCheck::problem(job);
+            if (!problem)
+                continue;
+            job.state = JobState::paused;
+            job.reasons.rest = JobReason::badRecord;
+            job.lastMessage = StatusText::badRecord(*problem);
+            ++loaded.fixed;
+        }
+        return loaded;
+    }
+};
+
 JobStore::JobStore(
-    QString statePath, const QString &defaultFolder, Scheduler *clock, StateWriter::Mode writing, QObject *parent)
-    : QObject(parent), m_statePath(std::move(statePath)), m_clock(clock), m_writer(writing)
+    QString statePath, const QString &defaultFolder, Scheduler *clock, StateWriter::Mode threading, QObject *parent)
+    : QObject(parent), m_statePath(std::move(statePath)), m_clock(clock), m_folderPath(defaultFolder),
+      m_cookiesBrowser(QStringLiteral("none")), m_writer(threading)
 {
     connect(&m_writer, &StateWriter::written, this, &JobStore::written);
-    const std::optional<PersistedData> saved = StateStore::load(m_statePath);
-    m_damagedStatePending = !saved && somethingAt(m_statePath);
-    m_folderPath = saved ? saved->folder : defaultFolder;
-    m_cookiesBrowser = saved ? saved->cookiesBrowser : QStringLiteral("none");
-    if (saved)
-        m_jobs = saved->jobs;
-    // Kept, so nothing is lost, but never run.
-    for (DownloadJob &job : m_jobs) {
-        const auto problem = job.state == JobState::finished ? std::nullopt : SavedJobCheck::problem(job);
-        if (!problem)
-            continue;
-        job.state = JobState::paused;
-        job.reasons.rest = JobReason::badRecord;
-        job.lastMessage = StatusText::badRecord(*problem);
-        ++m_changes;
-    }
     // Whatever changes is unsaved until the next save.
     for (auto changed : {&JobStore::jobsChanged, &JobStore::folderPathChanged, &JobStore::cookiesBrowserChanged})
-        connect(this, changed, this, [this] { ++m_changes; });
-    connect(this, &JobStore::jobChanged, this, [this] { ++m_changes; });
-    if (!m_jobs.isEmpty())
-        m_selectedJobID = m_jobs.last().id;
+        connect(this, changed, this, [this] { m_changes += m_applyingLoad ? 0 : 1; });
+    connect(this, &JobStore::jobChanged, this, [this] { m_changes += m_applyingLoad ? 0 : 1; });
+    if (threading == StateWriter::Mode::inPlace) {
+        apply(Loaded::read(m_statePath));
+        return;
+    }
+    // A long history must not keep the window from showing.
+    m_loading = true;
+    m_loader = std::thread([this, path = m_statePath] {
+        auto loaded = std::make_shared<Loaded>(Loaded::read(path));
+        QMetaObject::invokeMethod(
+            this, [this, loaded] { apply(std::move(*loaded)); }, Qt::QueuedConnection);
+    });
+}
+
+void JobStore::finishLoading()
+{
+    if (m_loader.joinable())
+        m_loader.join();
+    if (m_loading)
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void JobStore::apply(Loaded loaded)
+{
+    if (!m_loading && m_applied)
+        return;
+    m_loading = false;
+    m_applied = true;
+    m_damagedStatePending = loaded.damaged;
+    m_changes += quint64(loaded.fixed);
+    if (!loaded.data) {
+        emit this->loaded();
+        return;
+    }
+    // What the user did while it was read stays: a folder or browser chosen,
+    // jobs added after the saved ones.
+    m_applyingLoad = true;
+    if (!m_folderChosen && m_folderPath != loaded.data->folder) {
+        m_folderPath = loaded.data->folder;
+        emit folderPathChanged();
+    }
+    if (!m_cookiesChosen && m_cookiesBrowser != loaded.data->cookiesBrowser) {
+        m_cookiesBrowser = loaded.data->cookiesBrowser;
+        emit cookiesBrowserChanged();
+    }
+    if (!loaded.data->jobs.isEmpty()) {
+        const QList<DownloadJob> added = std::move(m_jobs);
+        m_jobs = std::move(loaded.data->jobs);
+        m_jobs.append(added);
+        emit jobsChanged();
+        if (!m_selectedJobID) {
+            m_selectedJobID = m_jobs.last().id;
+            emit selectionChanged();
+        }
+    }
+    m_applyingLoad = false;
+    emit this->loaded();
+    // Saves asked for while it was read were held back; they go now.
+    if (m_changes != m_changesSubmitted && m_saveWanted)
+        persist();
 }
 
 const DownloadJob *JobStore::find(const QUuid &id) const
@@ -136,6 +209,7 @@ bool JobStore::setProgress(const QUuid &id, double progress, const QString &mess
 
 void JobStore::setFolderPath(const QString &folder)
 {
+    m_folderChosen = m_folderChosen || m_loading;
     if (folder == m_folderPath)
         return;
     m_folderPath = folder;
@@ -144,6 +218,7 @@ void JobStore::setFolderPath(const QString &folder)
 
 void JobStore::setCookiesBrowser(const QString &browser)
 {
+    m_cookiesChosen = m_cookiesChosen || m_loading;
     if (browser == m_cookiesBrowser)
         return;
     m_cookiesBrowser = browser;
@@ -163,6 +238,11 @@ void JobStore::pause(const QUuid &id, JobReason reason, const QString &message)
 
 bool JobStore::persist()
 {
+    // Written before the saved list is read, the file would lose it.
+    if (m_loading) {
+        m_saveWanted = true;
+        return true;
+    }
     const QString prefix = QStringLiteral("Не удаётся сохранить состояние: ");
     if (m_damagedStatePending) {
         if (somethingAt(m_statePath)) {
@@ -187,6 +267,8 @@ bool JobStore::persist()
 
 bool JobStore::persistChanges()
 {
+    if (m_loading && !m_saveWanted)
+        return true; // nothing but the read itself: the file stays as it is
     // What is already on its way lands with the flush.
     if (m_changes == m_changesSubmitted && !m_saveError && !m_damagedStatePending)
         return true;
@@ -227,6 +309,8 @@ void JobStore::written(quint64 number, const QString &error)
 
 JobStore::~JobStore()
 {
+    if (m_loader.joinable())
+        m_loader.join();
     m_writer.flush();
 }
 

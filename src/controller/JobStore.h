@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "controller/StateWriter.h"
 #include "model/DownloadJob.h"
@@ -23,9 +24,17 @@ class JobStore : public QObject {
 public:
     // Loads the state file; a file that exists but cannot be read is moved
     // aside before the first save, so that no job list is silently lost.
+    // In the background the file is read and written off the calling
+    // thread: the list is empty until `loaded`, and what the user does
+    // meanwhile is kept beside what was read.
     JobStore(QString statePath, const QString &defaultFolder, Scheduler *clock,
-        StateWriter::Mode writing = StateWriter::Mode::inPlace, QObject *parent = nullptr);
+        StateWriter::Mode threading = StateWriter::Mode::inPlace, QObject *parent = nullptr);
     ~JobStore() override;
+
+    bool isLoaded() const { return !m_loading; }
+    // Waits for the read and applies it now (at quit, when no event loop
+    // may run again).
+    void finishLoading();
 
     const QList<DownloadJob> &jobs() const { return m_jobs; }
     const DownloadJob *find(const QUuid &id) const;
@@ -71,6 +80,7 @@ public:
     const std::optional<QString> &saveError() const { return m_saveError; }
 
 signals:
+    void loaded();                    // the saved list is in (at once in place)
     void jobsChanged();               // a job added or removed
     void jobChanged(const QUuid &id); // one job's fields
     void selectionChanged();
@@ -79,6 +89,8 @@ signals:
     void saveErrorChanged();
 
 private:
+    struct Loaded;
+    void apply(Loaded loaded);
     void setSaveError(const std::optional<QString> &error);
     void written(quint64 number, const QString &error);
 
@@ -95,6 +107,13 @@ private:
     quint64 m_changesOnDisk = 0;
     quint64 m_changesSubmitted = 0;
     StateWriter m_writer;
+    std::thread m_loader;
+    bool m_loading = false;
+    bool m_applied = false;
+    bool m_applyingLoad = false; // what the read brings is no change
+    bool m_saveWanted = false;   // a save was asked for during the read
+    bool m_folderChosen = false; // during the read
+    bool m_cookiesChosen = false;
     // Which count of changes each state handed to the writer holds.
     QList<std::pair<quint64, quint64>> m_inFlight;
 };

@@ -29,6 +29,7 @@ private slots:
     void firstStart();
     void lastJobFinished();
     void oneDownloading();
+    void resumeWaitsForTheListReadInTheBackground();
     void twoActive();
     void shutdownKeepsActiveJob();
     void saveFailureStaysUntilASaveSucceeds();
@@ -75,6 +76,38 @@ void TestStartup::lastJobFinished()
     QCOMPARE(vm.notice(), QStringLiteral("Готов к работе"));
     vm.begin();
     QCOMPARE(rig.tools.calls(), 0);
+}
+
+// The window shows before a long list is read; the resume the window asks
+// for at once waits for the list and then starts by itself.
+void TestStartup::resumeWaitsForTheListReadInTheBackground()
+{
+    ControllerRig rig;
+    rig.stateFileThreading = StateWriter::Mode::background;
+    rig.tools.installAll();
+    rig.tools.setScenario(loopUntilStopped);
+    const QString folder = rig.tempPath() + "/out";
+    const DownloadJob a = makeJob("a", JobState::downloading, folder, 1);
+    const DownloadJob b = makeJob("b", JobState::paused, folder, 2);
+    rig.save({{a, b}, folder, "none"});
+    BurbViewModel &vm = rig.make();
+    QSignalSpy listed(&vm, &BurbViewModel::jobsChanged);
+    QVERIFY(vm.jobs().isEmpty()); // not read yet
+    vm.begin();
+
+    QTRY_COMPARE(vm.jobs().size(), 2);
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(vm.folderPath(), folder);
+    QTRY_COMPARE(rig.tools.calls(), 1);
+    QCOMPARE(rig.tools.arguments(1).last(), a.url);
+    QVERIFY(vm.selectedIsRunning());
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
+    vm.shutdown();
+    const auto saved = rig.saved();
+    QVERIFY(saved);
+    QCOMPARE(saved->jobs.size(), 2);
+    QCOMPARE(saved->jobs.at(0).state, JobState::paused);
 }
 
 void TestStartup::oneDownloading()

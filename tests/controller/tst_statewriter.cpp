@@ -66,6 +66,7 @@ private slots:
     void slowDiskHoldsNothingAndNewestWins();
     void failureReportedInOrder();
     void storeCountsOnlyWhatIsOnDisk();
+    void storeReadsInTheBackground();
 };
 
 void TestStateWriter::slowDiskHoldsNothingAndNewestWins()
@@ -120,6 +121,7 @@ void TestStateWriter::storeCountsOnlyWhatIsOnDisk()
     const QString folder = dir.path() + "/BurbletMaravel";
     const QString path = folder + "/state.json";
     JobStore store(path, "/default", &clock, StateWriter::Mode::background);
+    QTRY_VERIFY(store.isLoaded());
     const DownloadJob a = makeJob("a");
     store.append(a);
     QVERIFY(!store.allSaved());
@@ -147,6 +149,39 @@ void TestStateWriter::storeCountsOnlyWhatIsOnDisk()
     QVERIFY(!store.saveError().has_value());
     QVERIFY(store.allSaved());
     QCOMPARE(StateStore::load(path)->folder, QStringLiteral("/elsewhere"));
+}
+
+// The list arrives after the store is made; what the user does meanwhile is
+// kept beside it, and no save writes the file before the list is in.
+void TestStateWriter::storeReadsInTheBackground()
+{
+    QTemporaryDir dir;
+    ManualScheduler clock;
+    const QString path = dir.path() + "/BurbletMaravel/state.json";
+    const QList<DownloadJob> saved{makeJob("a"), makeJob("b"), makeJob("c")};
+    QVERIFY(StateStore::save({saved, "/saved", "none"}, path).ok());
+
+    JobStore store(path, "/default", &clock, StateWriter::Mode::background);
+    QSignalSpy loaded(&store, &JobStore::loaded);
+    QVERIFY(!store.isLoaded());
+    QVERIFY(store.jobs().isEmpty());
+    const DownloadJob added = makeJob("new");
+    store.append(added);
+    store.setCookiesBrowser("firefox");
+    QVERIFY(store.persist()); // held back: it would write a list without a, b and c
+    store.flush();
+    QCOMPARE(StateStore::load(path)->jobs, saved);
+
+    QVERIFY(loaded.wait(10000));
+    QVERIFY(store.isLoaded());
+    QCOMPARE(store.jobs(), saved + QList<DownloadJob>{added});
+    QCOMPARE(store.folderPath(), QStringLiteral("/saved"));
+    QCOMPARE(store.cookiesBrowser(), QStringLiteral("firefox"));
+    store.flush();
+    const auto onDisk = StateStore::load(path);
+    QCOMPARE(onDisk->jobs, saved + QList<DownloadJob>{added});
+    QCOMPARE(onDisk->cookiesBrowser, QStringLiteral("firefox"));
+    QVERIFY(store.allSaved());
 }
 
 QTEST_GUILESS_MAIN(TestStateWriter)

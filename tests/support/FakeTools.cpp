@@ -174,6 +174,7 @@ burb::BurbDependencies ControllerRig::dependencies()
     deps.childGroupPath = childGroupPath();
     deps.freeBytes = freeBytes;
     deps.versionMemoryPath = versionMemoryPath;
+    deps.stateFileThreading = stateFileThreading;
     return deps;
 }
 

@@ -104,6 +104,8 @@ public:
     std::function<qint64(const QString &)> freeBytes;
     // Where yt-dlp's version is kept between starts (make()); empty: not kept.
     QString versionMemoryPath;
+    // The state file read and written off the test's thread, as the app does.
+    burb::StateWriter::Mode stateFileThreading = burb::StateWriter::Mode::inPlace;
     QStringList openedFolders;
     QStringList pickerStartFolders;
 
