@@ -60,9 +60,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BURB_DEB_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The platform plugins and the muxer are loaded or run, never linked, so no
-# library scan finds them.
-set(burb_deb_depends "qt6-qpa-plugins, ffmpeg")
+# The platform plugins, the muxer and the signature checker of the yt-dlp
+# update are loaded or run, never linked, so no library scan finds them.
+set(burb_deb_depends "qt6-qpa-plugins, ffmpeg, gpgv")
 find_program(BURB_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(BURB_DPKG_SHLIBDEPS)
   # Exact library packages and versions, read from the executable itself.

@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6
   qt6-qpa-plugins libgl-dev qt6-image-formats-plugins qt6-translations-l10n
   ffmpeg yt-dlp
+  gpgv gnupg
   xvfb xauth x11-utils imagemagick desktop-file-utils appstream dbus
   fonts-dejavu-core fonts-noto-color-emoji
   ca-certificates

@@ -79,11 +79,19 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_install = new BurbButton(
         BurbButton::Kind::outline, QStringLiteral("Обновить yt-dlp"), QStringLiteral("arrow.down.circle"), m_toolRow);
     m_install->setObjectName(QStringLiteral("installYtDlpButton"));
+    m_cancelInstall = new BurbButton(
+        BurbButton::Kind::outline, QStringLiteral("Отменить"), QStringLiteral("xmark.circle.fill"), m_toolRow);
+    m_cancelInstall->setObjectName(QStringLiteral("cancelYtDlpInstallButton"));
     toolRow->addWidget(m_toolNotice, 1);
     toolRow->addWidget(m_install);
+    toolRow->addWidget(m_cancelInstall);
     stack()->addWidget(m_toolRow);
     m_installerFactory = [](QObject *parent) { return new YtDlpInstaller(parent); };
     connect(m_install, &QAbstractButton::clicked, this, &BurbUrlCard::runInstaller);
+    connect(m_cancelInstall, &QAbstractButton::clicked, this, [this] {
+        if (m_installer)
+            m_installer->cancel();
+    });
 
     // Every change of the field asks for an analysis: typing, pasting, and a
     // value set by an assistive tool (which sets the text without a key). The
@@ -151,6 +159,7 @@ void BurbUrlCard::syncStatus()
         m_toolNotice->setFullText(QString());
     m_install->setTitle(missing ? QStringLiteral("Установить yt-dlp") : QStringLiteral("Обновить yt-dlp"));
     m_install->setVisible(offer);
+    m_cancelInstall->setVisible(m_installer != nullptr);
     m_toolRow->setVisible(offer || showNotice || !m_installText.isEmpty());
 }
 

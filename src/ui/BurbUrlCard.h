@@ -27,6 +27,7 @@ public:
     QLineEdit *field() const { return m_field; }
     BurbSymbolButton *clearButton() const { return m_clear; }
     BurbButton *installButton() const { return m_install; }
+    BurbButton *cancelInstallButton() const { return m_cancelInstall; }
 
     // Makes the installer the install button runs; tests point it at a
     // local release and a temporary home.
@@ -47,6 +48,7 @@ private:
     BurbText *m_toolNotice;
     QWidget *m_toolRow;
     BurbButton *m_install;
+    BurbButton *m_cancelInstall;
     InstallerFactory m_installerFactory;
     QPointer<YtDlpInstaller> m_installer;
     QString m_installText; // progress or result of the last install

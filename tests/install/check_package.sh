@@ -42,7 +42,7 @@ if command -v dpkg-deb >/dev/null && command -v dpkg >/dev/null; then
   names() { tr ',|' '\n' | sed -E 's/\(.*\)//; s/:any//; s/^ +//; s/ +$//' | sed '/^$/d'; }
   depends="$(field Depends | names)"
   for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 libqt6svg6 libqt6dbus6 \
-                qt6-qpa-plugins ffmpeg; do
+                qt6-qpa-plugins ffmpeg gpgv; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
   done
   field Recommends | names | grep -qx yt-dlp || fail "Recommends lacks yt-dlp: $(field Recommends)"

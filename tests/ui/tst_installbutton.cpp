@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -8,16 +9,21 @@
 #include "ui/BurbTheme.h"
 #include "ui/BurbUrlCard.h"
 #include "ReleaseServer.h"
+#include "SigningKey.h"
 #include "WindowFixture.h"
 #include "net/YtDlpInstaller.h"
 
 using namespace burb;
 using burbtest::ReleaseServer;
+using burbtest::SigningKey;
 using burbtest::WindowFixture;
 
 namespace {
 const QString outdated = QStringLiteral("yt-dlp устарел (версия 2023.03.04, нужна 2025.11.12 или новее)");
 const QString badSum = QStringLiteral("Контрольная сумма не совпала — файл не установлен");
+const QString cancelled = QStringLiteral("Обновление yt-dlp отменено — прежний файл не тронут");
+const QString noSignature
+    = QStringLiteral("Сервер обновлений не дал подписи к списку контрольных сумм — yt-dlp не обновлён");
 
 // The stand-in yt-dlp as a release would bring it: it answers like the
 // installed one, says a recent version and differs in size.
@@ -36,8 +42,9 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// Points the link card's installer at the local release and the fixture's home.
-void useRelease(WindowFixture &s, const ReleaseServer &server)
+// Points the link card's installer at the local release, signed by `key`,
+// and the fixture's home.
+void useRelease(WindowFixture &s, const ReleaseServer &server, const SigningKey &key)
 {
     const QString python = s.world.tools.home() + "/python3";
     QFile file(python);
@@ -47,11 +54,15 @@ void useRelease(WindowFixture &s, const ReleaseServer &server)
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString home = s.world.tools.home();
     const QString base = server.base();
-    s.window->urlCard()->setInstallerFactory([home, base, python](QObject *parent) {
+    const QString keyring = key.keyring();
+    const QString fingerprint = key.fingerprint();
+    s.window->urlCard()->setInstallerFactory([home, base, python, keyring, fingerprint](QObject *parent) {
         YtDlpInstaller::Options options;
         options.home = home;
         options.release = base;
         options.python = python;
+        options.keyring = keyring;
+        options.keyFingerprint = fingerprint;
         options.transferTimeoutMs = 5000;
         return new YtDlpInstaller(options, parent);
     });
@@ -77,8 +88,17 @@ void clickInstall(WindowFixture &s, QStringList &shown)
 class TestInstallButton : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<SigningKey> m_key;
+
 private slots:
-    void initTestCase() { BurbTheme::apply(); }
+    void initTestCase()
+    {
+        BurbTheme::apply();
+        m_key = std::make_unique<SigningKey>(QStringLiteral("Release"));
+        QVERIFY(m_key->valid());
+    }
+
+    void cleanupTestCase() { m_key.reset(); }
 
     void noButtonWhileYtDlpIsFine()
     {
@@ -106,7 +126,8 @@ private slots:
 
         ReleaseServer server;
         server.setRelease(releasedYtDlp());
-        useRelease(s, server);
+        QVERIFY(m_key->signRelease(server));
+        useRelease(s, server, *m_key);
         QCOMPARE(s.world.scheduler.pendingCount(), 0);
         QStringList shown;
         clickInstall(s, shown);
@@ -150,7 +171,8 @@ private slots:
 
         ReleaseServer server;
         server.setRelease(releasedYtDlp(), ReleaseServer::sha256Hex("not it"));
-        useRelease(s, server);
+        QVERIFY(m_key->signRelease(server));
+        useRelease(s, server, *m_key);
         QStringList shown;
         clickInstall(s, shown);
         QTRY_COMPARE(noticeLine(s)->fullText(), badSum);
@@ -160,12 +182,81 @@ private slots:
         QCOMPARE(s.world.scheduler.pendingCount(), 0);
 
         server.setRelease(releasedYtDlp());
+        QVERIFY(m_key->signRelease(server));
         clickInstall(s, shown);
         QTRY_COMPARE(noticeLine(s)->fullText(), QStringLiteral("yt-dlp установлен в %1").arg(target));
         QVERIFY(s.world.scheduler.pendingCount() > 0);
         s.world.scheduler.advance(0.65);
         QTRY_VERIFY(s.model->video().has_value());
         QVERIFY(!button->isVisible());
+    }
+
+    // «Отменить» is there only while an install runs; it ends the download
+    // and leaves the yt-dlp in place as it was.
+    void cancelKeepsTheEarlierYtDlp()
+    {
+        WindowFixture s;
+        s.world.tools.setVersion(QStringLiteral("2023.03.04"));
+        QVERIFY(s.setVideo());
+        QVERIFY(s.open());
+        QVERIFY(s.analyse());
+        BurbButton *install = s.window->urlCard()->installButton();
+        BurbButton *cancel = s.window->urlCard()->cancelInstallButton();
+        QTRY_VERIFY(install->isVisible());
+        QVERIFY(!cancel->isVisible());
+        const QString target = s.world.tools.binDir() + "/yt-dlp";
+        const QByteArray before = readAll(target);
+
+        ReleaseServer server;
+        server.setRelease(releasedYtDlp());
+        QVERIFY(m_key->signRelease(server));
+        ReleaseServer::Asset endless;
+        endless.body = releasedYtDlp();
+        endless.endless = true;
+        endless.trickleMs = 20;
+        server.set(QStringLiteral("yt-dlp"), endless);
+        useRelease(s, server, *m_key);
+        QStringList shown;
+        clickInstall(s, shown);
+        QVERIFY(cancel->isVisible());
+        QCOMPARE(cancel->text(), QStringLiteral("Отменить"));
+        QVERIFY(!install->isVisible());
+        const QDir bin(s.world.tools.binDir());
+        const QStringList staged{QStringLiteral(".yt-dlp.*")};
+        QTRY_VERIFY_WITH_TIMEOUT(!bin.entryList(staged, QDir::Files | QDir::Hidden).isEmpty(), 30000);
+
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_COMPARE(noticeLine(s)->fullText(), cancelled);
+        QVERIFY(noticeLine(s)->isVisible());
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(install->isVisible()); // ready for another try
+        QCOMPARE(readAll(target), before);
+        QCOMPARE(bin.entryList(staged, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(s.world.scheduler.pendingCount(), 0);
+    }
+
+    void unsignedReleaseIsRefusedOnTheCard()
+    {
+        WindowFixture s;
+        s.world.tools.setVersion(QStringLiteral("2023.03.04"));
+        QVERIFY(s.setVideo());
+        QVERIFY(s.open());
+        QVERIFY(s.analyse());
+        BurbButton *install = s.window->urlCard()->installButton();
+        QTRY_VERIFY(install->isVisible());
+        const QString target = s.world.tools.binDir() + "/yt-dlp";
+        const QByteArray before = readAll(target);
+
+        ReleaseServer server;
+        server.setRelease(releasedYtDlp()); // no SHA2-256SUMS.sig
+        useRelease(s, server, *m_key);
+        QStringList shown;
+        clickInstall(s, shown);
+        QTRY_COMPARE(noticeLine(s)->fullText(), noSignature);
+        QCOMPARE(readAll(target), before);
+        QVERIFY(!server.requested().contains(QStringLiteral("yt-dlp")));
+        QVERIFY(install->isVisible());
+        QVERIFY(!s.window->urlCard()->cancelInstallButton()->isVisible());
     }
 };
 

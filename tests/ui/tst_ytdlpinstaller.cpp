@@ -7,14 +7,28 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
 #include "ReleaseServer.h"
+#include "SigningKey.h"
 #include "net/YtDlpInstaller.h"
 
 using namespace burb;
 using burbtest::ReleaseServer;
+using burbtest::SigningKey;
+
+// AddressSanitizer keeps freed memory in a quarantine (256 MB by default),
+// which would count in the resident size as if the installer held it; the
+// memory checks here are about what the installer keeps.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 namespace {
 const QByteArray firstRelease = "#!/bin/sh\necho 2026.08.19\n";
@@ -27,6 +41,22 @@ const QString cutShort = QStringLiteral("Загрузка yt-dlp оборвал�
 const QString badSum = QStringLiteral("Контрольная сумма не совпала — файл не установлен");
 const QString noPython
     = QStringLiteral("Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
+const QString noSignature
+    = QStringLiteral("Сервер обновлений не дал подписи к списку контрольных сумм — yt-dlp не обновлён");
+const QString badSignature = QStringLiteral("Подпись списка контрольных сумм неверна — yt-dlp не обновлён");
+const QString otherKey = QStringLiteral("Список контрольных сумм подписан не ключом yt-dlp — yt-dlp не обновлён");
+const QString noGpgv
+    = QStringLiteral("Для проверки подписи нужна программа gpgv — установи пакет gpgv и попробуй снова");
+const QString noKey = QStringLiteral("Не найден ключ для проверки подписи yt-dlp — yt-dlp не обновлён");
+const QString sumsTooBig = QStringLiteral("Список контрольных сумм слишком велик — yt-dlp не обновлён");
+const QString signatureTooBig = QStringLiteral("Подпись списка контрольных сумм слишком велика — yt-dlp не обновлён");
+const QString programTooBig
+    = QStringLiteral("Файл yt-dlp на сервере больше 64 МиБ — это не yt-dlp, файл не установлен");
+const QString notWorking = QStringLiteral("Загруженный файл не работает как yt-dlp — файл не установлен");
+const QString tooLong = QStringLiteral("Обновление yt-dlp не уложилось в отведённое время — yt-dlp не обновлён");
+const QString cancelled = QStringLiteral("Обновление yt-dlp отменено — прежний файл не тронут");
+
+constexpr qint64 twentyGigabytes = 20LL * 1024 * 1024 * 1024;
 
 QByteArray readAll(const QString &path)
 {
@@ -47,6 +77,18 @@ int modeOf(const QString &path)
 {
     struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// The resident memory of this process, from the kernel's own count.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
 }
 
 // A temporary home and a python3 stand-in that answers the version check.
@@ -71,14 +113,11 @@ struct Outcome {
     QList<qint64> received;
 };
 
-// Runs one install to its end.
-Outcome install(Home &home, const QString &release, const QString &python, int timeoutMs = 5000)
+// Runs one install to its end. `watch` is called every few milliseconds
+// while it runs; once `until` holds, `then` is done to the installer.
+Outcome install(const YtDlpInstaller::Options &options, const std::function<void()> &watch = {},
+    const std::function<bool()> &until = {}, const std::function<void(YtDlpInstaller &)> &then = {})
 {
-    YtDlpInstaller::Options options;
-    options.home = home.dir.path();
-    options.release = release;
-    options.python = python;
-    options.transferTimeoutMs = timeoutMs;
     YtDlpInstaller installer(options);
     Outcome outcome;
     bool done = false;
@@ -89,9 +128,24 @@ Outcome install(Home &home, const QString &release, const QString &python, int t
         outcome.message = message;
         done = true;
     });
+    QTimer ticker;
+    bool acted = false;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (watch)
+            watch();
+        if (until && !acted && !done && until()) {
+            acted = true;
+            then(installer);
+        }
+    });
+    ticker.start(5);
     installer.start();
-    if (!QTest::qWaitFor([&done] { return done; }, 60000))
+    if (!QTest::qWaitFor([&done] { return done; }, 120000))
         outcome.message = QStringLiteral("<never finished>");
+    if (until && !acted)
+        outcome.message += QStringLiteral(" <ended before the moment to act>");
+    if (watch)
+        watch();
     return outcome;
 }
 
@@ -112,12 +166,80 @@ QStringList leftovers(const Home &home)
     names.removeAll(QStringLiteral("yt-dlp"));
     return names;
 }
+
+// The installer's own temporary folders (TMPDIR is this test's own).
+QStringList workFolders()
+{
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("burblet-ytdlp-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+// The size of the largest download file under its temporary name right now.
+qint64 stagedSize(const Home &home)
+{
+    qint64 largest = 0;
+    for (const QFileInfo &file :
+        QDir(home.bin()).entryInfoList({QStringLiteral(".yt-dlp.*")}, QDir::Files | QDir::Hidden))
+        largest = std::max(largest, file.size());
+    return largest;
+}
 } // namespace
 
 class TestYtDlpInstaller : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<SigningKey> m_key;   // signs the test releases
+    std::unique_ptr<SigningKey> m_other; // a key the installer must not trust
+    QTemporaryDir m_scratch;
+
+    YtDlpInstaller::Options options(Home &home, const ReleaseServer &server, const QString &python = {})
+    {
+        YtDlpInstaller::Options options;
+        options.home = home.dir.path();
+        options.release = server.base();
+        options.python = python.isEmpty() ? home.python() : python;
+        options.keyring = m_key->keyring();
+        options.keyFingerprint = m_key->fingerprint();
+        options.transferTimeoutMs = 5000;
+        return options;
+    }
+
+    // Serves a release whose checksum list the test key signed.
+    void publish(ReleaseServer &server, const QByteArray &program, const QByteArray &sum = {})
+    {
+        server.setRelease(program, sum);
+        QVERIFY(m_key->signRelease(server));
+    }
+
+    // The earlier file is as it was, and nothing else is left behind.
+    static void checkUntouched(const Home &home)
+    {
+        QCOMPARE(readAll(home.target()), earlier);
+        QCOMPARE(modeOf(home.target()), 0700);
+        QCOMPARE(leftovers(home), QStringList());
+        QCOMPARE(workFolders(), QStringList());
+    }
+
 private slots:
+    void initTestCase()
+    {
+        m_key = std::make_unique<SigningKey>(QStringLiteral("Release"));
+        m_other = std::make_unique<SigningKey>(QStringLiteral("Stranger"));
+        QVERIFY(m_key->valid());
+        QVERIFY(m_other->valid());
+        QVERIFY(m_key->fingerprint() != m_other->fingerprint());
+        // The installer's temporary folders are looked for here.
+        QVERIFY(m_scratch.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_scratch.path()));
+        QCOMPARE(QDir::tempPath(), m_scratch.path());
+    }
+
+    void cleanupTestCase()
+    {
+        qunsetenv("TMPDIR");
+        m_key.reset();
+        m_other.reset();
+    }
+
     void releaseAddressAndItsOverride()
     {
         qunsetenv("BURBLET_YTDLP_RELEASE");
@@ -129,27 +251,115 @@ private slots:
         QCOMPARE(YtDlpInstaller().targetPath(), QDir::homePath() + "/.local/bin/yt-dlp");
     }
 
-    void overrideFromTheEnvironmentIsUsed()
+    // The built-in key is yt-dlp's, read back by gpg itself from the keyring
+    // the installer hands to gpgv; a damaged armor gives no keyring at all.
+    void builtInKeyIsYtDlpsReleaseKey()
     {
+        QCOMPARE(QString::fromLatin1(YtDlpInstaller::releaseKeyFingerprint),
+            QStringLiteral("AC0CBBE6848D6A873464AF4E57CF65933B5A7581"));
+        QCOMPARE(YtDlpInstaller::Options().keyFingerprint, QString::fromLatin1(YtDlpInstaller::releaseKeyFingerprint));
+        const QByteArray keyring = YtDlpInstaller::releaseKeyring();
+        QVERIFY(!keyring.isEmpty());
+        QTemporaryDir gnupg;
+        const QString file = gnupg.filePath("key.gpg");
+        QVERIFY(writeFile(file, keyring));
+        QProcess gpg;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GNUPGHOME", gnupg.path());
+        gpg.setProcessEnvironment(environment);
+        gpg.start("gpg", {"--batch", "--with-colons", "--show-keys", file});
+        QVERIFY(gpg.waitForFinished(30000));
+        QCOMPARE(gpg.exitCode(), 0);
+        QStringList fingerprints;
+        for (const QByteArray &line : gpg.readAllStandardOutput().split('\n'))
+            if (line.startsWith("fpr:"))
+                fingerprints << QString::fromLatin1(line.split(':').value(9));
+        QVERIFY(!fingerprints.isEmpty());
+        QCOMPARE(fingerprints.first(), QString::fromLatin1(YtDlpInstaller::releaseKeyFingerprint));
+    }
+
+    void damagedArmorGivesNothing_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("a letter changed") << 0;
+        QTest::newRow("checksum changed") << 1;
+        QTest::newRow("cut before its end") << 2;
+        QTest::newRow("no armor line") << 3;
+    }
+
+    void damagedArmorGivesNothing()
+    {
+        QFETCH(int, damage);
+        QFile resource(":/ytdlp-release-key.asc");
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QByteArray armor = resource.readAll();
+        QVERIFY(!YtDlpInstaller::dearmor(armor).isEmpty());
+        const qsizetype body = armor.indexOf("\n\n") + 2;
+        const qsizetype checksum = armor.indexOf("\n=") + 2;
+        QVERIFY(body > 2 && checksum > body);
+        switch (damage) {
+        case 0:
+            armor[body + 100] = armor[body + 100] == 'A' ? 'B' : 'A';
+            break;
+        case 1:
+            armor[checksum] = armor[checksum] == 'A' ? 'B' : 'A';
+            break;
+        case 2:
+            armor.truncate(armor.indexOf("-----END"));
+            break;
+        default:
+            armor.remove(0, armor.indexOf('\n') + 1);
+            break;
+        }
+        QCOMPARE(YtDlpInstaller::dearmor(armor), QByteArray());
+    }
+
+    void overrideFromTheEnvironment_data()
+    {
+        QTest::addColumn<bool>("withFingerprint");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("keyring and its fingerprint") << true << QString();
+        QTest::newRow("keyring alone keeps yt-dlp's pin") << false << otherKey;
+    }
+
+    void overrideFromTheEnvironment()
+    {
+        QFETCH(bool, withFingerprint);
+        QFETCH(QString, message);
         ReleaseServer server;
-        server.setRelease(firstRelease);
+        publish(server, firstRelease);
         Home home;
+        YtDlpInstaller::Options plain = options(home, server);
+        plain.release.clear();
+        plain.keyring.clear();
+        plain.keyFingerprint = YtDlpInstaller::Options().keyFingerprint;
         qputenv("BURBLET_YTDLP_RELEASE", server.base().toUtf8());
-        const Outcome outcome = install(home, QString(), home.python());
+        qputenv("BURBLET_YTDLP_KEYRING", QFile::encodeName(m_key->keyring()));
+        if (withFingerprint)
+            qputenv("BURBLET_YTDLP_KEY_FINGERPRINT", m_key->fingerprint().toLatin1());
+        const Outcome outcome = install(plain);
         qunsetenv("BURBLET_YTDLP_RELEASE");
-        QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        QCOMPARE(readAll(home.target()), firstRelease);
+        qunsetenv("BURBLET_YTDLP_KEYRING");
+        qunsetenv("BURBLET_YTDLP_KEY_FINGERPRINT");
+        if (message.isEmpty()) {
+            QVERIFY2(outcome.ok, qPrintable(outcome.message));
+            QCOMPARE(readAll(home.target()), firstRelease);
+        } else {
+            QVERIFY(!outcome.ok);
+            QCOMPARE(outcome.message, message);
+            QVERIFY(!QFileInfo::exists(home.target()));
+        }
     }
 
     void goodReleaseIsInstalled()
     {
         ReleaseServer server;
-        server.setRelease(firstRelease);
+        publish(server, firstRelease);
         Home home; // no ~/.local/bin yet
-        const Outcome outcome = install(home, server.base(), home.python());
+        const Outcome outcome = install(options(home, server));
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(outcome.message, QStringLiteral("yt-dlp установлен в %1").arg(home.target()));
-        QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS", "yt-dlp"}));
+        QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS", "SHA2-256SUMS.sig", "yt-dlp"}));
         QCOMPARE(readAll(home.target()), firstRelease);
         QCOMPARE(modeOf(home.target()), 0755);
         QVERIFY(!QFileInfo(home.target()).isSymLink());
@@ -157,16 +367,17 @@ private slots:
         QVERIFY(!outcome.received.isEmpty());
         QCOMPARE(outcome.received.last(), qint64(firstRelease.size()));
         QCOMPARE(leftovers(home), QStringList());
+        QCOMPARE(workFolders(), QStringList());
     }
 
     void secondInstallReplacesTheFirst()
     {
         ReleaseServer server;
-        server.setRelease(firstRelease);
+        publish(server, firstRelease);
         Home home;
-        QVERIFY(install(home, server.base(), home.python()).ok);
-        server.setRelease(secondRelease);
-        const Outcome outcome = install(home, server.base(), home.python());
+        QVERIFY(install(options(home, server)).ok);
+        publish(server, secondRelease);
+        const Outcome outcome = install(options(home, server));
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(readAll(home.target()), secondRelease);
         QCOMPARE(modeOf(home.target()), 0755);
@@ -177,7 +388,7 @@ private slots:
     void linkIsReplacedNotWrittenThrough()
     {
         ReleaseServer server;
-        server.setRelease(secondRelease);
+        publish(server, secondRelease);
         Home home;
         QTemporaryDir elsewhere;
         const QString system = elsewhere.path() + "/yt-dlp";
@@ -186,7 +397,7 @@ private slots:
         QVERIFY(QFile::link(system, home.target()));
         const int systemMode = modeOf(system);
 
-        const Outcome outcome = install(home, server.base(), home.python());
+        const Outcome outcome = install(options(home, server));
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QVERIFY(!QFileInfo(home.target()).isSymLink());
         QCOMPARE(readAll(home.target()), secondRelease);
@@ -199,15 +410,13 @@ private slots:
     void wrongChecksumWritesNothing()
     {
         ReleaseServer server;
-        server.setRelease(secondRelease, ReleaseServer::sha256Hex("something else"));
+        publish(server, secondRelease, ReleaseServer::sha256Hex("something else"));
         Home home;
         QVERIFY(home.placeEarlier());
-        const Outcome outcome = install(home, server.base(), home.python());
+        const Outcome outcome = install(options(home, server));
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, badSum);
-        QCOMPARE(readAll(home.target()), earlier);
-        QCOMPARE(modeOf(home.target()), 0700);
-        QCOMPARE(leftovers(home), QStringList());
+        checkUntouched(home);
     }
 
     void checksumListWithoutTheFile()
@@ -215,57 +424,331 @@ private slots:
         ReleaseServer server;
         server.setRelease(secondRelease);
         server.set("SHA2-256SUMS", {ReleaseServer::sha256Hex(secondRelease) + "  yt-dlp_linux\n"});
+        QVERIFY(m_key->signRelease(server));
         Home home;
         QVERIFY(home.placeEarlier());
-        const Outcome outcome = install(home, server.base(), home.python());
+        const Outcome outcome = install(options(home, server));
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, QStringLiteral("В списке контрольных сумм нет yt-dlp — файл не установлен"));
-        QCOMPARE(readAll(home.target()), earlier);
-        QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS"}));
+        checkUntouched(home);
+        QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS", "SHA2-256SUMS.sig"}));
+    }
+
+    // Whatever is wrong with the signature, the program is not even fetched.
+    void signatureNotProven_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QString>("keyring");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no signature on the server") << "none"
+                                                    << "ours" << noSignature;
+        QTest::newRow("an empty signature") << "empty"
+                                            << "ours" << noSignature;
+        QTest::newRow("signature of another list") << "another list"
+                                                   << "ours" << badSignature;
+        QTest::newRow("not a signature at all") << "junk"
+                                                << "ours" << badSignature;
+        QTest::newRow("by a key not in the keyring") << "other key"
+                                                     << "ours" << otherKey;
+        QTest::newRow("by another key in the keyring") << "other key"
+                                                       << "both" << otherKey;
+        QTest::newRow("a test key against the built-in one") << "ours"
+                                                             << "built-in" << otherKey;
+        QTest::newRow("no keyring file") << "ours"
+                                         << "missing" << noKey;
+    }
+
+    void signatureNotProven()
+    {
+        QFETCH(QString, signature);
+        QFETCH(QString, keyring);
+        QFETCH(QString, message);
+        ReleaseServer server;
+        server.setRelease(secondRelease);
+        const QByteArray sums = server.body("SHA2-256SUMS");
+        if (signature == "ours")
+            server.set("SHA2-256SUMS.sig", {m_key->sign(sums)});
+        else if (signature == "empty")
+            server.set("SHA2-256SUMS.sig", {QByteArray()});
+        else if (signature == "another list")
+            server.set("SHA2-256SUMS.sig", {m_key->sign(sums + "\n")});
+        else if (signature == "junk")
+            server.set("SHA2-256SUMS.sig", {"<html>Not a signature</html>\n"});
+        else if (signature == "other key")
+            server.set("SHA2-256SUMS.sig", {m_other->sign(sums)});
+        QVERIFY(signature == "none" || signature == "empty" || !server.body("SHA2-256SUMS.sig").isEmpty());
+
+        Home home;
+        QVERIFY(home.placeEarlier());
+        YtDlpInstaller::Options settings = options(home, server);
+        if (keyring == "both") {
+            settings.keyring = home.dir.filePath("both.gpg");
+            QVERIFY(SigningKey::joinKeyrings(settings.keyring, {m_key.get(), m_other.get()}));
+        } else if (keyring == "built-in") {
+            settings.keyring.clear();
+            settings.keyFingerprint = YtDlpInstaller::Options().keyFingerprint;
+        } else if (keyring == "missing") {
+            settings.keyring = home.dir.filePath("no-keyring.gpg");
+        }
+        const Outcome outcome = install(settings);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, message);
+        QVERIFY(!server.requested().contains("yt-dlp"));
+        checkUntouched(home);
+    }
+
+    void missingGpgv_data()
+    {
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("a path that does not exist") << true;
+        QTest::newRow("a name not on PATH") << false;
+    }
+
+    void missingGpgv()
+    {
+        QFETCH(bool, absolute);
+        ReleaseServer server;
+        publish(server, secondRelease);
+        Home home;
+        QVERIFY(home.placeEarlier());
+        YtDlpInstaller::Options settings = options(home, server);
+        settings.gpgv = absolute ? home.dir.filePath("bin/gpgv") : QStringLiteral("burblet-no-such-gpgv");
+        const Outcome outcome = install(settings);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, noGpgv);
+        QVERIFY(!server.requested().contains("yt-dlp"));
+        checkUntouched(home);
     }
 
     void cutDownloadWritesNothing()
     {
         ReleaseServer server;
         const QByteArray whole = secondRelease + QByteArray(4000, '#');
-        server.setRelease(whole);
+        publish(server, whole);
         server.set("yt-dlp", {whole.left(100), 200, whole.size()});
         Home home;
         QVERIFY(home.placeEarlier());
-        const Outcome outcome = install(home, server.base(), home.python());
+        const Outcome outcome = install(options(home, server));
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, cutShort);
-        QCOMPARE(readAll(home.target()), earlier);
-        QCOMPARE(leftovers(home), QStringList());
+        checkUntouched(home);
     }
 
     void serverErrorWritesNothing()
     {
         ReleaseServer server;
-        server.setRelease(secondRelease);
+        publish(server, secondRelease);
         server.set("yt-dlp", {"gone", 503});
         Home home;
         QVERIFY(home.placeEarlier());
-        const Outcome outcome = install(home, server.base(), home.python());
+        const Outcome outcome = install(options(home, server));
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, QStringLiteral("Сервер обновлений ответил ошибкой (HTTP 503) — yt-dlp не обновлён"));
-        QCOMPARE(readAll(home.target()), earlier);
+        checkUntouched(home);
     }
 
     void silentServerTimesOut()
     {
         ReleaseServer server;
-        server.setRelease(secondRelease);
+        publish(server, secondRelease);
         ReleaseServer::Asset silent;
         silent.silent = true;
         server.set("yt-dlp", silent);
         Home home;
         QVERIFY(home.placeEarlier());
-        const Outcome outcome = install(home, server.base(), home.python(), 1000);
+        YtDlpInstaller::Options settings = options(home, server);
+        settings.transferTimeoutMs = 1000;
+        const Outcome outcome = install(settings);
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, noAnswer);
-        QCOMPARE(readAll(home.target()), earlier);
-        QCOMPARE(leftovers(home), QStringList());
+        checkUntouched(home);
+    }
+
+    // A body without end is cut at its cap: the file under its temporary name
+    // never grows past it, the process's memory stays small, and the earlier
+    // yt-dlp stays.
+    void endlessBodyIsCut_data()
+    {
+        QTest::addColumn<QString>("asset");
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("message");
+        const qint64 programCap = YtDlpInstaller::Options().programLimit;
+        const qint64 sumsCap = YtDlpInstaller::Options().sumsLimit;
+        const qint64 signatureCap = YtDlpInstaller::Options().signatureLimit;
+        QTest::newRow("program declared as 20 GB") << "yt-dlp" << twentyGigabytes << programCap << programTooBig;
+        QTest::newRow("program of no declared size") << "yt-dlp" << qint64(-1) << programCap << programTooBig;
+        QTest::newRow("checksum list declared as 20 GB") << "SHA2-256SUMS" << twentyGigabytes << sumsCap << sumsTooBig;
+        QTest::newRow("checksum list of no declared size") << "SHA2-256SUMS" << qint64(-1) << sumsCap << sumsTooBig;
+        QTest::newRow("signature of no declared size")
+            << "SHA2-256SUMS.sig" << qint64(-1) << signatureCap << signatureTooBig;
+    }
+
+    void endlessBodyIsCut()
+    {
+        QFETCH(QString, asset);
+        QFETCH(qint64, declared);
+        QFETCH(qint64, cap);
+        QFETCH(QString, message);
+        QCOMPARE(YtDlpInstaller::Options().programLimit, qint64(64) << 20);
+        ReleaseServer server;
+        publish(server, secondRelease);
+        ReleaseServer::Asset endless;
+        endless.body = asset == "yt-dlp" ? secondRelease : server.body(asset);
+        endless.declaredLength = declared;
+        endless.endless = true;
+        server.set(asset, endless);
+        Home home;
+        QVERIFY(home.placeEarlier());
+        qint64 largestStaged = 0;
+        qint64 largestResident = 0;
+        const qint64 residentBefore = residentBytes();
+        const Outcome outcome = install(options(home, server), [&] {
+            largestStaged = std::max(largestStaged, stagedSize(home));
+            largestResident = std::max(largestResident, residentBytes());
+        });
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, message);
+        QVERIFY2(largestStaged <= cap, qPrintable(QString::number(largestStaged)));
+        QVERIFY(largestResident > 0);
+        QVERIFY2(largestResident < 300LL * 1024 * 1024, qPrintable(QString::number(largestResident)));
+        // Holding the program in memory would have grown it by the cap at least.
+        if (asset == "yt-dlp")
+            QVERIFY2(
+                largestResident - residentBefore < cap, qPrintable(QString::number(largestResident - residentBefore)));
+        // Without a declared size only the count of bytes can end it: more
+        // than the cap was on offer.
+        if (declared < 0)
+            QVERIFY2(server.sent(asset) > cap, qPrintable(QString::number(server.sent(asset))));
+        // The program's file was seen growing toward the cap, not only at its end.
+        if (declared < 0 && asset == "yt-dlp")
+            QVERIFY2(largestStaged > cap / 4, qPrintable(QString::number(largestStaged)));
+        checkUntouched(home);
+    }
+
+    // A server that keeps the transfer alive a byte at a time is ended by the
+    // deadline of the whole update, not by the silence time-out.
+    void deadlineEndsATricklingServer_data()
+    {
+        QTest::addColumn<QString>("asset");
+        QTest::newRow("program") << "yt-dlp";
+        QTest::newRow("checksum list") << "SHA2-256SUMS";
+    }
+
+    void deadlineEndsATricklingServer()
+    {
+        QFETCH(QString, asset);
+        ReleaseServer server;
+        publish(server, secondRelease + QByteArray(1000, '#'));
+        ReleaseServer::Asset trickle;
+        trickle.body = server.body(asset);
+        trickle.trickleMs = 150;
+        server.set(asset, trickle);
+        Home home;
+        QVERIFY(home.placeEarlier());
+        YtDlpInstaller::Options settings = options(home, server);
+        settings.transferTimeoutMs = 1000;
+        settings.deadlineMs = 3000;
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = install(settings);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, tooLong);
+        // It went on well past the silence time-out, bytes coming all along.
+        QVERIFY(clock.elapsed() > 2 * settings.transferTimeoutMs);
+        QVERIFY(server.sent(asset) > 10);
+        if (asset == "yt-dlp")
+            QVERIFY(!outcome.received.isEmpty() && outcome.received.last() > 10);
+        checkUntouched(home);
+    }
+
+    // A signed and summed file that is no working yt-dlp, such as a web page
+    // served in the program's place, does not replace the one that works.
+    void notAWorkingYtDlp_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a web page") << QByteArray("<!DOCTYPE html>\n<html><head><title>Sign in</title></head>"
+                                                  "<body>Moved</body></html>\n")
+                                    << notWorking;
+        QTest::newRow("a program that fails") << QByteArray("#!/bin/sh\necho Traceback >&2\nexit 1\n") << notWorking;
+        QTest::newRow("a program that says no version") << QByteArray("#!/bin/sh\necho hello\n") << notWorking;
+        QTest::newRow("a version with a failure") << QByteArray("#!/bin/sh\necho 2026.09.01\nexit 3\n") << notWorking;
+        QTest::newRow("older than the app needs")
+            << QByteArray("#!/bin/sh\necho 2024.01.01\n")
+            << QStringLiteral("Загруженный yt-dlp версии 2024.01.01 старее нужной 2025.11.12 — файл не установлен");
+        QTest::newRow("a program that never answers") << QByteArray("#!/bin/sh\nexec sleep 60\n") << notWorking;
+    }
+
+    void notAWorkingYtDlp()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QString, message);
+        ReleaseServer server;
+        publish(server, program);
+        Home home;
+        QVERIFY(home.placeEarlier());
+        YtDlpInstaller::Options settings = options(home, server);
+        settings.versionTimeoutMs = 1500;
+        const Outcome outcome = install(settings);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, message);
+        QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS", "SHA2-256SUMS.sig", "yt-dlp"}));
+        QCOMPARE(outcome.received.last(), qint64(program.size()));
+        checkUntouched(home);
+    }
+
+    // A cancel ends the install wherever it is: the transfer or the child is
+    // gone, and so is every temporary file.
+    void cancelLeavesTheEarlierFile_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("while downloading") << "download";
+        QTest::newRow("while the new file is tried") << "version";
+        QTest::newRow("while python is checked") << "python";
+    }
+
+    void cancelLeavesTheEarlierFile()
+    {
+        QFETCH(QString, stage);
+        ReleaseServer server;
+        Home home;
+        QVERIFY(home.placeEarlier());
+        const QString pidFile = home.dir.filePath("child.pid");
+        const QByteArray hanging = "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n";
+        publish(server, stage == "version" ? hanging : secondRelease);
+        if (stage == "download") {
+            ReleaseServer::Asset endless;
+            endless.body = secondRelease;
+            endless.trickleMs = 20;
+            endless.endless = true;
+            server.set("yt-dlp", endless);
+        }
+        const QString python = stage == "python" ? home.dir.filePath("python3") : QString();
+        if (!python.isEmpty())
+            QVERIFY(writeFile(python, hanging));
+        YtDlpInstaller::Options settings = options(home, server, python);
+        const auto started = [&] {
+            if (stage == "download")
+                return stagedSize(home) > secondRelease.size();
+            return QFileInfo(pidFile).size() > 0;
+        };
+        const Outcome outcome = install(settings, {}, started, [](YtDlpInstaller &installer) {
+            QVERIFY(installer.running());
+            installer.cancel();
+            QVERIFY(!installer.running());
+        });
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, cancelled);
+        checkUntouched(home);
+        if (stage != "download") {
+            const QByteArray pid = readAll(pidFile).trimmed();
+            QVERIFY(!pid.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists("/proc/" + pid), 15000);
+        }
+        const QStringList asked = server.requested();
+        QTest::qWait(200);
+        QCOMPARE(server.requested(), asked); // nothing goes on after the cancel
     }
 
     void refusedConnection()
@@ -278,10 +761,13 @@ private slots:
         }
         Home home;
         QVERIFY(home.placeEarlier());
-        const Outcome outcome = install(home, QStringLiteral("http://127.0.0.1:%1/release/").arg(port), home.python());
+        ReleaseServer unused;
+        YtDlpInstaller::Options settings = options(home, unused);
+        settings.release = QStringLiteral("http://127.0.0.1:%1/release/").arg(port);
+        const Outcome outcome = install(settings);
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, noConnection);
-        QCOMPARE(readAll(home.target()), earlier);
+        checkUntouched(home);
     }
 
     void pythonMissingOrOld_data()
@@ -295,10 +781,10 @@ private slots:
     {
         QFETCH(bool, missing);
         ReleaseServer server;
-        server.setRelease(secondRelease);
+        publish(server, secondRelease);
         Home home;
         const QString python = missing ? home.dir.path() + "/no-python3" : home.python("False");
-        const Outcome outcome = install(home, server.base(), python);
+        const Outcome outcome = install(options(home, server, python));
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, noPython);
         QCOMPARE(server.requested(), QStringList());
@@ -310,16 +796,12 @@ private slots:
     void hangingPythonCheckEndsWithTheInstaller()
     {
         ReleaseServer server;
-        server.setRelease(secondRelease);
+        publish(server, secondRelease);
         Home home;
         const QString pidFile = home.dir.path() + "/python.pid";
         const QString python = home.dir.path() + "/python3";
         QVERIFY(writeFile(python, "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 60\n"));
-        YtDlpInstaller::Options options;
-        options.home = home.dir.path();
-        options.release = server.base();
-        options.python = python;
-        auto installer = std::make_unique<YtDlpInstaller>(options);
+        auto installer = std::make_unique<YtDlpInstaller>(options(home, server, python));
         QElapsedTimer clock;
         clock.start();
         installer->start();

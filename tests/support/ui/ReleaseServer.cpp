@@ -4,6 +4,9 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace burbtest {
 
@@ -69,6 +72,9 @@ void ReleaseServer::serve(QTcpSocket *socket)
         m_held << socket;
         return;
     }
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, name](qint64 bytes) { m_sent[name] += bytes; });
+    if (asset.endless || asset.trickleMs > 0)
+        return stream(socket, asset);
     const qint64 length = asset.declaredLength >= 0 ? asset.declaredLength : asset.body.size();
     socket->write("HTTP/1.1 " + QByteArray::number(asset.status)
         + " X\r\nContent-Type: application/octet-stream\r\n"
@@ -76,6 +82,43 @@ void ReleaseServer::serve(QTcpSocket *socket)
         + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n");
     socket->write(asset.body);
     socket->disconnectFromHost();
+}
+
+void ReleaseServer::stream(QTcpSocket *socket, const Asset &asset)
+{
+    // Without a declared length the body ends only with the connection.
+    QByteArray header
+        = "HTTP/1.1 " + QByteArray::number(asset.status) + " X\r\nContent-Type: application/octet-stream\r\n";
+    if (asset.declaredLength >= 0)
+        header += "Content-Length: " + QByteArray::number(asset.declaredLength) + "\r\n";
+    socket->write(header + "Connection: close\r\n\r\n");
+    m_held << socket;
+    auto rest = std::make_shared<QByteArray>(asset.body);
+    const bool endless = asset.endless;
+    if (asset.trickleMs > 0) {
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket, rest, endless] {
+            if (!rest->isEmpty()) {
+                socket->write(rest->left(1));
+                rest->remove(0, 1);
+            } else if (endless) {
+                socket->write("#");
+            } else {
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(asset.trickleMs);
+        return;
+    }
+    socket->write(*rest);
+    // Only a little is queued at a time: the server's memory stays small too.
+    const QByteArray filler(64 * 1024, '#');
+    auto pump = [socket, filler] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * filler.size())
+            socket->write(filler);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }
 
 } // namespace burbtest
