@@ -2,6 +2,7 @@
 
 #include "model/TextTrim.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 
 #include <csignal>
 #include <set>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -89,11 +91,11 @@ QString unrunnable(const QString &executable)
 {
     const QFileInfo file(executable);
     if (!file.exists())
-        return QStringLiteral("файл не найден");
+        return QCoreApplication::translate("ProcessRunner", "файл не найден");
     if (file.isDir())
-        return QStringLiteral("это папка, а не программа");
+        return QCoreApplication::translate("ProcessRunner", "это папка, а не программа");
     if (!file.isExecutable())
-        return QStringLiteral("нет прав на запуск");
+        return QCoreApplication::translate("ProcessRunner", "нет прав на запуск");
     return {};
 }
 
@@ -106,8 +108,9 @@ QString launchFailure(const QString &executable, const QString &platformText)
     // It exists and may be run, so what is missing is what runs it: the
     // program named in its first line (python3 for yt-dlp).
     if (platformText.contains(QLatin1String("No such file")))
-        return QStringLiteral("не найдена программа, которая его запускает (первая строка файла)");
-    return platformText.isEmpty() ? QStringLiteral("причина неизвестна") : platformText;
+        return QCoreApplication::translate(
+            "ProcessRunner", "не найдена программа, которая его запускает (первая строка файла)");
+    return platformText.isEmpty() ? QCoreApplication::translate("ProcessRunner", "причина неизвестна") : platformText;
 }
 
 // Ends the whole group; falls back to the child alone should it have no group.
@@ -293,8 +296,14 @@ qint64 ProcessRunner::processId() const
 
 void ProcessRunner::endAll()
 {
-    // Copies: finishing a run takes it out of the set.
+    // Held here, and deaf from now on: a child that ends during the waits
+    // below must neither call a handler nor free its run under this loop.
+    std::vector<std::shared_ptr<Run>> held;
     const std::set<Run *> runs = liveRuns();
+    for (Run *run : runs) {
+        held.push_back(run->self);
+        run->process->disconnect();
+    }
     // A child already interrupted by a stop gets a moment to end in order
     // (yt-dlp writes down where it was) before the termination request.
     QDeadlineTimer grace(quitGraceMs);
@@ -306,7 +315,6 @@ void ProcessRunner::endAll()
         signalChild(run->pid, SIGTERM);
     for (Run *run : runs) {
         QProcess *process = run->process.get();
-        process->disconnect();
         if (!process->waitForFinished(quitWaitMs)) {
             signalChild(run->pid, SIGKILL);
             process->waitForFinished(quitWaitMs);

@@ -118,6 +118,7 @@ private slots:
     void stopEscalatesToTerminate();
     void stopEscalatesToKill();
     void endAllEndsEveryGroupAndReleasesRuns();
+    void endAllWhileAStoppedChildEndsInOrder();
     void stopAfterExitOnlySetsFlag();
     void startResetsCancelled();
     void failedStart_data();
@@ -382,6 +383,26 @@ void TestProcessRunner::endAllEndsEveryGroupAndReleasesRuns()
     QTest::qWait(100);
     QCOMPARE(first->finishes, 0);
     QCOMPARE(second->finishes, 0);
+}
+
+// The quit's usual case: the download was just stopped, and its child ends
+// in order during the quit's grace wait. Its run must not be freed under
+// the quit, nor its handler called.
+void TestProcessRunner::endAllWhileAStoppedChildEndsInOrder()
+{
+    const QString orderly = writeScript(
+        QStringLiteral("orderly.sh"), "trap 'sleep 0.3; exit 1' INT\necho ready\nwhile :; do sleep 0.05; done");
+    auto capture = std::make_shared<Capture>();
+    {
+        ProcessRunner dropped; // as a session's runner, gone with its controller
+        QVERIFY(startCapturing(dropped, orderly, {}, capture).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(capture->lines.size(), 1, 15000);
+        dropped.stop();
+    }
+    ProcessRunner::endAll();
+    QCOMPARE(ProcessRunner::liveCount(), 0);
+    QTest::qWait(100);
+    QCOMPARE(capture->finishes, 0);
 }
 
 void TestProcessRunner::stopAfterExitOnlySetsFlag()
