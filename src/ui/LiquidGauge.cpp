@@ -24,7 +24,7 @@ QColor rgb(double r, double g, double b)
 
 QString accessibleLabel(double progress)
 {
-    return QStringLiteral("Загружено %1 процентов").arg(BurbTheme::percent(progress));
+    return LiquidGauge::tr("Загружено %1 процентов").arg(BurbTheme::percent(progress));
 }
 } // namespace
 
@@ -96,34 +96,36 @@ void LiquidGauge::prepare()
     const QSize size = this->size();
     m_preparedFor = size;
     m_preparedRatio = devicePixelRatioF();
+    m_preparedBackdrop = backdrop();
     const qreal ratio = m_preparedRatio;
     const double w = size.width(), h = size.height();
     // Device pixels, so that the gauge stays sharp on dense screens.
-    const auto image = [&](QSize logical) {
-        QImage img(logical * ratio, QImage::Format_ARGB32_Premultiplied);
+    const auto image = [&](QSize logical, QImage::Format format) {
+        QImage img(logical * ratio, format);
         img.setDevicePixelRatio(ratio);
         img.fill(Qt::transparent);
         return img;
     };
 
-    m_container = image(size);
+    // Opaque: a frame is the container copied, then drawn on, then put on
+    // screen in one plain copy.
+    m_container = image(size, QImage::Format_RGB32);
     {
         QPainter p(&m_container);
         p.fillRect(QRectF(0, 0, w, h),
             verticalGradient(h, rgb(0.10, 0.32, 0.15), rgb(0.14, 0.42, 0.19), rgb(0.09, 0.28, 0.14)));
     }
-    m_mask = image(size);
+    // What lies over every frame and never moves: the card's colour outside
+    // the rounded corners and the border, in one layer.
+    m_overlay = image(size, QImage::Format_ARGB32_Premultiplied);
     {
-        QPainter p(&m_mask);
+        QPainter p(&m_overlay);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(0, 0, w, h), cornerRadius, cornerRadius);
-    }
-    m_border = image(size);
-    {
-        QPainter p(&m_border);
-        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(QRectF(0, 0, w, h));
+        outside.addRoundedRect(QRectF(0, 0, w, h), cornerRadius, cornerRadius);
+        p.fillPath(outside, m_preparedBackdrop);
         p.setPen(QPen(BurbTheme::edge(), 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(0.6, 0.6, w - 1.2, h - 1.2), cornerRadius - 0.6, cornerRadius - 0.6);
@@ -131,7 +133,7 @@ void LiquidGauge::prepare()
     for (int i = 0; i < 4; ++i) {
         const double r = 4.6 + 0.75 * i;
         const int side = int(std::ceil(2 * r)) + 2 * spriteMargin;
-        QImage sprite = image(QSize(side, side));
+        QImage sprite = image(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
         QPainter p(&sprite);
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF c(side / 2.0, side / 2.0);
@@ -143,23 +145,29 @@ void LiquidGauge::prepare()
         p.drawEllipse(c, r, r);
         m_bubbles[i] = sprite;
     }
-    m_frame = image(size);
+    m_frame = image(size, QImage::Format_RGB32);
+}
+
+QColor LiquidGauge::backdrop() const
+{
+    return m_backdrop.isValid() ? m_backdrop : BurbTheme::surface();
 }
 
 void LiquidGauge::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (m_preparedFor != size() || m_preparedRatio != devicePixelRatioF())
+    if (m_preparedFor != size() || m_preparedRatio != devicePixelRatioF() || m_preparedBackdrop != backdrop())
         prepare();
     const double w = width();
     const double h = height();
+    const qreal ratio = m_preparedRatio;
     // The reference-date clock is large; only its fractional motion matters,
     // so keep the sines precise by folding it into a long period first.
     const double t = std::fmod(m_clock(), 86400.0 * 64);
 
-    // Compose the frame off screen: container, liquid, bubbles, then cut to
-    // the rounded shape.
+    // Compose the frame off screen: container, liquid, bubbles, then what
+    // lies over them.
     std::memcpy(m_frame.bits(), m_container.constBits(), size_t(m_frame.sizeInBytes()));
     {
         QPainter f(&m_frame);
@@ -179,23 +187,22 @@ void LiquidGauge::paintEvent(QPaintEvent *)
             liquid.closeSubpath();
             f.fillPath(liquid, verticalGradient(h, rgb(0.24, 0.62, 0.16), BurbTheme::green(), rgb(0.31, 0.75, 0.22)));
         }
-        f.setRenderHint(QPainter::SmoothPixmapTransform);
         for (int k = 0; k < bubbleCount; ++k) {
             const Bubble b = bubble(k, w, h, t);
             const QImage &sprite = m_bubbles[k % 4];
-            const double half = sprite.width() / sprite.devicePixelRatio() / 2.0;
+            const double half = sprite.width() / ratio / 2.0;
             if (b.centre.x() + half < 0 || b.centre.x() - half > w)
                 continue; // wholly outside
-            f.drawImage(QPointF(b.centre.x() - half, b.centre.y() - half), sprite);
+            // Whole device pixels: a plain blend, no resampling.
+            const QPointF at(
+                std::round((b.centre.x() - half) * ratio) / ratio, std::round((b.centre.y() - half) * ratio) / ratio);
+            f.drawImage(at, sprite);
         }
-        f.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        f.drawImage(0, 0, m_mask);
+        f.drawImage(0, 0, m_overlay);
     }
 
     QPainter p(this);
-    p.fillRect(rect(), m_backdrop.isValid() ? m_backdrop : BurbTheme::surface());
     p.drawImage(0, 0, m_frame);
-    p.drawImage(0, 0, m_border);
 }
 
 void LiquidGauge::showEvent(QShowEvent *event)

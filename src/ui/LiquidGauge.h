@@ -47,16 +47,18 @@ protected:
 
 private:
     void prepare();
+    QColor backdrop() const;
 
     double m_progress = 0.0;
     QColor m_backdrop;
-    // Drawn once per size: the empty container, the rounded mask, the
-    // border, and one bubble per radius; each frame only composes them.
+    // Drawn once per size and backdrop: the empty container, what lies over
+    // it (corners and border), and one bubble per radius; each frame only
+    // composes them, and reaches the screen in one opaque copy.
     QSize m_preparedFor;
     qreal m_preparedRatio = 0;
+    QColor m_preparedBackdrop;
     QImage m_container;
-    QImage m_mask;
-    QImage m_border;
+    QImage m_overlay;
     QImage m_frame;
     QImage m_bubbles[4];
     std::function<double()> m_clock;
