@@ -62,7 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The platform plugins, the muxer and the signature checker of the yt-dlp
 # update are loaded or run, never linked, so no library scan finds them.
-set(burb_deb_depends "qt6-qpa-plugins, ffmpeg, gpgv")
+# Qt's Russian dialogs come from qt6-translations-l10n.
+set(burb_deb_depends "qt6-qpa-plugins, qt6-translations-l10n, ffmpeg, gpgv")
 find_program(BURB_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(BURB_DPKG_SHLIBDEPS)
   # Exact library packages and versions, read from the executable itself.
@@ -72,7 +73,8 @@ else()
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), libqt6multimedia6 (>= 6.4), libqt6svg6 (>= 6.4), libqt6dbus6 (>= 6.4), ")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${burb_deb_depends})
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS yt-dlp)
+# Without the Wayland plugin a Wayland-only session cannot show the window.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "yt-dlp, qt6-wayland")
 # Keep build trees, the tools folder and Git out of a source package.
 set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build/" "/[.]tools/")
 include(CPack)

@@ -9,14 +9,17 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 
 #include <unistd.h>
 
 namespace burb {
 
 namespace {
-const QByteArray activateMessage = QByteArrayLiteral("activate\n");
-}
+// One line: "activate", or "activate " and a percent-encoded link.
+const QByteArray activateWord = QByteArrayLiteral("activate");
+constexpr qsizetype maxMessage = 16 * 1024;
+} // namespace
 
 BurbSingleInstance::BurbSingleInstance(const QString &lockFolder, const QString &serverName, QObject *parent)
     : QObject(parent), m_serverName(serverName)
@@ -107,9 +110,18 @@ bool BurbSingleInstance::acquire()
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(activateMessage.trimmed()))
-                    emit activationRequested();
+                // The line may come in pieces; a peer that never ends it is dropped.
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() > maxMessage)
+                        socket->abort();
+                    return;
+                }
+                const QByteArray line = socket->readLine(maxMessage).trimmed();
                 socket->disconnectFromServer();
+                if (line == activateWord)
+                    emit activationRequested({});
+                else if (line.startsWith(activateWord + ' '))
+                    emit activationRequested(QUrl::fromPercentEncoding(line.mid(activateWord.size() + 1)));
             });
         }
     });
@@ -117,15 +129,19 @@ bool BurbSingleInstance::acquire()
     return true;
 }
 
-bool BurbSingleInstance::handOver(int timeoutMs)
+bool BurbSingleInstance::handOver(const QString &link, int timeoutMs)
 {
+    QByteArray message = activateWord;
+    if (!link.isEmpty())
+        message += ' ' + QUrl::toPercentEncoding(link);
+    message += '\n';
     // The first copy may still be starting; try until the deadline.
     QDeadlineTimer deadline(timeoutMs);
     do {
         QLocalSocket socket;
         socket.connectToServer(m_serverName);
         if (socket.waitForConnected(200)) {
-            socket.write(activateMessage);
+            socket.write(message);
             const bool written = socket.waitForBytesWritten(500);
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)

@@ -23,9 +23,9 @@ public:
     bool acquire();
     // A lock backs this copy being the first (false when none could be made).
     bool proven() const { return m_proven; }
-    // For a later copy: tells the first one to come forward. True when the
-    // message was delivered.
-    bool handOver(int timeoutMs = 2000);
+    // For a later copy: tells the first one to come forward, with a link for
+    // its field when one is given. True when the message was delivered.
+    bool handOver(const QString &link = {}, int timeoutMs = 2000);
 
     // "burblet-<uid>-<hash of the lock folder>": one per user and state folder.
     static QString serverNameFor(const QString &lockFolder);
@@ -35,8 +35,9 @@ public:
     static QStringList fallbackFolders();
 
 signals:
-    // Another start asked this copy to show its window.
-    void activationRequested();
+    // Another start asked this copy to show its window (and take `link`,
+    // when it is not empty).
+    void activationRequested(const QString &link);
 
 private:
     QString m_serverName;

@@ -97,10 +97,11 @@ BurbWindow::~BurbWindow() = default;
 
 QString BurbWindow::versionBadgeText()
 {
+    // The one version, the build's own (the footer and --version show it too).
 #if defined(Q_OS_MACOS)
-    return QStringLiteral("v1.0.1 · macOS");
+    return QStringLiteral("v" BURB_VERSION " · macOS");
 #else
-    return QStringLiteral("v1.0.1 · Linux");
+    return QStringLiteral("v" BURB_VERSION " · Linux");
 #endif
 }
 
@@ -114,7 +115,7 @@ QWidget *BurbWindow::buildHeader()
 
     m_iconView = new BurbIconView(m_options.iconPath, header);
     m_iconView->setObjectName(QStringLiteral("burbIcon"));
-    m_iconView->setAccessibleName(QStringLiteral("Лягушка Burblet"));
+    m_iconView->setAccessibleName(tr("Лягушка Burblet"));
     row->addWidget(m_iconView);
 
     auto *titles = new QVBoxLayout;
@@ -133,8 +134,8 @@ QWidget *BurbWindow::buildHeader()
     nameRow->addWidget(maravel, 0, Qt::AlignBottom);
     nameRow->addStretch(1);
     titles->addLayout(nameRow);
-    auto *tagline = makeLabel(QStringLiteral("Максимальное качество. Неубиваемая дозагрузка. И пузырьки."),
-        BurbTheme::font(13), BurbTheme::soft(), header);
+    auto *tagline = makeLabel(tr("Максимальное качество. Неубиваемая дозагрузка. И пузырьки."), BurbTheme::font(13),
+        BurbTheme::soft(), header);
     tagline->setObjectName(QStringLiteral("tagline"));
     titles->addWidget(tagline);
     row->addLayout(titles);

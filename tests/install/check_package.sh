@@ -42,10 +42,12 @@ if command -v dpkg-deb >/dev/null && command -v dpkg >/dev/null; then
   names() { tr ',|' '\n' | sed -E 's/\(.*\)//; s/:any//; s/^ +//; s/ +$//' | sed '/^$/d'; }
   depends="$(field Depends | names)"
   for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 libqt6svg6 libqt6dbus6 \
-                qt6-qpa-plugins ffmpeg gpgv; do
+                qt6-qpa-plugins qt6-translations-l10n ffmpeg gpgv; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
   done
-  field Recommends | names | grep -qx yt-dlp || fail "Recommends lacks yt-dlp: $(field Recommends)"
+  for wanted in yt-dlp qt6-wayland; do
+    field Recommends | names | grep -qx "$wanted" || fail "Recommends lacks $wanted: $(field Recommends)"
+  done
 
   dpkg -x "$deb" "$root"
 else
@@ -92,6 +94,11 @@ entry() { grep -m1 "^$1=" "$desktop" | cut -d= -f2-; }
 [ "$(entry Name)" = Burblet ] || fail "desktop Name is '$(entry Name)'"
 [ "$(entry Terminal)" = false ] || fail "desktop Terminal is '$(entry Terminal)'"
 exec_name="$(entry Exec | cut -d' ' -f1)"
+# "Open with" and a link dropped on the launcher hand the app a URL.
+[ "$(entry Exec | cut -d' ' -f2-)" = "%u" ] || fail "desktop Exec '$(entry Exec)' takes no %u"
+# One main category, so menus list it once.
+main_categories="$(entry Categories | tr ';' '\n' | grep -cxE 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility' || true)"
+[ "$main_categories" = 1 ] || fail "desktop Categories '$(entry Categories)' name $main_categories main categories"
 [ -x "$usr/bin/$exec_name" ] || fail "desktop Exec '$exec_name' is not in usr/bin"
 icon_name="$(entry Icon)"
 [ -f "$hicolor/48x48/apps/$icon_name.png" ] || fail "desktop Icon '$icon_name' has no 48 px icon"

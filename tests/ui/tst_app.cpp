@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -30,11 +31,12 @@ class TestApp : public QObject {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             return env;
         }
-        void start(QProcess &process, QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel) const
+        void start(QProcess &process, QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel,
+            const QStringList &arguments = {}) const
         {
             process.setProcessEnvironment(environment());
             process.setProcessChannelMode(mode);
-            process.start(binary(), {});
+            process.start(binary(), arguments);
         }
         static QString binary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/burblet"); }
     };
@@ -67,6 +69,83 @@ private slots:
         QVERIFY(second.handOver());
         QVERIFY(activated.wait(5000));
         QVERIFY(!BurbSingleInstance::fallbackFolders().isEmpty());
+    }
+
+    // --help, --version and a bad argument answer on the terminal, with no
+    // display to open a window on and no copy to hand over to.
+    void commandLineAnswersWithoutAWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--version"
+                              << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "Burblet " BURB_VERSION << "";
+        QTest::newRow("unknown option") << QStringList{"--frog"} << 2 << ""
+                                        << "burblet: ";
+        QTest::newRow("not a link") << QStringList{"frog"} << 2 << ""
+                                    << "burblet: ";
+    }
+    void commandLineAnswersWithoutAWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        Run run;
+        QProcess process;
+        QProcessEnvironment env = run.environment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(env);
+        process.start(Run::binary(), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), code);
+        const QString stdoutText = QString::fromUtf8(process.readAllStandardOutput());
+        const QString stderrText = QString::fromUtf8(process.readAllStandardError());
+        if (!out.isEmpty())
+            QVERIFY2(stdoutText.contains(out), qPrintable(stdoutText));
+        if (!err.isEmpty()) {
+            QVERIFY2(stderrText.startsWith(err), qPrintable(stderrText));
+            QCOMPARE(stderrText.count(QLatin1Char('\n')), 1); // one line
+        }
+        // Nothing was started: no state folder, no lock.
+        QVERIFY(!QFileInfo::exists(run.stateFolder()));
+    }
+
+    // `burblet URL` while a copy runs: the link reaches the open window,
+    // which analyses it, and the second start leaves.
+    void linkGoesToTheRunningCopy()
+    {
+        Run run;
+        const QString bin = run.home.filePath(QStringLiteral(".local/bin"));
+        QVERIFY(QDir().mkpath(bin));
+        const QString calls = run.home.filePath(QStringLiteral("calls.txt"));
+        QFile ytDlp(bin + QStringLiteral("/yt-dlp"));
+        QVERIFY(ytDlp.open(QIODevice::WriteOnly));
+        ytDlp.write("#!/bin/sh\necho \"$@\" >> \"$HOME/calls.txt\"\n"
+                    "[ \"$1\" = --version ] && echo 2026.08.19\nexit 0\n");
+        ytDlp.close();
+        QVERIFY(ytDlp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        QProcess first;
+        run.start(first);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run.stateFolder() + QStringLiteral("/burblet.lock")), 30000);
+        const QString link = QStringLiteral("https://youtu.be/jNQXAC9IVRw");
+        QProcess second;
+        run.start(second, QProcess::ForwardedErrorChannel, {link});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        const auto analysed = [&] {
+            QFile file(calls);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains(link.toUtf8());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(analysed(), 30000);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
     }
 
     void serverNameIsPerUserAndFolder()

@@ -57,8 +57,9 @@ private slots:
         QCOMPARE(s.window->minimumSize(), QSize(860, 710));
         QCOMPARE(s.window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         QCOMPARE(s.window->windowTitle(), QStringLiteral("Burblet"));
-        QCOMPARE(shownText(s.window.get(), "versionBadge"), QStringLiteral("v1.0.1 · Linux"));
-        QCOMPARE(shownText(s.window.get(), "productName"), QStringLiteral("Burblet Maravel • 1.0.2"));
+        // One version everywhere, the build's.
+        QCOMPARE(shownText(s.window.get(), "versionBadge"), QStringLiteral("v" BURB_VERSION " · Linux"));
+        QCOMPARE(shownText(s.window.get(), "productName"), QStringLiteral("Burblet Maravel • " BURB_VERSION));
     }
 
     void columnStaysCentredAndFooterSpans()
