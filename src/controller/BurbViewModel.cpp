@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "controller/YtDlpCommand.h"
 #include "tools/ChildGroupRecord.h"
 #include "model/ReferenceDate.h"
 #include "model/StateStore.h"
@@ -47,7 +48,7 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
       m_session(m_store,
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
               m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder)}),
-      m_notice(QStringLiteral("Готов к работе"))
+      m_notice(tr("Готов к работе"))
 {
     Q_ASSERT(m_deps.scheduler);
     // A download's helpers (ffmpeg merging, say) that outlived a killed app
@@ -115,11 +116,13 @@ void BurbViewModel::recoverInterrupted()
         m_startupResumeID.reset();
     }
     if (m_startupResumeID)
-        m_notice = QStringLiteral("Найдено прерванное скачивание");
+        m_notice = tr("Найдено прерванное скачивание");
 }
 
 void BurbViewModel::begin()
 {
+    if (!m_begun)
+        checkTools();
     m_begun = true;
     if (!m_startupResumeID)
         return; // none, or the list is still being read and begins then
@@ -312,6 +315,19 @@ void BurbViewModel::announceDerived()
         emit canStartOverChanged();
 }
 
+// Once at start, before any link: a missing, outdated or stale yt-dlp is
+// told at once, not at the first analysis. The version is asked in the
+// background (or remembered from an earlier start).
+void BurbViewModel::checkTools()
+{
+    const ToolPaths::Context context = ToolPaths::Context::from(m_deps.toolContext);
+    const auto ytdlp = ToolPaths::find(QStringLiteral("yt-dlp"), context);
+    m_ytDlpAbsentAtStart = !ytdlp;
+    if (ytdlp)
+        m_versions.probe(*ytdlp, YtDlpCommand::environment(ToolPaths::environment(context)));
+    updateYtDlpNotice();
+}
+
 void BurbViewModel::updateYtDlpNotice()
 {
     const ToolPaths::Context context = ToolPaths::Context::from(m_deps.toolContext);
@@ -323,7 +339,9 @@ void BurbViewModel::updateYtDlpNotice()
     QString text;
     YtDlpProblem problem = YtDlpProblem::none;
     if (!ytdlp) {
-        problem = m_analyser.ytDlpMissing() ? YtDlpProblem::missing : YtDlpProblem::none;
+        problem = m_analyser.ytDlpMissing() || m_ytDlpAbsentAtStart ? YtDlpProblem::missing : YtDlpProblem::none;
+        if (problem == YtDlpProblem::missing)
+            text = tr("yt-dlp не найден");
     } else if (version && version->outdated()) {
         problem = YtDlpProblem::outdated;
         text = version->outdatedText();

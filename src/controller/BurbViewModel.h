@@ -156,6 +156,7 @@ private:
     void announceNotice();
     void announceDerived();
     void kwa(qint64 repetitions);
+    void checkTools();
     void updateYtDlpNotice();
 
     BurbDependencies m_deps;
@@ -172,6 +173,7 @@ private:
     qint64 m_kwaRepetitions = 1;
     std::optional<QUuid> m_startupResumeID;
     bool m_begun = false;
+    bool m_ytDlpAbsentAtStart = false;
 
     // The published values as last announced.
     QString m_announcedNotice;

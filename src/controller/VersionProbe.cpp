@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QTimer>
 
 #include "controller/PostedRun.h"
 
@@ -15,6 +16,7 @@ namespace {
 // Far above a few remembered files; a larger file is no memory of ours.
 constexpr qint64 maxMemoryBytes = 64 * 1024;
 constexpr int maxRemembered = 8;
+constexpr int answerLimitMs = 20000;
 } // namespace
 
 VersionProbe::VersionProbe(QString memoryPath, QObject *parent) : QObject(parent), m_memoryPath(std::move(memoryPath))
@@ -119,7 +121,15 @@ void VersionProbe::probe(const QString &path, const QProcessEnvironment &environ
         entry.status = Status::unreadable;
         entry.runner.reset();
         emit probed(path);
+        return;
     }
+    // An analysis waits for the answer: one that never comes must not hold
+    // it for ever (the file then counts as unreadable).
+    QTimer::singleShot(answerLimitMs, this, [this, path, mine] {
+        const auto it = m_entries.constFind(path);
+        if (it != m_entries.cend() && it->runner.get() == mine)
+            it->runner->stop(0);
+    });
 }
 
 } // namespace burb

@@ -19,7 +19,7 @@ namespace burb {
 BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, parent), m_model(model)
 {
     setObjectName(QStringLiteral("urlCard"));
-    stack()->addWidget(makeCardTitle(QStringLiteral("Ссылка на видео"), QStringLiteral("link"), this));
+    stack()->addWidget(makeCardTitle(tr("Ссылка на видео"), QStringLiteral("link"), this));
 
     auto *input = new BurbPanel(11, BurbTheme::inset(), this);
     auto *inputRow = new QHBoxLayout(input);
@@ -32,7 +32,7 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_field->setFrame(false);
     m_field->setFont(BurbTheme::mono(14));
     m_field->setPlaceholderText(QStringLiteral("https://www.youtube.com/watch?v=…"));
-    m_field->setAccessibleName(QStringLiteral("Ссылка на видео"));
+    m_field->setAccessibleName(tr("Ссылка на видео"));
     // Frameless, it draws no panel of its own: the input row shows through.
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Text, Qt::white);
@@ -41,8 +41,7 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_field->setText(model->url());
     inputRow->addWidget(m_field, 1);
 
-    m_clear = new BurbSymbolButton(
-        QStringLiteral("xmark.circle.fill"), BurbTheme::soft(), 16, QStringLiteral("Очистить"), input);
+    m_clear = new BurbSymbolButton(QStringLiteral("xmark.circle.fill"), BurbTheme::soft(), 16, tr("Очистить"), input);
     m_clear->setObjectName(QStringLiteral("clearButton"));
     inputRow->addWidget(m_clear);
     stack()->addWidget(input);
@@ -54,7 +53,7 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     statusRow->setSpacing(7);
     m_spinner = new BurbSpinner(BurbTheme::green(), 14, status);
     m_spinner->setObjectName(QStringLiteral("analysisSpinner"));
-    m_spinner->setAccessibleName(QStringLiteral("Анализ"));
+    m_spinner->setAccessibleName(tr("Анализ"));
     m_statusSymbol = new BurbSymbol(QStringLiteral("info.circle"), BurbTheme::soft(), 14, status);
     m_statusSymbol->setObjectName(QStringLiteral("statusSymbol"));
     m_message = new BurbText(BurbTheme::font(12), BurbTheme::soft(), 1, Qt::ElideRight, status);
@@ -77,10 +76,10 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_toolNotice->setSelectable(true);
     m_toolNotice->setTipIsText(true);
     m_install = new BurbButton(
-        BurbButton::Kind::outline, QStringLiteral("Обновить yt-dlp"), QStringLiteral("arrow.down.circle"), m_toolRow);
+        BurbButton::Kind::outline, tr("Обновить yt-dlp"), QStringLiteral("arrow.down.circle"), m_toolRow);
     m_install->setObjectName(QStringLiteral("installYtDlpButton"));
-    m_cancelInstall = new BurbButton(
-        BurbButton::Kind::outline, QStringLiteral("Отменить"), QStringLiteral("xmark.circle.fill"), m_toolRow);
+    m_cancelInstall
+        = new BurbButton(BurbButton::Kind::outline, tr("Отменить"), QStringLiteral("xmark.circle.fill"), m_toolRow);
     m_cancelInstall->setObjectName(QStringLiteral("cancelYtDlpInstallButton"));
     toolRow->addWidget(m_toolNotice, 1);
     toolRow->addWidget(m_install);
@@ -145,19 +144,21 @@ void BurbUrlCard::syncStatus()
         m_statusSymbol->setSymbol(QStringLiteral("checkmark.circle.fill"), BurbTheme::green());
     else
         m_statusSymbol->setSymbol(QStringLiteral("info.circle"), BurbTheme::soft());
-    m_statusSymbol->setAccessibleName(m_model->video() ? QStringLiteral("Ролик найден") : QStringLiteral("Сведения"));
+    m_statusSymbol->setAccessibleName(m_model->video() ? tr("Ролик найден") : tr("Сведения"));
     m_message->setFullText(m_model->analysisMessage());
     const QString &notice = m_model->ytDlpNotice();
     const bool showNotice = !notice.isEmpty() && notice != m_model->analysisMessage();
     const bool missing = m_model->ytDlpProblem() == BurbViewModel::YtDlpProblem::missing;
     const bool offer = m_model->ytDlpProblem() != BurbViewModel::YtDlpProblem::none && !m_installer;
+    const QString installTitle = missing ? tr("Установить yt-dlp") : tr("Обновить yt-dlp");
     if (!m_installText.isEmpty())
         m_toolNotice->setFullText(m_installText);
     else if (showNotice)
-        m_toolNotice->setFullText(notice + QStringLiteral(" — обнови его (см. README)"));
+        // It points at the button beside it, which mends it.
+        m_toolNotice->setFullText(tr("%1 — нажми «%2»").arg(notice, installTitle));
     else
         m_toolNotice->setFullText(QString());
-    m_install->setTitle(missing ? QStringLiteral("Установить yt-dlp") : QStringLiteral("Обновить yt-dlp"));
+    m_install->setTitle(installTitle);
     m_install->setVisible(offer);
     m_cancelInstall->setVisible(m_installer != nullptr);
     m_toolRow->setVisible(offer || showNotice || !m_installText.isEmpty());
@@ -170,9 +171,9 @@ void BurbUrlCard::runInstaller()
     m_installer = m_installerFactory(this);
     if (!m_installer)
         return;
-    static const QString loading = QStringLiteral("Загружаю yt-dlp…");
+    const QString loading = tr("Загружаю yt-dlp…");
     m_installText = loading;
-    connect(m_installer, &YtDlpInstaller::progress, this, [this](qint64 received, qint64 total) {
+    connect(m_installer, &YtDlpInstaller::progress, this, [this, loading](qint64 received, qint64 total) {
         m_installText = total > 0 ? loading + QStringLiteral(" %1%").arg(received * 100 / total) : loading;
         syncStatus();
     });

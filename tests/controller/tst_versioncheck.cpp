@@ -34,6 +34,8 @@ private slots:
     void outdatedYtDlpIsNotAskedToAnalyse();
     void outdatedYtDlpPausesTheLaunch();
     void checkedOncePerFile();
+    void toldAtStart_data();
+    void toldAtStart();
     void rememberedBetweenStarts_data();
     void rememberedBetweenStarts();
     void notice_data();
@@ -90,6 +92,43 @@ void TestVersionCheck::checkedOncePerFile()
     QVERIFY(analyse(rig, "https://youtu.be/frog4", videoJson("frog4")));
     QCOMPARE(versionChecks(rig.tools), 2);
     QCOMPARE(vm.video()->id, QStringLiteral("frog4"));
+}
+
+void TestVersionCheck::toldAtStart_data()
+{
+    QTest::addColumn<QString>("version"); // empty: no yt-dlp at all
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<QString>("noticeStart");
+    // The rig's clock stands at 2026-05-09.
+    QTest::newRow("missing") << "" << int(BurbViewModel::YtDlpProblem::missing) << "yt-dlp не найден";
+    QTest::newRow("outdated") << "2023.03.04" << int(BurbViewModel::YtDlpProblem::outdated) << "yt-dlp устарел";
+    QTest::newRow("stale") << "2025.12.01" << int(BurbViewModel::YtDlpProblem::stale) << "yt-dlp давно не обновлялся";
+    QTest::newRow("fresh") << "2026.04.01" << int(BurbViewModel::YtDlpProblem::none) << "";
+}
+
+// The window's first show checks yt-dlp once: what is wrong with it shows
+// before any link is typed.
+void TestVersionCheck::toldAtStart()
+{
+    QFETCH(QString, version);
+    QFETCH(int, problem);
+    QFETCH(QString, noticeStart);
+    ControllerRig rig;
+    if (!version.isEmpty())
+        countVersionChecks(rig.tools, version);
+    BurbViewModel &vm = rig.make();
+    QCOMPARE(vm.ytDlpProblem(), BurbViewModel::YtDlpProblem::none); // nothing known before the start
+    vm.begin();
+    QTRY_COMPARE(int(vm.ytDlpProblem()), problem);
+    if (noticeStart.isEmpty()) {
+        QTest::qWait(200);
+        QCOMPARE(vm.ytDlpNotice(), QString());
+    } else {
+        QVERIFY2(vm.ytDlpNotice().startsWith(noticeStart), qPrintable(vm.ytDlpNotice()));
+    }
+    QCOMPARE(versionChecks(rig.tools), version.isEmpty() ? 0 : 1);
+    QCOMPARE(rig.tools.calls(), 0); // no analysis ran
+    QVERIFY(vm.url().isEmpty());
 }
 
 void TestVersionCheck::rememberedBetweenStarts_data()

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include "model/StateStore.h"
+#include "tools/ProcessRunner.h"
 
 namespace burbtest {
 
@@ -176,6 +177,12 @@ burb::BurbDependencies ControllerRig::dependencies()
     deps.versionMemoryPath = versionMemoryPath;
     deps.stateFileThreading = stateFileThreading;
     return deps;
+}
+
+ControllerRig::~ControllerRig()
+{
+    m_vm.reset();
+    burb::ProcessRunner::endAll();
 }
 
 burb::BurbViewModel &ControllerRig::make()

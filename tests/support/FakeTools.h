@@ -82,6 +82,8 @@ private:
 class ControllerRig {
 public:
     ControllerRig();
+    // Ends what the controller left running, as the app does at quit.
+    ~ControllerRig();
 
     QString statePath() const { return m_state.path() + QStringLiteral("/BurbletMaravel/state.json"); }
     QString defaultFolder() const { return m_state.path() + QStringLiteral("/Downloads"); }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "tools/ProcessRunner.h"
 #include "ui/BurbButton.h"
 #include "ui/BurbText.h"
 #include "ui/BurbTheme.h"
@@ -98,7 +99,13 @@ private slots:
         QVERIFY(m_key->valid());
     }
 
-    void cleanupTestCase() { m_key.reset(); }
+    void cleanupTestCase()
+    {
+        m_key.reset();
+        // As the app does at quit: a child still starting or ending (a
+        // version check, a cancelled step) is ended and its run released.
+        ProcessRunner::endAll();
+    }
 
     void noButtonWhileYtDlpIsFine()
     {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTest>
 
+#include "tools/ProcessRunner.h"
 #include "ui/BurbButton.h"
 #include "ui/BurbJobsModel.h"
 #include "ui/BurbJobsSheet.h"
@@ -38,6 +39,9 @@ WindowFixture::~WindowFixture()
     m_jobsTester.reset();
     window.reset();
     model.reset();
+    // As the app does at quit: a child still running (the start's version
+    // check, say) is ended and its run released.
+    burb::ProcessRunner::endAll();
 }
 
 burb::BurbViewModel &WindowFixture::makeModel()
