@@ -65,6 +65,7 @@ struct FakeTools {
         json.close();
         writeExecutable(QDir(bin()).filePath(QStringLiteral("yt-dlp")),
             "#!/bin/sh\n"
+            "[ \"$1\" = --version ] && { echo 2026.12.01; exit 0; }\n"
             "for a in \"$@\"; do\n"
             "  if [ \"$a\" = \"--dump-single-json\" ]; then /bin/cat '"
                 + QFile::encodeName(bin())

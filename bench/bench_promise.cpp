@@ -343,11 +343,102 @@ int network(const QString &burblet, int runs, int outageSeconds)
     const auto &[app, alone] = figures;
     say(QStringLiteral("  burblet: %1 s; yt-dlp alone: %2 s").arg(list(app, 2), list(alone, 2)));
     const double m = median(app);
-    row(QStringLiteral("network return (%1 s outage) to next media byte, s (median of %2)")
+    const double worst = app.empty() ? -1 : *std::max_element(app.begin(), app.end());
+    row(QStringLiteral("network return (%1 s outage) to next media byte, s (median / worst of %2)")
             .arg(outageSeconds)
             .arg(runs),
-        QString::number(m, 'f', 2), QString::number(median(alone), 'f', 2), QStringLiteral("<= 2"),
-        int(app.size()) == runs && m <= 2.0);
+        QStringLiteral("%1 / %2").arg(m, 0, 'f', 2).arg(worst, 0, 'f', 2), QString::number(median(alone), 'f', 2),
+        QStringLiteral("<= 2 every run"), int(app.size()) == runs && worst <= 2.0);
+    return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
+}
+
+// ---- a clean download -----------------------------------------------------------
+
+// CPU seconds the process itself has used (its children not counted); -1
+// when it cannot be read.
+double ownCpuSeconds(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double lastCleanCpu = -1;
+
+// Seconds from the app's start to the job saved as finished with its file.
+double cleanWithBurblet(Scene &scene, const QString &burblet)
+{
+    AppRun &app = scene.burblet(burblet, false);
+    QString error;
+    const qint64 start = nowNs();
+    if (!app.start(&error))
+        return -1;
+    double cpu = -1;
+    if (!pollUntil(
+            [&] {
+                const auto job = scene.saved();
+                if (job && job->state == JobState::finished && QFile::exists(scene.output())) {
+                    cpu = ownCpuSeconds(app.pid());
+                    return true;
+                }
+                return !app.isRunning();
+            },
+            300000)
+        || cpu < 0) {
+        say(QStringLiteral("  burblet did not finish"));
+        return -1;
+    }
+    const double seconds = double(nowNs() - start) / 1e9;
+    lastCleanCpu = cpu;
+    app.sendSignal(SIGTERM);
+    app.waitForExit(15000);
+    return seconds;
+}
+
+double cleanAlone(Scene &scene, const QStringList &arguments)
+{
+    AppRun &run = scene.ytDlp(arguments);
+    QString error;
+    const qint64 start = nowNs();
+    if (!run.start(&error) || !run.waitForExit(300000) || run.exitCode() != 0 || !QFile::exists(scene.output())) {
+        say(QStringLiteral("  yt-dlp alone did not finish: ") + QString(run.stderrText()).right(500));
+        return -1;
+    }
+    return double(nowNs() - start) / 1e9;
+}
+
+int clean(const QString &burblet, int runs)
+{
+    say(QStringLiteral("a clean download at full speed: a job left downloading, the app started to the job "
+                       "saved as finished, against yt-dlp alone with the same command line started to its exit"));
+    std::vector<double> cpu;
+    SideBySide figures;
+    const bool ran = sideBySide(
+        runs,
+        [&](Scene &scene) {
+            const double seconds = cleanWithBurblet(scene, burblet);
+            if (seconds >= 0)
+                cpu.push_back(lastCleanCpu);
+            return seconds;
+        },
+        cleanAlone, 2, QStringLiteral(" s"), figures);
+    if (!ran)
+        return 1;
+    const auto &[app, alone] = figures;
+    const double added = median(app) - median(alone);
+    say(QStringLiteral("  burblet: %1 s; yt-dlp alone: %2 s; burblet's own CPU: %3 s")
+            .arg(list(app, 2), list(alone, 2), list(cpu, 2)));
+    row(QStringLiteral("clean download, start to finished: time added, s (median of %1)").arg(runs),
+        QString::number(added, 'f', 2), QString::number(median(alone), 'f', 2) + QStringLiteral(" (yt-dlp alone)"),
+        QStringLiteral("<= 0.5"), int(app.size()) == runs && added <= 0.5);
+    row(QStringLiteral("clean download: Burblet's own CPU, children excluded, s (median of %1)").arg(runs),
+        QString::number(median(cpu), 'f', 2), QStringLiteral("-"), QStringLiteral("-"), true);
     return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
 }
 
@@ -551,7 +642,7 @@ int flood(qint64 count)
         clock.start();
         const auto started = runner.start(
             self, emitArgs, QProcessEnvironment::systemEnvironment(), [&lines](const QString &) { ++lines; },
-            [&](int, bool) {
+            [&](const burb::ProcessRunner::Exit &) {
                 runnerSeconds = clock.nsecsElapsed() / 1e9;
                 loop.quit();
             });
@@ -865,9 +956,11 @@ int main(int argc, char **argv)
         return restart(args.value(2), number(3, 5));
     if (mode == u"paint")
         return paint(args.value(2), number(3, 7));
+    if (mode == u"clean")
+        return clean(args.value(2), number(3, 5));
     std::fprintf(stderr,
         "usage: burb_bench_promise network <burblet> [runs] [outage seconds] | "
         "resume <burblet> [runs] [plan] | restart <burblet> [runs] | flood [lines] | "
-        "paint <window program> [runs]\n");
+        "paint <window program> [runs] | clean <burblet> [runs]\n");
     return 2;
 }

@@ -181,13 +181,13 @@ int main(int argc, char **argv)
         data.cookiesBrowser = QStringLiteral("firefox");
         const double now = ReferenceDate::now();
         data.jobs << makeJob(QStringLiteral("Как квакают травяные лягушки: полевая запись"),
-            QStringLiteral("a1b2c3d4e5f"), JobState::finished, 1.0, QStringLiteral("Готово! Видео сохранено в папке."),
-            now - 7200, folder);
+            QStringLiteral("a1b2c3d4e5f"), JobState::finished, 1.0,
+            QCoreApplication::translate("StatusText", "Готово! Видео сохранено в папке."), now - 7200, folder);
         data.jobs << makeJob(QStringLiteral("Лягушачий хор на закате — 4K, звуки пруда для сна и работы"),
             QStringLiteral("dQw4w9WgXcQ"), JobState::paused, 0.455,
-            QStringLiteral("Остановлено. Частичные файлы сохранены."), now - 600, folder);
+            QCoreApplication::translate("StatusText", "Остановлено. Частичные файлы сохранены."), now - 600, folder);
         data.jobs << makeJob(QStringLiteral("Пузырьки в аквариуме крупным планом"), QStringLiteral("z9y8x7w6v5u"),
-            JobState::paused, 0.0, QStringLiteral("Ожидает загрузки"), now - 60, folder);
+            JobState::paused, 0.0, QCoreApplication::translate("StatusText", "Ожидает загрузки"), now - 60, folder);
         if (!StateStore::save(data, statePath)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(statePath));
             return 1;
