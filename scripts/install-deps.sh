@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6
   qt6-qpa-plugins libgl-dev qt6-image-formats-plugins qt6-translations-l10n
+  qt6-l10n-tools qt6-tools-dev
   ffmpeg yt-dlp
   gpgv gnupg
   xvfb xauth x11-utils imagemagick desktop-file-utils appstream dbus

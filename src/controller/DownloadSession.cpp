@@ -91,7 +91,7 @@ const DownloadJob *DownloadSession::startable(const QUuid &id)
     if (m_shuttingDown)
         return nullptr;
     if (m_phase != Phase::idle) {
-        emit noticeRequested(QStringLiteral("Сначала останови текущую загрузку"));
+        emit noticeRequested(tr("Сначала останови текущую загрузку"));
         return nullptr;
     }
     const DownloadJob *job = m_store.find(id);
@@ -231,7 +231,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
         job.lastMessage = StatusText::attempt(why.isEmpty() ? StatusText::connecting() : why, job.attempts);
     });
     m_store.persist();
-    emit noticeRequested(QStringLiteral("Скачивание: ") + copy.title);
+    emit noticeRequested(tr("Скачивание: %1").arg(copy.title));
 
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
@@ -306,7 +306,7 @@ void DownloadSession::giveUp(const QUuid &id)
     });
     if (found)
         m_store.persist();
-    emit noticeRequested(QStringLiteral("Загрузка остановлена: файлы повреждены"));
+    emit noticeRequested(tr("Загрузка остановлена: файлы повреждены"));
 }
 
 // The folder's file system cannot hold a file this large (FAT32 stops at
@@ -361,7 +361,7 @@ void DownloadSession::complete(const QUuid &id)
     });
     if (found)
         m_store.persist();
-    emit noticeRequested(QStringLiteral("Загрузка завершена ✓"));
+    emit noticeRequested(tr("Загрузка завершена ✓"));
     emit kwaRequested(3);
     emit completed(id);
 }
@@ -388,7 +388,7 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
         job.lastMessage = message;
     });
     m_store.persist();
-    emit noticeRequested(QStringLiteral("Жду восстановления соединения…"));
+    emit noticeRequested(tr("Жду восстановления соединения…"));
     // The job stays the running one through the pause: nothing else may start.
     setPhase(Phase::waitingForRetry, id);
     cancelRetry();
@@ -557,14 +557,14 @@ void DownloadSession::updateNetworkWatch()
 void DownloadSession::stopped(const QUuid &id)
 {
     rest(id, JobReason::stoppedByUser, StatusText::stopped());
-    emit noticeRequested(QStringLiteral("Загрузка остановлена — можно продолжить"));
+    emit noticeRequested(tr("Загрузка остановлена — можно продолжить"));
 }
 
 void DownloadSession::stopWaiting()
 {
     const QUuid id = *m_runningID;
     rest(id, JobReason::stoppedByUser, StatusText::stoppedWhileWaiting());
-    emit noticeRequested(QStringLiteral("Загрузка приостановлена"));
+    emit noticeRequested(tr("Загрузка приостановлена"));
 }
 
 // ---- output ----------------------------------------------------------------
@@ -617,7 +617,7 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
         return;
     }
     case Kind::error: {
-        const QString message = QStringLiteral("Сбой: ") + StatusText::reasonOrLine(event.failure);
+        const QString message = tr("Сбой: %1").arg(StatusText::reasonOrLine(event.failure));
         m_store.update(id, [&message](DownloadJob &job) { job.lastMessage = message; });
         return;
     }

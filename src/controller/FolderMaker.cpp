@@ -1,5 +1,6 @@
 #include "FolderMaker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,10 +17,12 @@ Result<void> makeFolder(const QString &path)
     while (!existing.exists() && existing.absoluteFilePath() != existing.absolutePath())
         existing = QFileInfo(existing.absolutePath());
     if (existing.exists() && !existing.isDir())
-        return Error::platform(QStringLiteral("«%1» — это файл, а не папка.").arg(existing.absoluteFilePath()));
+        return Error::platform(QCoreApplication::translate("FolderMaker", "«%1» — это файл, а не папка.")
+                                   .arg(existing.absoluteFilePath()));
     if (existing.exists() && !existing.isWritable())
-        return Error::platform(QStringLiteral("нет прав на запись в «%1».").arg(existing.absoluteFilePath()));
-    return Error::platform(QStringLiteral("не удалось создать папку «%1».").arg(path));
+        return Error::platform(
+            QCoreApplication::translate("FolderMaker", "нет прав на запись в «%1».").arg(existing.absoluteFilePath()));
+    return Error::platform(QCoreApplication::translate("FolderMaker", "не удалось создать папку «%1».").arg(path));
 }
 
 } // namespace burb

@@ -243,7 +243,6 @@ bool JobStore::persist()
         m_saveWanted = true;
         return true;
     }
-    const QString prefix = QStringLiteral("Не удаётся сохранить состояние: ");
     if (m_damagedStatePending) {
         if (somethingAt(m_statePath)) {
             const QDateTime now = QDateTime::fromMSecsSinceEpoch(
@@ -251,7 +250,7 @@ bool JobStore::persist()
             m_writer.flush(); // nothing may be written over it before it is moved
             const auto kept = StateStore::keepDamaged(m_statePath, now);
             if (!kept) {
-                setSaveError(prefix + kept.error().description());
+                setSaveError(tr("Не удаётся сохранить состояние: %1").arg(kept.error().description()));
                 return false;
             }
         }
@@ -300,7 +299,7 @@ void JobStore::written(quint64 number, const QString &error)
     if (!known)
         return;
     if (!error.isEmpty()) {
-        setSaveError(QStringLiteral("Не удаётся сохранить состояние: ") + error);
+        setSaveError(tr("Не удаётся сохранить состояние: %1").arg(error));
         return;
     }
     m_changesOnDisk = std::max(m_changesOnDisk, changes);

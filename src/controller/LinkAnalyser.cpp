@@ -14,7 +14,7 @@ constexpr double debounceSeconds = 0.65;
 
 QString invitation()
 {
-    return QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически.");
+    return LinkAnalyser::tr("Вставь ссылку на YouTube — сведения появятся автоматически.");
 }
 } // namespace
 
@@ -58,10 +58,10 @@ void LinkAnalyser::schedule(const QString &url)
         return;
     }
     if (!YouTubeURL::valid(link)) {
-        setMessage(QStringLiteral("Ожидаю правильную ссылку на отдельное видео YouTube…"));
+        setMessage(tr("Ожидаю правильную ссылку на отдельное видео YouTube…"));
         return;
     }
-    setMessage(QStringLiteral("Подготовка анализа…"));
+    setMessage(tr("Подготовка анализа…"));
     // Typing restarts the wait, so one yt-dlp runs per pause in typing, not per keystroke.
     m_debounce = m_in.scheduler->schedule(debounceSeconds, this, [this, link, revision] {
         if (revision == m_revision)
@@ -88,7 +88,7 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     }
     setYtDlpMissing(false);
     setAnalyzing(true);
-    setMessage(QStringLiteral("Читаю сведения о ролике…"));
+    setMessage(tr("Читаю сведения о ролике…"));
     if (m_in.versions) {
         // An old yt-dlp refuses the command line; say so instead of failing.
         const VersionProbe::Status status = m_in.versions->status(*ytdlp);
@@ -117,7 +117,7 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     if (!started) {
         m_runner.reset();
         setAnalyzing(false);
-        setMessage(QStringLiteral("Не удалось запустить yt-dlp: ") + started.error().description());
+        setMessage(tr("Не удалось запустить yt-dlp: %1").arg(started.error().description()));
     }
 }
 
@@ -143,21 +143,21 @@ void LinkAnalyser::finished(const ProcessRunner::Exit &exit, qint64 revision, co
     if (exit.cancelled)
         return;
     if (!exit.launched()) {
-        setMessage(QStringLiteral("Не удалось запустить yt-dlp: ") + exit.launchFailure);
+        setMessage(tr("Не удалось запустить yt-dlp: %1").arg(exit.launchFailure));
         return;
     }
     if (exit.code == 0) {
         auto info = VideoInfo::fromJSON(buffers.json.toUtf8());
         if (info) {
             setVideo(info.value());
-            setMessage(QStringLiteral("Ролик найден — можно скачивать"));
+            setMessage(tr("Ролик найден — можно скачивать"));
             return;
         }
     }
     if (buffers.error)
-        setMessage(QStringLiteral("Анализ не удался: ") + StatusText::reasonOrLine(*buffers.error));
+        setMessage(tr("Анализ не удался: %1").arg(StatusText::reasonOrLine(*buffers.error)));
     else
-        setMessage(QStringLiteral("Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."));
+        setMessage(tr("Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."));
 }
 
 void LinkAnalyser::setVideo(const std::optional<VideoInfo> &video)

@@ -1,14 +1,17 @@
 #include "BurbError.h"
 
+#include <QCoreApplication>
+
 namespace burb {
 
 QString BurbError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::missingTool:
-        return shortDescription() + QStringLiteral(". Проверь установку инструментов в README.");
+        return QCoreApplication::translate("BurbError", "%1. Проверь установку инструментов в README.")
+            .arg(shortDescription());
     case Kind::invalidMetadata:
-        return QStringLiteral("yt-dlp вернул некорректные сведения о ролике.");
+        return QCoreApplication::translate("BurbError", "yt-dlp вернул некорректные сведения о ролике.");
     }
     return {};
 }
@@ -16,7 +19,7 @@ QString BurbError::errorDescription() const
 QString BurbError::shortDescription() const
 {
     if (m_kind == Kind::missingTool)
-        return QStringLiteral("Не найден ") + m_toolName;
+        return QCoreApplication::translate("BurbError", "Не найден %1", "A program").arg(m_toolName);
     return errorDescription();
 }
 

@@ -1,5 +1,6 @@
 #include "DownloadJob.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 
 #include "model/CompactJson.h"
@@ -128,7 +129,8 @@ namespace {
 
 Error badField(const char *key)
 {
-    return Error::platform(QStringLiteral("Поле задания «%1» отсутствует или неверно.").arg(QLatin1String(key)));
+    return Error::platform(QCoreApplication::translate("DownloadJob", "Поле задания «%1» отсутствует или неверно.")
+                               .arg(QLatin1String(key)));
 }
 
 bool isMissing(const QJsonValue &value)
@@ -153,7 +155,7 @@ std::optional<qint64> integerValue(const QJsonValue &value)
 Result<DownloadJob> DownloadJob::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
-        return Error::platform(QStringLiteral("Задание должно быть объектом JSON."));
+        return Error::platform(QCoreApplication::translate("DownloadJob", "Задание должно быть объектом JSON."));
     const QJsonObject object = value.toObject();
     DownloadJob job;
 

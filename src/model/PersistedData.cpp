@@ -1,5 +1,6 @@
 #include "PersistedData.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,13 +47,14 @@ Result<PersistedData> PersistedData::fromJsonViaDocument(const QByteArray &bytes
     if (parseError.error != QJsonParseError::NoError)
         return Error::platform(parseError.errorString());
     if (!document.isObject())
-        return Error::platform(QStringLiteral("Файл состояния должен быть объектом JSON."));
+        return Error::platform(
+            QCoreApplication::translate("PersistedData", "Файл состояния должен быть объектом JSON."));
     const QJsonObject root = document.object();
 
     PersistedData data;
     const QJsonValue jobs = root.value(QLatin1String("jobs"));
     if (!jobs.isArray())
-        return Error::platform(QStringLiteral("В файле состояния нет списка заданий."));
+        return Error::platform(QCoreApplication::translate("PersistedData", "В файле состояния нет списка заданий."));
     const QJsonArray jobArray = jobs.toArray();
     data.jobs.reserve(jobArray.size());
     for (const QJsonValue &element : jobArray) {
@@ -64,7 +66,7 @@ Result<PersistedData> PersistedData::fromJsonViaDocument(const QByteArray &bytes
 
     const QJsonValue folder = root.value(QLatin1String("folder"));
     if (!folder.isString())
-        return Error::platform(QStringLiteral("В файле состояния нет папки."));
+        return Error::platform(QCoreApplication::translate("PersistedData", "В файле состояния нет папки."));
     data.folder = folder.toString();
 
     const QJsonValue cookies = root.value(QLatin1String("cookiesBrowser"));
@@ -73,7 +75,8 @@ Result<PersistedData> PersistedData::fromJsonViaDocument(const QByteArray &bytes
     else if (cookies.isString())
         data.cookiesBrowser = cookies.toString();
     else
-        return Error::platform(QStringLiteral("Неверное поле cookiesBrowser в файле состояния."));
+        return Error::platform(
+            QCoreApplication::translate("PersistedData", "Неверное поле cookiesBrowser в файле состояния."));
     return data;
 }
 

@@ -1,5 +1,6 @@
 #include "StateStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,7 +120,7 @@ Result<void> save(const PersistedData &data, const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return Error::platform(QStringLiteral("не удалось создать папку «%1»").arg(folder));
+        return Error::platform(QCoreApplication::translate("StateStore", "не удалось создать папку «%1»").arg(folder));
 
     // Unbuffered: a write error must surface here, not be lost in a flush
     // that commit() does not check.
@@ -181,7 +182,8 @@ Result<QString> keepDamaged(const QString &path, const QDateTime &now)
         case Rename::targetTaken:
             continue;
         case Rename::failed:
-            return Error::platform(QStringLiteral("не удалось сохранить повреждённый файл «%1»").arg(path));
+            return Error::platform(
+                QCoreApplication::translate("StateStore", "не удалось сохранить повреждённый файл «%1»").arg(path));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "StatusText.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
 
@@ -15,23 +16,27 @@ namespace {
 
 using FailureKind = YtDlpFailure::Kind;
 
-const QLocale &russian()
+// Figures follow the language of the texts around them: "1,0 МиБ", "1.0 MiB".
+QLocale numbers()
 {
-    static const QLocale locale(QLocale::Russian, QLocale::Russia);
-    return locale;
+    return QLocale(QCoreApplication::translate(
+        "StatusText", "ru_RU", "The locale whose decimal separator the status lines use: en_US in English"));
 }
 
 QString number(double value)
 {
     // Three figures are enough to follow a download: "4,9", "45,3", "100".
-    return russian().toString(value, 'f', value >= 99.95 ? 0 : 1);
+    return numbers().toString(value, 'f', value >= 99.95 ? 0 : 1);
 }
 
 } // namespace
 
 QString bytes(double count)
 {
-    static const std::array<const char16_t *, 6> units{u"Б", u"КиБ", u"МиБ", u"ГиБ", u"ТиБ", u"ПиБ"};
+    static const std::array<const char *, 6> units{QT_TRANSLATE_NOOP("StatusText", "Б"),
+        QT_TRANSLATE_NOOP("StatusText", "КиБ"), QT_TRANSLATE_NOOP("StatusText", "МиБ"),
+        QT_TRANSLATE_NOOP("StatusText", "ГиБ"), QT_TRANSLATE_NOOP("StatusText", "ТиБ"),
+        QT_TRANSLATE_NOOP("StatusText", "ПиБ")};
     if (!(count >= 0) || !std::isfinite(count))
         count = 0;
     size_t unit = 0;
@@ -40,7 +45,8 @@ QString bytes(double count)
         ++unit;
     }
     const QString figure = unit == 0 ? QString::number(qint64(count)) : number(count);
-    return figure + QLatin1Char(' ') + QString::fromUtf16(units[unit]);
+    return QCoreApplication::translate("StatusText", "%1 %2", "A figure and its unit")
+        .arg(figure, QCoreApplication::translate("StatusText", units[unit]));
 }
 
 QString duration(int seconds)
@@ -60,30 +66,35 @@ QString progress(Part part, const StreamProgress &p)
     QString name;
     switch (part) {
     case Part::video:
-        name = QStringLiteral("Видео");
+        name = QCoreApplication::translate("StatusText", "Видео", "The part of the download");
         break;
     case Part::audio:
-        name = QStringLiteral("Звук");
+        name = QCoreApplication::translate("StatusText", "Звук", "The part of the download");
         break;
     case Part::whole:
-        name = QStringLiteral("Загрузка");
+        name = QCoreApplication::translate("StatusText", "Загрузка", "The part of the download: the whole file");
         break;
     }
     // Rounded as the header rounds, so that the two never disagree on one stream.
     const int percent = int(std::round(std::clamp(p.fraction, 0.0, 1.0) * 100.0));
-    QString text = name + QStringLiteral(": %1 %").arg(percent);
+    QString line = QCoreApplication::translate("StatusText", "%1: %2 %", "Part of the download: percent")
+                       .arg(name, QString::number(percent));
     if (p.totalBytes && *p.totalBytes > 0)
-        text += QStringLiteral(" из ") + (p.estimated ? QStringLiteral("~") : QString()) + bytes(*p.totalBytes);
+        line += QLatin1Char(' ')
+            + QCoreApplication::translate("StatusText", "из %1", "Of the total size")
+                  .arg((p.estimated ? QStringLiteral("~") : QString()) + bytes(*p.totalBytes));
     if (p.bytesPerSecond && *p.bytesPerSecond > 0)
-        text += QStringLiteral(" · ") + bytes(*p.bytesPerSecond) + QStringLiteral("/с");
+        line += QStringLiteral(" · ")
+            + QCoreApplication::translate("StatusText", "%1/с", "Speed").arg(bytes(*p.bytesPerSecond));
     if (p.secondsLeft && p.fraction < 1.0)
-        text += QStringLiteral(" · ещё ") + duration(*p.secondsLeft);
-    return text;
+        line += QStringLiteral(" · ")
+            + QCoreApplication::translate("StatusText", "ещё %1", "Time left").arg(duration(*p.secondsLeft));
+    return line;
 }
 
 QString merging()
 {
-    return QStringLiteral("Склеиваю видео и звук…");
+    return QCoreApplication::translate("StatusText", "Склеиваю видео и звук…");
 }
 
 QString reason(const YtDlpFailure &failure)
@@ -93,23 +104,23 @@ QString reason(const YtDlpFailure &failure)
     case FailureKind::other:
         return {};
     case FailureKind::noSpace:
-        return QStringLiteral("нет места на диске");
+        return QCoreApplication::translate("StatusText", "нет места на диске");
     case FailureKind::fileTooLarge:
-        return QStringLiteral("файл слишком велик для файловой системы папки");
+        return QCoreApplication::translate("StatusText", "файл слишком велик для файловой системы папки");
     case FailureKind::quota:
-        return QStringLiteral("превышена дисковая квота");
+        return QCoreApplication::translate("StatusText", "превышена дисковая квота");
     case FailureKind::usage:
-        return QStringLiteral("yt-dlp не принял команду");
+        return QCoreApplication::translate("StatusText", "yt-dlp не принял команду");
     case FailureKind::rangeRefused:
-        return QStringLiteral("сервер отказал в докачке (416)");
+        return QCoreApplication::translate("StatusText", "сервер отказал в докачке (416)");
     case FailureKind::postprocessing:
-        return QStringLiteral("не удалась склейка видео и звука");
+        return QCoreApplication::translate("StatusText", "не удалась склейка видео и звука");
     case FailureKind::unavailable:
-        return QStringLiteral("ролик недоступен");
+        return QCoreApplication::translate("StatusText", "ролик недоступен");
     case FailureKind::http:
-        return QStringLiteral("сервер ответил %1").arg(failure.httpStatus);
+        return QCoreApplication::translate("StatusText", "сервер ответил %1").arg(failure.httpStatus);
     case FailureKind::network:
-        return QStringLiteral("нет связи с сервером");
+        return QCoreApplication::translate("StatusText", "нет связи с сервером");
     }
     return {};
 }
@@ -126,135 +137,149 @@ QString reasonOrLine(const YtDlpFailure &failure)
 
 QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &lastError)
 {
-    QString text = code ? QStringLiteral("Сбой (код %1).").arg(*code) : QStringLiteral("Готовый файл не найден.");
-    text += QStringLiteral(" Новая попытка через %1 с. Попыток без ограничений.").arg(pauseSeconds);
+    QString line = code ? QCoreApplication::translate("StatusText", "Сбой (код %1).").arg(*code)
+                        : QCoreApplication::translate("StatusText", "Готовый файл не найден.");
+    line += QLatin1Char(' ')
+        + QCoreApplication::translate("StatusText", "Новая попытка через %1 с. Попыток без ограничений.")
+              .arg(pauseSeconds);
     const QString why = reasonOrLine(lastError);
     if (!why.isEmpty())
-        text += QStringLiteral(" Причина: ") + why;
-    return text;
+        line += QLatin1Char(' ') + QCoreApplication::translate("StatusText", "Причина: %1").arg(why);
+    return line;
 }
 
 QString streamStartsOver()
 {
-    return QStringLiteral(". Недописанная часть скачается заново.");
+    return QCoreApplication::translate("StatusText", ". Недописанная часть скачается заново.");
 }
 
 QString ytDlpSleeping(const YtDlpFailure &why, double seconds)
 {
     const QString reasonText = reasonOrLine(why);
-    const QString pause = QStringLiteral("повтор через %1 с").arg(russian().toString(seconds, 'g', 3));
+    const QString pause
+        = QCoreApplication::translate("StatusText", "повтор через %1 с").arg(numbers().toString(seconds, 'g', 3));
     if (reasonText.isEmpty())
-        return QStringLiteral("Сбой связи — ") + pause;
-    return reasonText.at(0).toUpper() + reasonText.mid(1) + QStringLiteral(" — ") + pause;
+        return QCoreApplication::translate("StatusText", "Сбой связи — %1").arg(pause);
+    return QCoreApplication::translate("StatusText", "%1 — %2", "Reason — pause")
+        .arg(reasonText.at(0).toUpper() + reasonText.mid(1), pause);
 }
 
 QString waiting()
 {
-    return QStringLiteral("Ожидает загрузки");
+    return QCoreApplication::translate("StatusText", "Ожидает загрузки");
 }
 QString connecting()
 {
-    return QStringLiteral("Подключение к YouTube…");
+    return QCoreApplication::translate("StatusText", "Подключение к YouTube…");
 }
 QString attempt(const QString &what, qint64 number)
 {
-    return what + QStringLiteral(" (попытка %1)").arg(number);
+    return QCoreApplication::translate("StatusText", "%1 (попытка %2)").arg(what, QString::number(number));
 }
 QString finished()
 {
-    return QStringLiteral("Готово! Видео сохранено в папке.");
+    return QCoreApplication::translate("StatusText", "Готово! Видео сохранено в папке.");
 }
 QString stopping()
 {
-    return QStringLiteral("Останавливаю без удаления частичных файлов…");
+    return QCoreApplication::translate("StatusText", "Останавливаю без удаления частичных файлов…");
 }
 QString stopped()
 {
-    return QStringLiteral("Остановлено. Частичные файлы сохранены.");
+    return QCoreApplication::translate("StatusText", "Остановлено. Частичные файлы сохранены.");
 }
 QString stoppedWhileWaiting()
 {
-    return QStringLiteral("Остановлено. Можно продолжить.");
+    return QCoreApplication::translate("StatusText", "Остановлено. Можно продолжить.");
 }
 QString interrupted()
 {
-    return QStringLiteral("Сессия прервалась — можно продолжить");
+    return QCoreApplication::translate("StatusText", "Сессия прервалась — можно продолжить");
 }
 QString crashedAtResume()
 {
-    return QStringLiteral("Приложение дважды аварийно закрылось, продолжая эту загрузку, поэтому она не "
-                          "продолжена сама. Нажми «Продолжить», чтобы попробовать снова.");
+    return QCoreApplication::translate("StatusText",
+        "Приложение дважды аварийно закрылось, продолжая эту загрузку, поэтому она не "
+        "продолжена сама. Нажми «Продолжить», чтобы попробовать снова.");
 }
 QString maybeNotAlone()
 {
-    return QStringLiteral("Не удалось убедиться, что Burblet открыт один раз, поэтому загрузка не продолжена "
-                          "сама. Нажми «Продолжить», если другой копии нет.");
+    return QCoreApplication::translate("StatusText",
+        "Не удалось убедиться, что Burblet открыт один раз, поэтому загрузка не продолжена "
+        "сама. Нажми «Продолжить», если другой копии нет.");
 }
 QString startingOver()
 {
-    return QStringLiteral("Начинаю заново");
+    return QCoreApplication::translate("StatusText", "Начинаю заново");
 }
 QString waitingForRoom()
 {
-    return QStringLiteral("Нет места на диске — освободи место, загрузка продолжится сама");
+    return QCoreApplication::translate("StatusText", "Нет места на диске — освободи место, загрузка продолжится сама");
 }
 QString roomAgain()
 {
-    return QStringLiteral("Место на диске есть — продолжаю");
+    return QCoreApplication::translate("StatusText", "Место на диске есть — продолжаю");
 }
 QString networkBack()
 {
-    return QStringLiteral("Сеть вернулась — продолжаю");
+    return QCoreApplication::translate("StatusText", "Сеть вернулась — продолжаю");
 }
 QString fragmentStuck(int fragment)
 {
-    return QStringLiteral("Фрагмент %1 застрял — начинаю его заново").arg(fragment);
+    return QCoreApplication::translate("StatusText", "Фрагмент %1 застрял — начинаю его заново").arg(fragment);
 }
 
 QString damaged()
 {
-    return QStringLiteral("Склейка не удаётся: частичные файлы повреждены — нажми «Начать заново».");
+    return QCoreApplication::translate(
+        "StatusText", "Склейка не удаётся: частичные файлы повреждены — нажми «Начать заново».");
 }
 
 QString badRecord(const QString &problem)
 {
-    return QStringLiteral("Задание в файле состояния повреждено: %1 — запускать его нельзя. Удали его и начни "
-                          "загрузку заново.")
+    return QCoreApplication::translate("StatusText",
+        "Задание в файле состояния повреждено: %1 — запускать его нельзя. Удали его и начни "
+        "загрузку заново.")
         .arg(problem);
 }
 
 QString fileTooLarge(const QString &fileSystem)
 {
-    const QString where = fileSystem.isEmpty() ? QStringLiteral("Файловая система папки")
-                                               : QStringLiteral("Файловая система папки (%1)").arg(fileSystem);
-    return where
-        + QStringLiteral(" не хранит такие большие файлы — загрузка остановлена. Выбери папку на другом диске "
-                         "и скачай ролик туда.");
+    if (fileSystem.isEmpty())
+        return QCoreApplication::translate("StatusText",
+            "Файловая система папки не хранит такие большие файлы — загрузка остановлена. Выбери папку на "
+            "другом диске и скачай ролик туда.");
+    return QCoreApplication::translate("StatusText",
+        "Файловая система папки (%1) не хранит такие большие файлы — загрузка остановлена. Выбери папку "
+        "на другом диске и скачай ролик туда.")
+        .arg(fileSystem);
 }
 
 QString refused(const YtDlpFailure &usage)
 {
     if (!usage.option.isEmpty())
-        return QStringLiteral("yt-dlp не знает параметр %1 — обнови yt-dlp.").arg(usage.option);
-    return QStringLiteral("yt-dlp не принял команду — обнови yt-dlp.");
+        return QCoreApplication::translate("StatusText", "yt-dlp не знает параметр %1 — обнови yt-dlp.")
+            .arg(usage.option);
+    return QCoreApplication::translate("StatusText", "yt-dlp не принял команду — обнови yt-dlp.");
 }
 
 QString folderUnavailable(const QString &why)
 {
-    return QStringLiteral("Папка недоступна: ") + why;
+    return QCoreApplication::translate("StatusText", "Папка недоступна: %1").arg(why);
 }
 QString folderAway(const QString &folder)
 {
-    return QStringLiteral("«%1» не найдена (диск не подключён?) — загрузка продолжится, когда она появится.")
+    return QCoreApplication::translate(
+        "StatusText", "«%1» не найдена (диск не подключён?) — загрузка продолжится, когда она появится.")
         .arg(folder);
 }
 QString folderBack()
 {
-    return QStringLiteral("Папка снова на месте — продолжаю");
+    return QCoreApplication::translate("StatusText", "Папка снова на месте — продолжаю");
 }
 QString launchFailed(const QString &why)
 {
-    return QStringLiteral("Не удалось запустить: ") + why;
+    return QCoreApplication::translate("StatusText", "Не удалось запустить: %1").arg(why);
 }
 
 } // namespace burb::StatusText

@@ -11,7 +11,8 @@ namespace burb::StatusText {
 // Which part of the download a progress line is about.
 enum class Part { video, audio, whole };
 
-// Sizes and speeds in Russian units with a decimal comma: "45,3 МиБ", "100 МиБ".
+// Sizes and speeds in the units and decimal separator of the texts' language:
+// "45,3 МиБ", "100 МиБ" in Russian, "45.3 MiB" in English.
 QString bytes(double count);
 // "0:50", "1:02:03".
 QString duration(int seconds);

@@ -1,5 +1,6 @@
 #include "VideoInfo.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,7 +96,10 @@ Result<VideoInfo> VideoInfo::fromJSON(const QByteArray &bytes)
 
     VideoInfo info;
     info.id = *id;
-    info.title = textValue(root, "title").value_or(QStringLiteral("Видео ") + *id);
+    info.title
+        = textValue(root, "title")
+              .value_or(
+                  QCoreApplication::translate("VideoInfo", "Видео %1", "A title for a video without one").arg(*id));
     if (auto uploader = textValue(root, "uploader"))
         info.uploader = *uploader;
     else

@@ -25,7 +25,7 @@ void DesktopNotifier::jobCompleted(const QString &title, const QString &url)
 {
     if (windowActive())
         return;
-    notify(QStringLiteral("Загрузка завершена"), title.isEmpty() ? url : title,
+    notify(tr("Загрузка завершена"), title.isEmpty() ? url : title,
         {{QStringLiteral("category"), QStringLiteral("transfer.complete")}});
 }
 
@@ -33,7 +33,7 @@ void DesktopNotifier::jobPausedForMissingTool(const QString &title, const QStrin
 {
     if (windowActive())
         return;
-    notify(QStringLiteral("Загрузка приостановлена"), message.isEmpty() ? title : message,
+    notify(tr("Загрузка приостановлена"), message.isEmpty() ? title : message,
         {{QStringLiteral("category"), QStringLiteral("transfer.error")}});
 }
 

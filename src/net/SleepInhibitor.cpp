@@ -34,7 +34,7 @@ void SleepInhibitor::follow()
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(m_options.service, QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
-    call << QStringLiteral("sleep") << QStringLiteral("Burblet") << QStringLiteral("Идёт загрузка видео")
+    call << QStringLiteral("sleep") << QStringLiteral("Burblet") << tr("Идёт загрузка видео")
          << QStringLiteral("block");
     m_pending = new QDBusPendingCallWatcher(m_options.bus.asyncCall(call), this);
     connect(m_pending, &QDBusPendingCallWatcher::finished, this, &SleepInhibitor::granted);

@@ -32,40 +32,88 @@ const QString signatureAsset = QStringLiteral("SHA2-256SUMS.sig");
 // pile its body up in memory.
 constexpr qint64 readBuffer = 256 * 1024;
 
-const QString noConnection = QStringLiteral("Нет связи с сервером обновлений — проверь подключение к интернету");
-const QString noAnswer = QStringLiteral("Сервер обновлений не ответил вовремя — yt-dlp не обновлён");
-const QString cutShort = QStringLiteral("Загрузка yt-dlp оборвалась — файл не установлен");
-const QString badSum = QStringLiteral("Контрольная сумма не совпала — файл не установлен");
-const QString noSum = QStringLiteral("В списке контрольных сумм нет yt-dlp — файл не установлен");
+QString noConnection()
+{
+    return YtDlpInstaller::tr("Нет связи с сервером обновлений — проверь подключение к интернету");
+}
+QString noAnswer()
+{
+    return YtDlpInstaller::tr("Сервер обновлений не ответил вовремя — yt-dlp не обновлён");
+}
+QString cutShort()
+{
+    return YtDlpInstaller::tr("Загрузка yt-dlp оборвалась — файл не установлен");
+}
+QString badSum()
+{
+    return YtDlpInstaller::tr("Контрольная сумма не совпала — файл не установлен");
+}
+QString noSum()
+{
+    return YtDlpInstaller::tr("В списке контрольных сумм нет yt-dlp — файл не установлен");
+}
 QString serverError(int status)
 {
-    return QStringLiteral("Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён").arg(status);
+    return YtDlpInstaller::tr("Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён").arg(status);
 }
-const QString noPython
-    = QStringLiteral("Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
-const QString noSignature
-    = QStringLiteral("Сервер обновлений не дал подписи к списку контрольных сумм — yt-dlp не обновлён");
-const QString badSignature = QStringLiteral("Подпись списка контрольных сумм неверна — yt-dlp не обновлён");
-const QString otherKey = QStringLiteral("Список контрольных сумм подписан не ключом yt-dlp — yt-dlp не обновлён");
-const QString noGpgv
-    = QStringLiteral("Для проверки подписи нужна программа gpgv — установи пакет gpgv и попробуй снова");
-const QString noKey = QStringLiteral("Не найден ключ для проверки подписи yt-dlp — yt-dlp не обновлён");
-const QString sumsTooBig = QStringLiteral("Список контрольных сумм слишком велик — yt-dlp не обновлён");
-const QString signatureTooBig = QStringLiteral("Подпись списка контрольных сумм слишком велика — yt-dlp не обновлён");
+QString noPython()
+{
+    return YtDlpInstaller::tr("Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
+}
+QString noSignature()
+{
+    return YtDlpInstaller::tr("Сервер обновлений не дал подписи к списку контрольных сумм — yt-dlp не обновлён");
+}
+QString badSignature()
+{
+    return YtDlpInstaller::tr("Подпись списка контрольных сумм неверна — yt-dlp не обновлён");
+}
+QString otherKey()
+{
+    return YtDlpInstaller::tr("Список контрольных сумм подписан не ключом yt-dlp — yt-dlp не обновлён");
+}
+QString noGpgv()
+{
+    return YtDlpInstaller::tr("Для проверки подписи нужна программа gpgv — установи пакет gpgv и попробуй снова");
+}
+QString noKey()
+{
+    return YtDlpInstaller::tr("Не найден ключ для проверки подписи yt-dlp — yt-dlp не обновлён");
+}
+QString sumsTooBig()
+{
+    return YtDlpInstaller::tr("Список контрольных сумм слишком велик — yt-dlp не обновлён");
+}
+QString signatureTooBig()
+{
+    return YtDlpInstaller::tr("Подпись списка контрольных сумм слишком велика — yt-dlp не обновлён");
+}
 QString programTooBig(qint64 limit)
 {
-    return QStringLiteral("Файл yt-dlp на сервере больше %1 МиБ — это не yt-dlp, файл не установлен")
+    return YtDlpInstaller::tr("Файл yt-dlp на сервере больше %1 МиБ — это не yt-dlp, файл не установлен")
         .arg(limit / (1024 * 1024));
 }
-const QString notWorking = QStringLiteral("Загруженный файл не работает как yt-dlp — файл не установлен");
+QString notWorking()
+{
+    return YtDlpInstaller::tr("Загруженный файл не работает как yt-dlp — файл не установлен");
+}
 QString tooOld(const YtDlpVersion &version)
 {
-    return QStringLiteral("Загруженный yt-dlp версии %1 старее нужной %2 — файл не установлен")
+    return YtDlpInstaller::tr("Загруженный yt-dlp версии %1 старее нужной %2 — файл не установлен")
         .arg(version.text, YtDlpVersion::firstSupportedText());
 }
-const QString tooLong = QStringLiteral("Обновление yt-dlp не уложилось в отведённое время — yt-dlp не обновлён");
-const QString cancelled = QStringLiteral("Обновление yt-dlp отменено — прежний файл не тронут");
-const QString noTemp = QStringLiteral("Не удалось создать временную папку — yt-dlp не обновлён");
+QString tooLong()
+{
+    return YtDlpInstaller::tr("Обновление yt-dlp не уложилось в отведённое время — yt-dlp не обновлён");
+}
+QString cancelled()
+{
+    return YtDlpInstaller::tr("Обновление yt-dlp отменено — прежний файл не тронут");
+}
+QString noTemp()
+{
+    return YtDlpInstaller::tr("Не удалось создать временную папку — yt-dlp не обновлён");
+}
 
 // The hash listed for `name` in a SHA2-256SUMS file ("<hex>  <name>", the
 // name possibly marked binary with '*'), lower case; empty when absent.
@@ -136,9 +184,9 @@ YtDlpInstaller::YtDlpInstaller(Options options, QObject *parent)
     if (m_options.home.isEmpty())
         m_options.home = QDir::homePath();
     m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] { finish(false, tooLong); });
+    connect(&m_deadline, &QTimer::timeout, this, [this] { finish(false, tooLong()); });
     m_childLimit.setSingleShot(true);
-    connect(&m_childLimit, &QTimer::timeout, this, [this] { finish(false, notWorking); });
+    connect(&m_childLimit, &QTimer::timeout, this, [this] { finish(false, notWorking()); });
 }
 
 YtDlpInstaller::~YtDlpInstaller()
@@ -235,7 +283,7 @@ void YtDlpInstaller::start()
 void YtDlpInstaller::cancel()
 {
     if (m_running)
-        finish(false, cancelled);
+        finish(false, cancelled());
 }
 
 bool YtDlpInstaller::run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
@@ -280,10 +328,10 @@ void YtDlpInstaller::checkPython()
                 if (exit.launched() && exit.code == 0 && answer->trimmed() == QLatin1String("True"))
                     fetchSums();
                 else
-                    finish(false, noPython);
+                    finish(false, noPython());
             });
     if (!started)
-        finish(false, noPython);
+        finish(false, noPython());
 }
 
 QNetworkReply *YtDlpInstaller::get(const QString &name)
@@ -307,17 +355,17 @@ QString YtDlpInstaller::failureOf(QNetworkReply *reply, qint64 received) const
             return serverError(status);
         const qint64 length = declaredLength(reply);
         if (length >= 0 && received < length)
-            return cutShort;
+            return cutShort();
         return {};
     }
     // A reply we end ourselves is let go first: a cancel here is the time-out.
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-        return noAnswer;
+        return noAnswer();
     if (status >= 400)
         return serverError(status);
     if (received > 0 || status != 0)
-        return cutShort;
-    return noConnection;
+        return cutShort();
+    return noConnection();
 }
 
 void YtDlpInstaller::fetchSmall(const QString &name, qint64 limit, const QString &tooBig, BodyHandler done)
@@ -353,7 +401,7 @@ void YtDlpInstaller::fetchSmall(const QString &name, qint64 limit, const QString
 
 void YtDlpInstaller::fetchSums()
 {
-    fetchSmall(sumsAsset, m_options.sumsLimit, sumsTooBig, [this](QNetworkReply *reply, const QByteArray &sums) {
+    fetchSmall(sumsAsset, m_options.sumsLimit, sumsTooBig(), [this](QNetworkReply *reply, const QByteArray &sums) {
         if (const QString failure = failureOf(reply, sums.size()); !failure.isEmpty())
             return finish(false, failure);
         fetchSignature(sums);
@@ -362,14 +410,14 @@ void YtDlpInstaller::fetchSums()
 
 void YtDlpInstaller::fetchSignature(const QByteArray &sums)
 {
-    fetchSmall(signatureAsset, m_options.signatureLimit, signatureTooBig,
+    fetchSmall(signatureAsset, m_options.signatureLimit, signatureTooBig(),
         [this, sums](QNetworkReply *reply, const QByteArray &signature) {
             if (httpStatus(reply) == 404)
-                return finish(false, noSignature);
+                return finish(false, noSignature());
             if (const QString failure = failureOf(reply, signature.size()); !failure.isEmpty())
                 return finish(false, failure);
             if (signature.isEmpty())
-                return finish(false, noSignature);
+                return finish(false, noSignature());
             verifySignature(sums, signature);
         });
 }
@@ -380,10 +428,10 @@ void YtDlpInstaller::verifySignature(const QByteArray &sums, const QByteArray &s
     if (!QFileInfo(gpgv).isAbsolute())
         gpgv = QStandardPaths::findExecutable(gpgv);
     if (gpgv.isEmpty())
-        return finish(false, noGpgv);
+        return finish(false, noGpgv());
     m_work = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/burblet-ytdlp-XXXXXX"));
     if (!m_work->isValid())
-        return finish(false, noTemp);
+        return finish(false, noTemp());
     const QString sumsFile = m_work->filePath(sumsAsset);
     const QString signatureFile = m_work->filePath(signatureAsset);
     QString keyring = m_keyring;
@@ -391,15 +439,15 @@ void YtDlpInstaller::verifySignature(const QByteArray &sums, const QByteArray &s
         keyring = m_work->filePath(QStringLiteral("release-key.gpg"));
         const QByteArray key = releaseKeyring();
         if (key.isEmpty() || !writeWhole(keyring, key))
-            return finish(false, noKey);
+            return finish(false, noKey());
     } else if (QFileInfo file(keyring); file.isFile()) {
         // gpgv looks a bare name up in its own folder.
         keyring = file.absoluteFilePath();
     } else {
-        return finish(false, noKey);
+        return finish(false, noKey());
     }
     if (!writeWhole(sumsFile, sums) || !writeWhole(signatureFile, signature))
-        return finish(false, noTemp);
+        return finish(false, noTemp());
 
     struct Seen {
         bool pinned = false;   // a good signature by the pinned key
@@ -429,24 +477,24 @@ void YtDlpInstaller::verifySignature(const QByteArray &sums, const QByteArray &s
         },
         [this, seen, sums](const ProcessRunner::Exit &exit) {
             if (!exit.launched())
-                return finish(false, noGpgv);
+                return finish(false, noGpgv());
             if (exit.code == 0 && seen->pinned && !seen->stranger) {
                 const QByteArray sha = listedSha(sums, asset);
                 if (sha.isEmpty())
-                    return finish(false, noSum);
+                    return finish(false, noSum());
                 return fetchProgram(sha);
             }
-            finish(false, seen->stranger ? otherKey : badSignature);
+            finish(false, seen->stranger ? otherKey() : badSignature());
         });
     if (!started)
-        finish(false, noGpgv);
+        finish(false, noGpgv());
 }
 
 void YtDlpInstaller::fetchProgram(const QByteArray &expectedSha)
 {
     const QString bin = QFileInfo(targetPath()).absolutePath();
     if (!QDir().mkpath(bin))
-        return finish(false, QStringLiteral("Не удалось создать папку %1").arg(bin));
+        return finish(false, tr("Не удалось создать папку %1").arg(bin));
     // Beside the target, so that the final rename stays on one file system;
     // a link at the target is then replaced, never written through.
     // Not a QTemporaryFile: it keeps its descriptor open for writing past
@@ -454,13 +502,12 @@ void YtDlpInstaller::fetchProgram(const QByteArray &expectedSha)
     QByteArray name = QFile::encodeName(bin + QStringLiteral("/.yt-dlp.XXXXXX"));
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        return finish(
-            false, QStringLiteral("Не удалось записать yt-dlp: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return finish(false, tr("Не удалось записать yt-dlp: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     m_staging = QFile::decodeName(name);
     m_program = std::make_unique<QFile>();
     if (!m_program->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return finish(false, QStringLiteral("Не удалось записать yt-dlp: %1").arg(m_program->errorString()));
+        return finish(false, tr("Не удалось записать yt-dlp: %1").arg(m_program->errorString()));
     }
     m_hash.reset();
     m_received = 0;
@@ -482,7 +529,7 @@ void YtDlpInstaller::fetchProgram(const QByteArray &expectedSha)
         if (const QString failure = failureOf(reply, m_received); !failure.isEmpty())
             return finish(false, failure);
         if (m_hash.result().toHex() != expectedSha)
-            return finish(false, badSum);
+            return finish(false, badSum());
         checkProgram();
     });
 }
@@ -500,7 +547,7 @@ void YtDlpInstaller::receiveProgram(QNetworkReply *reply)
     m_hash.addData(chunk);
     // Straight to the disk: what was received is on disk, not in a buffer.
     if (m_program->write(chunk) != chunk.size() || !m_program->flush())
-        return finish(false, QStringLiteral("Не удалось записать yt-dlp: %1").arg(m_program->errorString()));
+        return finish(false, tr("Не удалось записать yt-dlp: %1").arg(m_program->errorString()));
 }
 
 void YtDlpInstaller::checkProgram()
@@ -511,7 +558,7 @@ void YtDlpInstaller::checkProgram()
     const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
         | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     if (!QFile::setPermissions(path, mode))
-        return finish(false, QStringLiteral("Не удалось сделать yt-dlp исполняемым"));
+        return finish(false, tr("Не удалось сделать yt-dlp исполняемым"));
     // A summed and signed file may still be no program at all (a web page
     // served in its place): it has to say its version before it replaces one
     // that works.
@@ -524,13 +571,13 @@ void YtDlpInstaller::checkProgram()
         },
         [this](const ProcessRunner::Exit &exit) {
             if (!exit.launched() || exit.code != 0 || !m_version)
-                return finish(false, notWorking);
+                return finish(false, notWorking());
             if (m_version->outdated())
                 return finish(false, tooOld(*m_version));
             install();
         });
     if (!started)
-        return finish(false, notWorking);
+        return finish(false, notWorking());
     m_childLimit.start(m_options.versionTimeoutMs);
 }
 
@@ -539,10 +586,10 @@ void YtDlpInstaller::install()
     const QString staging = m_staging;
     if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(targetPath()).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        return finish(false, QStringLiteral("Не удалось заменить %1: %2").arg(targetPath(), reason));
+        return finish(false, tr("Не удалось заменить %1: %2").arg(targetPath(), reason));
     }
     m_staging.clear();
-    finish(true, QStringLiteral("yt-dlp установлен в %1").arg(targetPath()));
+    finish(true, tr("yt-dlp установлен в %1").arg(targetPath()));
 }
 
 void YtDlpInstaller::dropReply()

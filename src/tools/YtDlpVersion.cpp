@@ -1,5 +1,6 @@
 #include "YtDlpVersion.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace burb {
@@ -19,12 +20,13 @@ std::optional<YtDlpVersion> YtDlpVersion::parse(const QString &output)
 
 QString YtDlpVersion::outdatedText() const
 {
-    return QStringLiteral("yt-dlp устарел (версия %1, нужна %2 или новее)").arg(text, firstSupportedText());
+    return QCoreApplication::translate("YtDlpVersion", "yt-dlp устарел (версия %1, нужна %2 или новее)")
+        .arg(text, firstSupportedText());
 }
 
 QString YtDlpVersion::staleText() const
 {
-    return QStringLiteral("yt-dlp давно не обновлялся (версия %1)").arg(text);
+    return QCoreApplication::translate("YtDlpVersion", "yt-dlp давно не обновлялся (версия %1)").arg(text);
 }
 
 } // namespace burb

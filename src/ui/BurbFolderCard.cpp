@@ -19,7 +19,7 @@ struct CookieChoice {
     const char *value;
 };
 constexpr CookieChoice cookieChoices[] = {
-    {"Не использовать", "none"},
+    {QT_TRANSLATE_NOOP("burb::BurbFolderCard", "Не использовать"), "none"},
     {"Firefox", "firefox"},
     {"Chrome", "chrome"},
     {"Safari", "safari"},
@@ -29,7 +29,7 @@ constexpr CookieChoice cookieChoices[] = {
 BurbFolderCard::BurbFolderCard(BurbViewModel *model, QWidget *parent) : BurbCard(9, parent), m_model(model)
 {
     setObjectName(QStringLiteral("folderCard"));
-    stack()->addWidget(makeCardTitle(QStringLiteral("Сохранение"), QStringLiteral("folder"), this));
+    stack()->addWidget(makeCardTitle(tr("Сохранение"), QStringLiteral("folder"), this));
 
     auto *pathRow = new QHBoxLayout;
     pathRow->setSpacing(11);
@@ -38,7 +38,7 @@ BurbFolderCard::BurbFolderCard(BurbViewModel *model, QWidget *parent) : BurbCard
     m_path->setObjectName(QStringLiteral("folderPath"));
     m_path->setTipIsText(true);
     pathRow->addWidget(m_path, 1);
-    auto *change = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Изменить…"), {}, this);
+    auto *change = new BurbButton(BurbButton::Kind::outline, tr("Изменить…"), {}, this);
     change->setObjectName(QStringLiteral("changeFolderButton"));
     pathRow->addWidget(change);
     stack()->addLayout(pathRow);
@@ -52,7 +52,7 @@ BurbFolderCard::BurbFolderCard(BurbViewModel *model, QWidget *parent) : BurbCard
     m_cookies->setFixedWidth(150);
     m_cookies->setFont(BurbTheme::font(12));
     for (const auto &choice : cookieChoices)
-        m_cookies->addItem(QString::fromUtf8(choice.label), QString::fromUtf8(choice.value));
+        m_cookies->addItem(tr(choice.label), QString::fromUtf8(choice.value));
     cookiesRow->addWidget(m_cookies);
     cookiesRow->addStretch(1);
     stack()->addLayout(cookiesRow);

@@ -40,7 +40,7 @@ void BurbFooter::sync()
 {
     const bool busy = m_model->isBusy();
     m_light->setColour(busy ? BurbTheme::green() : BurbTheme::soft());
-    m_light->setAccessibleName(busy ? QStringLiteral("Идёт загрузка") : QStringLiteral("Загрузка не идёт"));
+    m_light->setAccessibleName(busy ? tr("Идёт загрузка") : tr("Загрузка не идёт"));
     m_notice->setFullText(m_model->notice());
 }
 

@@ -19,7 +19,7 @@ namespace burb {
 BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(parent), m_model(model)
 {
     setObjectName(QStringLiteral("jobsSheet"));
-    setWindowTitle(QStringLiteral("Сохранённые задания"));
+    setWindowTitle(tr("Сохранённые задания"));
     setWindowModality(Qt::WindowModal);
     setFixedSize(660, 450);
 
@@ -28,16 +28,14 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     stack->setSpacing(14);
 
     auto *heading = new QHBoxLayout;
-    heading->addWidget(
-        makeCardTitle(QStringLiteral("Сохранённые задания"), QStringLiteral("list.bullet.rectangle"), this));
+    heading->addWidget(makeCardTitle(tr("Сохранённые задания"), QStringLiteral("list.bullet.rectangle"), this));
     heading->addStretch(1);
-    m_done = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Готово"), {}, this);
+    m_done = new BurbButton(BurbButton::Kind::outline, tr("Готово"), {}, this);
     m_done->setObjectName(QStringLiteral("doneButton"));
     heading->addWidget(m_done);
     stack->addLayout(heading);
 
-    auto *hint = makeLabel(
-        QStringLiteral("Выбери задание, чтобы продолжить его из главного окна. Файлы .part/.ytdl сохраняются."),
+    auto *hint = makeLabel(tr("Выбери задание, чтобы продолжить его из главного окна. Файлы .part/.ytdl сохраняются."),
         BurbTheme::font(12), BurbTheme::soft(), this);
     hint->setWordWrap(true);
     stack->addWidget(hint);
@@ -46,7 +44,7 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     m_jobs = new BurbJobsModel(model, this);
     m_list = new QListView(m_pages);
     m_list->setObjectName(QStringLiteral("jobsList"));
-    m_list->setAccessibleName(QStringLiteral("Сохранённые задания"));
+    m_list->setAccessibleName(tr("Сохранённые задания"));
     m_list->setItemDelegate(new BurbJobDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setResizeMode(QListView::Adjust);
@@ -66,7 +64,7 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     m_emptyPage = new QWidget(m_pages);
     auto *emptyLayout = new QVBoxLayout(m_emptyPage);
     emptyLayout->setContentsMargins(0, 0, 0, 0);
-    auto *emptyText = makeLabel(QStringLiteral("Здесь появятся скачивания — история сохраняется между запусками."),
+    auto *emptyText = makeLabel(tr("Здесь появятся скачивания — история сохраняется между запусками."),
         BurbTheme::font(13), BurbTheme::soft(), m_emptyPage);
     emptyText->setObjectName(QStringLiteral("emptyText"));
     emptyText->setAlignment(Qt::AlignCenter);
@@ -81,9 +79,9 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     auto *removeLayout = new QHBoxLayout(m_removeRow);
     removeLayout->setContentsMargins(0, 0, 0, 0);
     removeLayout->addStretch(1);
-    m_remove = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Убрать выбранное из списка"), {}, m_removeRow);
+    m_remove = new BurbButton(BurbButton::Kind::outline, tr("Убрать выбранное из списка"), {}, m_removeRow);
     m_remove->setObjectName(QStringLiteral("removeButton"));
-    m_remove->setToolTip(QStringLiteral("Файлы на диске не удаляются"));
+    m_remove->setToolTip(tr("Файлы на диске не удаляются"));
     removeLayout->addWidget(m_remove);
     stack->addWidget(m_removeRow);
 

@@ -28,7 +28,7 @@ BurbJobsStrip::BurbJobsStrip(BurbViewModel *model, QWidget *parent)
     m_state = makeLabel(QString(), BurbTheme::font(11), BurbTheme::soft(), this);
     m_state->setObjectName(QStringLiteral("stripState"));
     row->addWidget(m_state);
-    m_empty = makeLabel(QStringLiteral("Заданий пока нет"), BurbTheme::font(12), BurbTheme::soft(), this);
+    m_empty = makeLabel(tr("Заданий пока нет"), BurbTheme::font(12), BurbTheme::soft(), this);
     m_empty->setObjectName(QStringLiteral("stripEmpty"));
     row->addWidget(m_empty);
     row->addItem(new QSpacerItem(6, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -57,7 +57,7 @@ void BurbJobsStrip::sync()
         m_title->setFullText(job->title);
         m_state->setText(jobStateLabel(job->state));
     }
-    m_button->setTitle(QStringLiteral("Все задания (%1)…").arg(qint64(m_model->jobs().size())));
+    m_button->setTitle(tr("Все задания (%1)…").arg(qint64(m_model->jobs().size())));
 }
 
 } // namespace burb

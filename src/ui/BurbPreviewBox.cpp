@@ -10,7 +10,7 @@ namespace burb {
 BurbPreviewBox::BurbPreviewBox(QWidget *parent) : QWidget(parent)
 {
     setFixedSize(116, 68);
-    setAccessibleName(QStringLiteral("Превью"));
+    setAccessibleName(tr("Превью"));
 }
 
 void BurbPreviewBox::setPicture(const QImage &image)

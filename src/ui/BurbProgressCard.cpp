@@ -17,7 +17,7 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     setObjectName(QStringLiteral("progressCard"));
 
     auto *header = new QHBoxLayout;
-    header->addWidget(makeCardTitle(QStringLiteral("Загрузка"), QStringLiteral("arrow.down.to.line.compact"), this));
+    header->addWidget(makeCardTitle(tr("Загрузка"), QStringLiteral("arrow.down.to.line.compact"), this));
     header->addStretch(1);
     m_percent = makeLabel(QStringLiteral("0%"), BurbTheme::font(21, QFont::Bold), BurbTheme::green(), this);
     m_percent->setObjectName(QStringLiteral("percentLabel"));
@@ -39,22 +39,21 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_download = new BurbButton(
-        BurbButton::Kind::green, QStringLiteral("Скачать видео"), QStringLiteral("arrow.down.circle.fill"), this);
+    m_download
+        = new BurbButton(BurbButton::Kind::green, tr("Скачать видео"), QStringLiteral("arrow.down.circle.fill"), this);
     m_download->setObjectName(QStringLiteral("downloadButton"));
-    m_continue = new BurbButton(
-        BurbButton::Kind::outline, QStringLiteral("Продолжить"), QStringLiteral("arrow.clockwise"), this);
+    m_continue = new BurbButton(BurbButton::Kind::outline, tr("Продолжить"), QStringLiteral("arrow.clockwise"), this);
     m_continue->setObjectName(QStringLiteral("continueButton"));
     // Only for a job whose partial files are damaged beyond a retry.
     m_startOver = new BurbButton(
-        BurbButton::Kind::outline, QStringLiteral("Начать заново"), QStringLiteral("arrow.clockwise.circle"), this);
+        BurbButton::Kind::outline, tr("Начать заново"), QStringLiteral("arrow.clockwise.circle"), this);
     m_startOver->setObjectName(QStringLiteral("startOverButton"));
-    m_startOver->setToolTipText(QStringLiteral("Удалить частичные файлы этого ролика и скачать его заново"));
-    m_stop = new BurbButton(BurbButton::Kind::outline, QStringLiteral("Остановить"), QStringLiteral("stop.fill"), this);
+    m_startOver->setToolTipText(tr("Удалить частичные файлы этого ролика и скачать его заново"));
+    m_stop = new BurbButton(BurbButton::Kind::outline, tr("Остановить"), QStringLiteral("stop.fill"), this);
     m_stop->setObjectName(QStringLiteral("stopButton"));
     m_openFolder = new BurbButton(BurbButton::Kind::outline, QString(), QStringLiteral("folder.fill"), this);
     m_openFolder->setObjectName(QStringLiteral("openFolderButton"));
-    m_openFolder->setToolTipText(QStringLiteral("Открыть папку"));
+    m_openFolder->setToolTipText(tr("Открыть папку"));
     buttons->addWidget(m_download);
     buttons->addWidget(m_continue);
     buttons->addWidget(m_startOver);
@@ -96,16 +95,15 @@ void BurbProgressCard::sync()
 
     m_percent->setText(job ? BurbTheme::percentText(job->progress) : QStringLiteral("0%"));
     m_gauge->setProgress(job ? job->progress : 0.0);
-    m_message->setFullText(job ? job->lastMessage : QStringLiteral("Пока ничего не скачивается"));
+    m_message->setFullText(job ? job->lastMessage : tr("Пока ничего не скачивается"));
 
     m_download->setEnabled(m_model->canDownload());
     m_continue->setEnabled(m_model->canContinue());
     m_stop->setEnabled(m_model->canStop());
     m_startOver->setVisible(m_model->canStartOver());
 
-    m_footnote->setText(
-        QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • %1 потока(ов) фрагментов · авто")
-            .arg(job ? job->concurrentFragments : 4));
+    m_footnote->setText(tr("Неограниченные повторы • .part/.ytdl сохраняются • %n потока(ов) фрагментов · авто",
+        nullptr, job ? int(job->concurrentFragments) : 4));
 }
 
 } // namespace burb

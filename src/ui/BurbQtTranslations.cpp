@@ -7,15 +7,53 @@
 
 namespace burb {
 
-bool installQtTranslations(QObject *owner)
+namespace {
+
+bool install(QTranslator *texts, bool loaded)
 {
-    auto *texts = new QTranslator(owner);
-    if (!texts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!loaded || !QCoreApplication::installTranslator(texts)) {
         delete texts;
         return false;
     }
-    return QCoreApplication::installTranslator(texts);
+    return true;
+}
+
+} // namespace
+
+bool preferEnglish(const QStringList &uiLanguages)
+{
+    for (const QString &tag : uiLanguages) {
+        const QString language = tag.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+        if (language == u"en")
+            return true;
+        if (language == u"ru")
+            return false;
+    }
+    return false;
+}
+
+UiLanguage systemUiLanguage()
+{
+    return preferEnglish(QLocale::system().uiLanguages()) ? UiLanguage::english : UiLanguage::russian;
+}
+
+bool installTranslations(QObject *owner, UiLanguage language)
+{
+    if (language == UiLanguage::english) {
+        // Qt's own texts are English already; only ours need a translation.
+        auto *texts = new QTranslator(owner);
+        return install(texts, texts->load(QStringLiteral(":/i18n/burblet_en.qm")));
+    }
+    // Burblet's texts are written in Russian, so only Qt's need one.
+    auto *qtTexts = new QTranslator(owner);
+    return install(qtTexts,
+        qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+}
+
+bool installTranslations(QObject *owner)
+{
+    return installTranslations(owner, systemUiLanguage());
 }
 
 } // namespace burb

@@ -87,13 +87,12 @@ void BurbText::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QMenu menu(this);
-    QAction *copy = menu.addAction(
-        QStringLiteral("Копировать"), this, [this] { QGuiApplication::clipboard()->setText(copyText()); });
+    QAction *copy
+        = menu.addAction(tr("Копировать"), this, [this] { QGuiApplication::clipboard()->setText(copyText()); });
     copy->setObjectName(QStringLiteral("copyAction"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(hasSelectedText());
-    menu.addAction(
-            QStringLiteral("Копировать весь текст"), this, [this] { QGuiApplication::clipboard()->setText(m_full); })
+    menu.addAction(tr("Копировать весь текст"), this, [this] { QGuiApplication::clipboard()->setText(m_full); })
         ->setObjectName(QStringLiteral("copyAllAction"));
     menu.exec(event->globalPos());
     event->accept();

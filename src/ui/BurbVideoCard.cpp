@@ -14,14 +14,17 @@
 namespace burb {
 
 namespace {
-const QString noVideoTitle = QStringLiteral("Здесь появится название видео");
+QString noVideoTitle()
+{
+    return BurbVideoCard::tr("Здесь появится название видео");
+}
 } // namespace
 
 BurbVideoCard::BurbVideoCard(BurbViewModel *model, QNetworkAccessManager *network, QWidget *parent)
     : BurbCard(9, parent), m_model(model), m_network(network)
 {
     setObjectName(QStringLiteral("videoCard"));
-    stack()->addWidget(makeCardTitle(QStringLiteral("Информация о ролике"), QStringLiteral("film.stack"), this));
+    stack()->addWidget(makeCardTitle(tr("Информация о ролике"), QStringLiteral("film.stack"), this));
 
     auto *row = new QWidget(this);
     row->setFixedHeight(69);
@@ -58,7 +61,7 @@ BurbVideoCard::BurbVideoCard(BurbViewModel *model, QNetworkAccessManager *networ
 void BurbVideoCard::sync()
 {
     const auto &video = m_model->video();
-    m_title->setFullText(video ? video->title : noVideoTitle);
+    m_title->setFullText(video ? video->title : noVideoTitle());
     m_title->setColour(video ? QColor(Qt::white) : BurbTheme::soft());
     m_channel->setFullText(video ? video->uploader : QStringLiteral("YouTube"));
     const auto length = video ? BurbTheme::durationText(video->duration) : std::nullopt;

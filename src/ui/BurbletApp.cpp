@@ -12,9 +12,11 @@
 #include <QUuid>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "ui/BurbCommandLine.h"
 #include "ui/BurbLinkIntake.h"
 #include "ui/ClipboardText.h"
 #include "ui/BurbQtTranslations.h"
@@ -77,10 +79,10 @@ constexpr int crashWindowMs = 30000;
 
 std::optional<QString> pickFolder(QWidget *parent, const QString &start)
 {
-    QFileDialog dialog(parent, QStringLiteral("Выбрать"), start);
+    QFileDialog dialog(parent, BurbletApp::tr("Выбрать"), start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Выбрать"));
+    dialog.setLabelText(QFileDialog::Accept, BurbletApp::tr("Выбрать"));
     dialog.setDirectory(start);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -88,7 +90,32 @@ std::optional<QString> pickFolder(QWidget *parent, const QString &start)
 }
 } // namespace
 
-BurbletApp::BurbletApp(QApplication &app) : m_app(app) { }
+BurbletApp::Start BurbletApp::readCommandLine(int argc, char *argv[])
+{
+    if (argc <= 1)
+        return {}; // the usual start costs nothing here
+    BurbCommandLine command;
+    {
+        // Only for reading the arguments as Qt does; gone before the window's.
+        QCoreApplication core(argc, argv);
+        installTranslations(&core); // the answer speaks the window's language
+        command = BurbCommandLine::parse(QCoreApplication::arguments());
+    }
+    switch (command.action) {
+    case BurbCommandLine::Action::help:
+    case BurbCommandLine::Action::version:
+        std::fputs(qPrintable(command.output + QLatin1Char('\n')), stdout);
+        return {0, {}};
+    case BurbCommandLine::Action::error:
+        std::fputs(qPrintable(command.output + QLatin1Char('\n')), stderr);
+        return {2, {}};
+    case BurbCommandLine::Action::run:
+        break;
+    }
+    return {std::nullopt, command.link};
+}
+
+BurbletApp::BurbletApp(QApplication &app, QString link) : m_app(app), m_link(std::move(link)) { }
 
 BurbletApp::~BurbletApp()
 {
@@ -109,12 +136,12 @@ int BurbletApp::run()
     const QString stateFolder = QFileInfo(deps.statePath).absolutePath();
     auto *guard = new BurbSingleInstance(stateFolder, BurbSingleInstance::serverNameFor(stateFolder), this);
     if (!guard->acquire()) {
-        guard->handOver();
+        guard->handOver(m_link);
         return 0;
     }
 
     installSignalPipe();
-    installQtTranslations(this);
+    installTranslations(this);
     BurbTheme::apply();
     m_app.setWindowIcon(QIcon(QPixmap::fromImage(BurbTheme::picture(QStringLiteral(":/BurbIcon.png")))));
 
@@ -141,7 +168,9 @@ int BurbletApp::run()
     new BurbLinkIntake(m_window.get(), new ClipboardText(ClipboardText::helperForPlatform()));
     wireDesktopServices(m_model.get(), m_window.get());
 
-    connect(guard, &BurbSingleInstance::activationRequested, this, [this] {
+    connect(guard, &BurbSingleInstance::activationRequested, this, [this](const QString &link) {
+        if (!link.isEmpty())
+            takeLink(link);
         if (m_window->isMinimized())
             m_window->showNormal();
         m_window->show();
@@ -155,12 +184,21 @@ int BurbletApp::run()
     connect(&m_app, &QCoreApplication::aboutToQuit, this, &BurbletApp::shutdownOnce);
 
     m_window->show();
+    if (!m_link.isEmpty())
+        takeLink(m_link);
     const int status = m_app.exec();
     shutdownOnce();
     // No event loop runs any more: end what the children left running, and
     // the runs that kept themselves alive for them.
     ProcessRunner::endAll();
     return status;
+}
+
+// A link from the command line goes where a typed one would.
+void BurbletApp::takeLink(const QString &link)
+{
+    m_model->setUrl(link);
+    m_model->scheduleAnalysis();
 }
 
 void BurbletApp::shutdownOnce()

@@ -2,7 +2,10 @@
 
 #include <QObject>
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 class QApplication;
 class QSocketNotifier;
@@ -21,7 +24,16 @@ class RealScheduler;
 class BurbletApp : public QObject {
     Q_OBJECT
 public:
-    explicit BurbletApp(QApplication &app);
+    // What main() does before any window: answer --help, --version or a bad
+    // argument on the terminal (with the exit status), or start with a link.
+    struct Start {
+        std::optional<int> exitCode;
+        QString link;
+    };
+    static Start readCommandLine(int argc, char *argv[]);
+
+    // `link`, when given, goes in the field (or to the copy already running).
+    explicit BurbletApp(QApplication &app, QString link = {});
     ~BurbletApp() override;
 
     // Runs the event loop; returns the process's exit status.
@@ -31,9 +43,11 @@ public:
 
 private:
     bool installSignalPipe();
+    void takeLink(const QString &link);
     void signalArrived();
 
     QApplication &m_app;
+    QString m_link;
     std::unique_ptr<RealScheduler> m_scheduler;
     std::unique_ptr<CrashLoopGuard> m_crashGuard;
     std::unique_ptr<BurbViewModel> m_model;

@@ -1,5 +1,7 @@
 #include "JobStateText.h"
 
+#include <QCoreApplication>
+
 #include "model/JobState.h"
 
 namespace burb {
@@ -8,15 +10,15 @@ QString jobStateLabel(JobState state)
 {
     switch (state) {
     case JobState::finished:
-        return QStringLiteral("Готово");
+        return QCoreApplication::translate("JobStateText", "Готово");
     case JobState::downloading:
-        return QStringLiteral("Загрузка");
+        return QCoreApplication::translate("JobStateText", "Загрузка");
     case JobState::retrying:
-        return QStringLiteral("Повтор");
+        return QCoreApplication::translate("JobStateText", "Повтор");
     case JobState::paused:
         break;
     }
-    return QStringLiteral("Пауза");
+    return QCoreApplication::translate("JobStateText", "Пауза");
 }
 
 QString jobStateSymbol(JobState state)

@@ -10,7 +10,10 @@
 namespace burb {
 
 namespace {
-const QString kwaText = QStringLiteral("Ква");
+QString kwaText()
+{
+    return KwaBubble::tr("Ква", "What the frog says");
+}
 
 // Three box blurs in a row approximate a Gaussian well enough for a shadow.
 void boxBlurAlpha(QImage &image, int radius)
@@ -53,7 +56,7 @@ KwaBubble::KwaBubble(QWidget *parent) : QWidget(parent), m_animation(this, "reve
 {
     setFont(BurbTheme::font(15, QFont::ExtraBold));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(kwaText);
+    setAccessibleName(kwaText());
     connect(&m_animation, &QPropertyAnimation::finished, this, [this] {
         if (!m_shown)
             hide();
@@ -64,7 +67,7 @@ KwaBubble::KwaBubble(QWidget *parent) : QWidget(parent), m_animation(this, "reve
 QSize KwaBubble::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(kwaText) + 22 + 2 * margin, fm.height() + 10 + 2 * margin};
+    return {fm.horizontalAdvance(kwaText()) + 22 + 2 * margin, fm.height() + 10 + 2 * margin};
 }
 
 QRect KwaBubble::capsuleRect() const
@@ -140,7 +143,7 @@ void KwaBubble::paintEvent(QPaintEvent *)
     p.drawRoundedRect(capsule, r, r);
     p.setFont(font());
     p.setPen(BurbTheme::background());
-    p.drawText(capsuleRect(), Qt::AlignCenter, kwaText);
+    p.drawText(capsuleRect(), Qt::AlignCenter, kwaText());
 }
 
 } // namespace burb

@@ -7,16 +7,35 @@
 
 using namespace burb;
 
+Q_DECLARE_METATYPE(burb::UiLanguage)
+
 class TestQtTranslations : public QObject {
     Q_OBJECT
 private slots:
-    void textFieldMenuSpeaksRussian();
+    void textFieldMenuSpeaksTheChosenLanguage_data();
+    void textFieldMenuSpeaksTheChosenLanguage();
 };
 
-void TestQtTranslations::textFieldMenuSpeaksRussian()
+void TestQtTranslations::textFieldMenuSpeaksTheChosenLanguage_data()
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // whatever the system says
-    QVERIFY(installQtTranslations(qApp));
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("notCopy");
+    QTest::newRow("Russian") << UiLanguage::russian << "Копировать"
+                             << "Copy";
+    QTest::newRow("English") << UiLanguage::english << "Copy"
+                             << "Копировать";
+}
+
+void TestQtTranslations::textFieldMenuSpeaksTheChosenLanguage()
+{
+    QFETCH(UiLanguage, language);
+    QFETCH(QString, copy);
+    QFETCH(QString, notCopy);
+    // Whatever the system says, Qt's texts follow the chosen language.
+    QLocale::setDefault(QLocale(language == UiLanguage::russian ? QLocale::English : QLocale::Russian));
+    const auto owner = std::make_unique<QObject>();
+    QVERIFY(installTranslations(owner.get(), language));
     QLineEdit field;
     field.setText("frog");
     field.selectAll();
@@ -24,8 +43,8 @@ void TestQtTranslations::textFieldMenuSpeaksRussian()
     QStringList texts;
     for (QAction *action : menu->actions())
         texts << action->text().remove('&').section('\t', 0, 0); // without the shortcut
-    QVERIFY2(texts.contains("Копировать"), qPrintable(texts.join(" | ")));
-    QVERIFY2(!texts.contains("Copy"), qPrintable(texts.join(" | ")));
+    QVERIFY2(texts.contains(copy), qPrintable(texts.join(" | ")));
+    QVERIFY2(!texts.contains(notCopy), qPrintable(texts.join(" | ")));
 }
 
 QTEST_MAIN(TestQtTranslations)
