@@ -924,7 +924,7 @@ int paint(const QString &program, int runs)
     const double e = median(empty), f = median(full);
     row(QStringLiteral("start to first paint with 10,000 jobs, ms (median of %1)").arg(runs),
         QString::number(f, 'f', 0), QStringLiteral("no jobs %1 (x%2)").arg(e, 0, 'f', 0).arg(f / e, 0, 'f', 2),
-        QStringLiteral("<= 1.5 x no jobs"), e > 0 && f > 0 && f <= 1.5 * e);
+        QStringLiteral("<= 1.15 x no jobs"), e > 0 && f > 0 && f <= 1.15 * e);
     return e > 0 && f > 0 ? 0 : 1;
 }
 

@@ -6,7 +6,6 @@
 #include <QTimerEvent>
 
 #include <cmath>
-#include <cstring>
 
 #include "ui/BurbTheme.h"
 #include "model/ReferenceDate.h"
@@ -145,7 +144,11 @@ void LiquidGauge::prepare()
         p.drawEllipse(c, r, r);
         m_bubbles[i] = sprite;
     }
-    m_frame = image(size, QImage::Format_RGB32);
+    // Only the edges of that layer hold anything: the corners and the
+    // border lie within these four strips, and only they are drawn.
+    const qreal side = cornerRadius + 1, band = 2;
+    m_overlayStrips = {QRectF(0, 0, w, band), QRectF(0, h - band, w, band), QRectF(0, band, side, h - 2 * band),
+        QRectF(w - side, band, side, h - 2 * band)};
 }
 
 QColor LiquidGauge::backdrop() const
@@ -166,11 +169,11 @@ void LiquidGauge::paintEvent(QPaintEvent *)
     // so keep the sines precise by folding it into a long period first.
     const double t = std::fmod(m_clock(), 86400.0 * 64);
 
-    // Compose the frame off screen: container, liquid, bubbles, then what
-    // lies over them.
-    std::memcpy(m_frame.bits(), m_container.constBits(), size_t(m_frame.sizeInBytes()));
+    // Container, liquid, bubbles, then what lies over them, straight into
+    // the window's buffer: the container is an opaque copy, the rest small.
     {
-        QPainter f(&m_frame);
+        QPainter f(this);
+        f.drawImage(0, 0, m_container);
         f.setRenderHint(QPainter::Antialiasing);
         const double liquidEnd = liquidWidth(m_progress, w);
         if (liquidEnd > 0) {
@@ -198,11 +201,9 @@ void LiquidGauge::paintEvent(QPaintEvent *)
                 std::round((b.centre.x() - half) * ratio) / ratio, std::round((b.centre.y() - half) * ratio) / ratio);
             f.drawImage(at, sprite);
         }
-        f.drawImage(0, 0, m_overlay);
+        for (const QRectF &strip : m_overlayStrips)
+            f.drawImage(strip, m_overlay, QRectF(strip.topLeft() * ratio, strip.size() * ratio));
     }
-
-    QPainter p(this);
-    p.drawImage(0, 0, m_frame);
 }
 
 void LiquidGauge::showEvent(QShowEvent *event)

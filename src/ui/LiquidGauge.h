@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 namespace burb {
@@ -53,13 +54,13 @@ private:
     QColor m_backdrop;
     // Drawn once per size and backdrop: the empty container, what lies over
     // it (corners and border), and one bubble per radius; each frame only
-    // composes them, and reaches the screen in one opaque copy.
+    // composes them.
     QSize m_preparedFor;
     qreal m_preparedRatio = 0;
     QColor m_preparedBackdrop;
     QImage m_container;
     QImage m_overlay;
-    QImage m_frame;
+    std::array<QRectF, 4> m_overlayStrips;
     QImage m_bubbles[4];
     std::function<double()> m_clock;
     QBasicTimer m_timer;
