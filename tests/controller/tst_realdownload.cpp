@@ -194,9 +194,11 @@ void TestRealDownload::folderAndTitleStayLiteral_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("outputBase");
-    QTest::newRow("dollars") << "/a $HOME dir ${PATH}" << "How to set $PATH on Linux ${HOME} $$ [burbDash01]";
+    QTest::newRow("dollars") << "/a $HOME dir ${PATH}"
+                             << "How to set $PATH on Linux ${HOME} $$ [burbDash01]";
     // yt-dlp strips the ends of --paths.
-    QTest::newRow("folder ending in a space") << "/Видео " << "Лягушки [burbDash01]";
+    QTest::newRow("folder ending in a space") << "/Видео "
+                                              << "Лягушки [burbDash01]";
 }
 
 void TestRealDownload::folderAndTitleStayLiteral()
@@ -290,7 +292,7 @@ void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile()
     QCOMPARE(job.progress, 0.0); // the video stream is gone, and the gauge says so
     const QString fileSystem = QString::fromUtf8(QStorageInfo(job.folderPath).fileSystemType());
     QVERIFY2(job.lastMessage.startsWith("Файловая система папки (" + fileSystem + ") не хранит"),
-             qPrintable(job.lastMessage));
+        qPrintable(job.lastMessage));
 
     QVERIFY(m_tools->setWriteLimit(std::nullopt)); // room again
     vm.resumeSelected();
@@ -338,12 +340,22 @@ void TestRealDownload::plainDownloadKeepsItsPartAfterAFailedWrite()
     QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
     // The second attempt went on from the kept bytes (yt-dlp's first look at
     // the file may read a little before it asks for the range).
+    // That first look is one plain request, whose bytes the server may have
+    // pushed into the socket before yt-dlp hung up: only ranges count.
     bool resumed = false;
-    for (const MediaServer::Request &request : server.requests())
+    qint64 ranged = 0;
+    int plain = 0;
+    for (const MediaServer::Request &request : server.requests()) {
         resumed = resumed || (request.status == 206 && request.range == "bytes=" + QByteArray::number(kept) + "-");
+        if (request.status == 206)
+            ranged += request.bodyBytes;
+        else if (request.status == 200)
+            ++plain;
+    }
     QVERIFY(resumed);
-    QVERIFY2(server.bodyBytesServed() < size,
-        qPrintable(QStringLiteral("%1 of %2 served again").arg(server.bodyBytesServed()).arg(size)));
+    QVERIFY2(ranged <= size - kept,
+        qPrintable(QStringLiteral("%1 ranged bytes for %2 missing").arg(ranged).arg(size - kept)));
+    QVERIFY2(plain <= 1, qPrintable(QStringLiteral("%1 plain requests: fetched from the start again").arg(plain)));
     const auto file = OutputFile::find(job.folderPath, job.outputBase);
     QVERIFY2(file, qPrintable(filesIn(job.folderPath).join(", ")));
     QCOMPARE(QFileInfo(*file).size(), size);
