@@ -54,15 +54,18 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     // A download's helpers (ffmpeg merging, say) that outlived a killed app
     // must be gone before the job resumes and writes the same files.
     ChildGroupRecord(m_deps.childGroupPath).endLeftovers();
-    if (m_store.isLoaded())
+    if (m_store.isLoaded()) {
         recoverInterrupted();
-    else
+    } else {
+        // The window paints before a long list fills it; begin() lets it in.
+        m_store.holdLoad();
         connect(&m_store, &JobStore::loaded, this, [this] {
             recoverInterrupted();
             announceNotice();
             if (m_begun)
                 begin();
         });
+    }
 
     connect(&m_analyser, &LinkAnalyser::videoChanged, this, [this] {
         emit videoChanged();
@@ -121,9 +124,11 @@ void BurbViewModel::recoverInterrupted()
 
 void BurbViewModel::begin()
 {
-    if (!m_begun)
+    if (!m_begun) {
+        m_begun = true;
         checkTools();
-    m_begun = true;
+        m_store.releaseLoad(); // when already read, the resume begins in there
+    }
     if (!m_startupResumeID)
         return; // none, or the list is still being read and begins then
     const QUuid id = *m_startupResumeID;

@@ -86,8 +86,9 @@ public:
     // The download's phase, for those who need more than isBusy.
     const DownloadSession &session() const { return m_session; }
 
-    // Start-up and end of the application. The resume of what the last run
-    // left running waits for the job list when it is still being read.
+    // Start-up and end of the application. A list read in the background is
+    // let in by begin(); the resume of what the last run left running waits
+    // for it.
     void begin();
     void shutdown();
 

@@ -6,6 +6,12 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "model/ReferenceDate.h"
 #include "controller/Scheduler.h"
 #include "model/StateStore.h"
@@ -71,7 +77,16 @@ JobStore::JobStore(
     m_loader = std::thread([this, path = m_statePath] {
         auto loaded = std::make_shared<Loaded>(Loaded::read(path));
         QMetaObject::invokeMethod(
-            this, [this, loaded] { apply(std::move(*loaded)); }, Qt::QueuedConnection);
+            this,
+            [this, loaded] {
+                if (m_loadHeld) {
+                    m_heldLoad = loaded;
+                    return;
+                }
+                apply(std::move(*loaded));
+                returnReadingMemory();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -81,6 +96,26 @@ void JobStore::finishLoading()
         m_loader.join();
     if (m_loading)
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    releaseLoad();
+}
+
+void JobStore::releaseLoad()
+{
+    m_loadHeld = false;
+    if (auto held = std::exchange(m_heldLoad, nullptr)) {
+        apply(std::move(*held));
+        held.reset();
+        returnReadingMemory();
+    }
+}
+
+void JobStore::returnReadingMemory()
+{
+#ifdef __GLIBC__
+    // The read's buffers were freed in its threads' heaps, which glibc keeps
+    // for later; a long history would hold megabytes of them for the whole run.
+    malloc_trim(0);
+#endif
 }
 
 void JobStore::apply(Loaded loaded)

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -35,6 +36,10 @@ public:
     // Waits for the read and applies it now (at quit, when no event loop
     // may run again).
     void finishLoading();
+    // Keeps what the read brings until releaseLoad(), so that a long list
+    // fills the window after its first paint, not before.
+    void holdLoad() { m_loadHeld = true; }
+    void releaseLoad();
 
     const QList<DownloadJob> &jobs() const { return m_jobs; }
     const DownloadJob *find(const QUuid &id) const;
@@ -91,6 +96,7 @@ signals:
 private:
     struct Loaded;
     void apply(Loaded loaded);
+    static void returnReadingMemory();
     void setSaveError(const std::optional<QString> &error);
     void written(quint64 number, const QString &error);
 
@@ -111,6 +117,8 @@ private:
     bool m_loading = false;
     bool m_applied = false;
     bool m_applyingLoad = false; // what the read brings is no change
+    bool m_loadHeld = false;
+    std::shared_ptr<Loaded> m_heldLoad; // read, waiting for releaseLoad()
     bool m_saveWanted = false;   // a save was asked for during the read
     bool m_folderChosen = false; // during the read
     bool m_cookiesChosen = false;

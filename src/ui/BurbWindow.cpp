@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QTimer>
 
 #include "ui/BurbFolderCard.h"
 #include "ui/BurbFooter.h"
@@ -27,6 +28,7 @@ namespace burb {
 namespace {
 constexpr int columnMaxWidth = 1020;
 constexpr int sidePadding = 20;
+constexpr int beginAfterShowMs = 300;
 } // namespace
 
 BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, QWidget *parent)
@@ -211,10 +213,18 @@ void BurbWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeBubble();
-    if (!m_begun) {
-        m_begun = true;
-        m_model->begin();
-    }
+    // A window that is mapped but never painted (started minimised) still
+    // begins, a moment later.
+    if (!m_begun)
+        QTimer::singleShot(beginAfterShowMs, this, &BurbWindow::beginOnce);
+}
+
+void BurbWindow::beginOnce()
+{
+    if (m_begun)
+        return;
+    m_begun = true;
+    m_model->begin();
 }
 
 void BurbWindow::closeEvent(QCloseEvent *event)
@@ -228,6 +238,10 @@ void BurbWindow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), BurbTheme::background());
+    // The first frame goes on screen before the saved list, the tool check
+    // and the resume: they begin once this paint is delivered.
+    if (!m_begun)
+        QMetaObject::invokeMethod(this, &BurbWindow::beginOnce, Qt::QueuedConnection);
 }
 
 } // namespace burb

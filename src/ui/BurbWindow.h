@@ -73,6 +73,7 @@ protected:
 private:
     QWidget *buildHeader();
     void placeBubble();
+    void beginOnce();
 
     BurbViewModel *m_model;
     Scheduler *m_scheduler;

@@ -30,6 +30,7 @@ private slots:
     void lastJobFinished();
     void oneDownloading();
     void resumeWaitsForTheListReadInTheBackground();
+    void listReadInTheBackgroundWaitsForBegin();
     void twoActive();
     void shutdownKeepsActiveJob();
     void saveFailureStaysUntilASaveSucceeds();
@@ -108,6 +109,39 @@ void TestStartup::resumeWaitsForTheListReadInTheBackground()
     QVERIFY(saved);
     QCOMPARE(saved->jobs.size(), 2);
     QCOMPARE(saved->jobs.at(0).state, JobState::paused);
+}
+
+// The window paints before a long list fills it: what was read waits for
+// begin(), and a quit before that still keeps every saved job.
+void TestStartup::listReadInTheBackgroundWaitsForBegin()
+{
+    for (const bool quitFirst : {false, true}) {
+        ControllerRig rig;
+        rig.stateFileThreading = StateWriter::Mode::background;
+        rig.tools.installAll();
+        rig.tools.setScenario(loopUntilStopped);
+        const QString folder = rig.tempPath() + "/out";
+        const DownloadJob a = makeJob("a", JobState::downloading, folder, 1);
+        const DownloadJob b = makeJob("b", JobState::paused, folder, 2);
+        rig.save({{a, b}, folder, "none"});
+        BurbViewModel &vm = rig.make();
+        QTest::qWait(300); // long enough to read two jobs many times over
+        QVERIFY(vm.jobs().isEmpty());
+        QCOMPARE(rig.tools.calls(), 0);
+        if (quitFirst) {
+            vm.shutdown();
+            const auto saved = rig.saved();
+            QVERIFY(saved);
+            QCOMPARE(saved->jobs.size(), 2);
+            continue;
+        }
+        vm.begin();
+        QCOMPARE(vm.jobs().size(), 2); // already read: in at once
+        QTRY_COMPARE(rig.tools.calls(), 1);
+        vm.stopDownload();
+        QTRY_VERIFY(!vm.isBusy());
+        vm.shutdown();
+    }
 }
 
 void TestStartup::oneDownloading()

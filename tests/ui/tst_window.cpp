@@ -43,6 +43,20 @@ QString shownText(QWidget *window, const char *name)
 }
 } // namespace
 
+// Whether a widget has been painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class TestWindow : public QObject {
     Q_OBJECT
 
@@ -111,12 +125,28 @@ private slots:
         QVERIFY(s.open({}, WindowFixture::Show::no));
         QVERIFY(!s.model->isBusy());
         s.window->show();
-        QVERIFY(s.model->isBusy());
+        // It begins once the first frame is painted.
+        QTRY_VERIFY(s.model->isBusy());
         QCOMPARE(s.model->selectedJob()->state, JobState::downloading);
         // Showing it again does not start anything new.
         s.window->hide();
         s.window->show();
+        QTest::qWait(500);
         QCOMPARE(s.model->selectedJob()->attempts, 1);
+    }
+
+    // A window shown but never painted (mapped minimised, say) begins all the same.
+    void unpaintedWindowStillBegins()
+    {
+        WindowFixture s;
+        QVERIFY(s.saveJobs({s.job(QStringLiteral("Прерванное"), JobState::downloading, 0.3)}));
+        QVERIFY(s.hold());
+        QVERIFY(s.open({}, WindowFixture::Show::no));
+        s.window->setUpdatesEnabled(false);
+        PaintWatch watch(s.window.get());
+        s.window->show();
+        QTRY_VERIFY(s.model->isBusy());
+        QVERIFY(!watch.painted);
     }
 
     void typingSchedulesTheAnalysis()
