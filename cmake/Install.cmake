@@ -10,6 +10,7 @@ set(burb_data_dir ${PROJECT_SOURCE_DIR}/data)
 set(burb_appstream_id io.github.burblet.Burblet)
 
 install(TARGETS burblet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS burblet_kwa LIBRARY DESTINATION ${BURB_KWA_INSTALL_DIR})
 install(FILES ${burb_data_dir}/burblet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${burb_data_dir}/${burb_appstream_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 

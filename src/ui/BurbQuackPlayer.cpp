@@ -1,10 +1,10 @@
 #include "BurbQuackPlayer.h"
 
 #include <QFile>
-#include <QSoundEffect>
 #include <QUrl>
 
 #include "controller/Scheduler.h"
+#include "ui/KwaSound.h"
 
 namespace burb {
 
@@ -51,12 +51,12 @@ void BurbQuackPlayer::play(qint64 repetitions)
 
 void BurbQuackPlayer::kwa()
 {
-    auto *sound = new QSoundEffect(this);
-    sound->setSource(soundUrl(m_soundPath));
-    m_active.append(sound);
     ++m_started;
-    sound->play();
-    QPointer<QSoundEffect> weak(sound);
+    QObject *sound = KwaSound::play(this, soundUrl(m_soundPath));
+    if (!sound)
+        return;
+    m_active.append(sound);
+    QPointer<QObject> weak(sound);
     m_scheduler->schedule(keepAlive, this, [this, weak] {
         m_active.removeAll(weak);
         if (weak)

@@ -5,15 +5,14 @@
 #include <QPointer>
 #include <QString>
 
-class QSoundEffect;
-
 namespace burb {
 
 class Scheduler;
 
 // Plays the kwa sound 1 to 3 times, 0.95 s apart; each kwa is its own
 // sound object, kept alive for 1.5 s after it starts. Silent (and otherwise
-// unchanged) when the sound file is missing or there is no audio device.
+// unchanged) when the sound file, the sound module or an audio device is
+// missing.
 class BurbQuackPlayer : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +34,7 @@ private:
 
     Scheduler *m_scheduler;
     QString m_soundPath;
-    QList<QPointer<QSoundEffect>> m_active;
+    QList<QPointer<QObject>> m_active;
     int m_started = 0;
 };
 

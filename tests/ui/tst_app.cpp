@@ -41,6 +41,13 @@ class TestApp : public QObject {
         static QString binary() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/burblet"); }
     };
 
+    // The shared libraries a running process has mapped.
+    static QByteArray mappedLibraries(const QProcess &process)
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    }
+
 private slots:
     void secondCopyHandsOver()
     {
@@ -144,6 +151,11 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(analysed(), 30000);
         QCOMPARE(first.state(), QProcess::Running);
+        // No download started, so no croak: the sound stack was never loaded.
+        const QByteArray maps = mappedLibraries(first);
+        QVERIFY(maps.contains("libQt6Widgets"));
+        QVERIFY(!maps.contains("libQt6Multimedia"));
+        QVERIFY(!maps.contains("libpulse"));
         first.terminate();
         QVERIFY(first.waitForFinished(30000));
     }
@@ -250,6 +262,9 @@ private slots:
         QVERIFY(pidText.open(QIODevice::ReadOnly));
         const pid_t ytdlp = pid_t(pidText.readAll().trimmed().toInt());
         QVERIFY(ytdlp > 0);
+        // The resumed download croaks, through the module found beside the executable.
+        QTRY_VERIFY_WITH_TIMEOUT(mappedLibraries(app).contains("libburblet_kwa"), 10000);
+        QVERIFY(mappedLibraries(app).contains("libQt6Multimedia"));
 
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(60000));

@@ -5,6 +5,7 @@
 #include "ui/BurbIconView.h"
 #include "ui/BurbWindow.h"
 #include "ui/KwaBubble.h"
+#include "ui/KwaSound.h"
 #include "WindowFixture.h"
 
 using namespace burb;
@@ -39,7 +40,11 @@ class TestKwa : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { BurbTheme::apply(); }
+    void initTestCase()
+    {
+        BurbTheme::apply();
+        KwaSound::setModulePaths({QStringLiteral(BURB_KWA_MODULE)});
+    }
 
     void repetitions_data()
     {
@@ -98,6 +103,23 @@ private slots:
         QVERIFY(scheduler.requestedDelays().isEmpty());
         scheduler.advance(5);
         QCOMPARE(player.kwasStarted(), 0);
+    }
+
+    // Without the sound module the frog is silent; the kwa still counts
+    // (the bubble shows), and nothing is left to release.
+    void missingModuleIsSilent()
+    {
+        KwaSound::setModulePaths({QStringLiteral("/no/such/libburblet_kwa.so")});
+        ManualScheduler scheduler;
+        BurbQuackPlayer player(&scheduler);
+        player.play(2);
+        scheduler.advance(1);
+        QCOMPARE(player.kwasStarted(), 2);
+        QCOMPARE(player.activeSounds(), 0);
+        KwaSound::setModulePaths({QStringLiteral(BURB_KWA_MODULE)});
+        player.play(1);
+        scheduler.advance(0);
+        QCOMPARE(player.activeSounds(), 1);
     }
 
     void shippedSoundExists() { QVERIFY(QFile::exists(QStringLiteral(":/kva.wav"))); }
