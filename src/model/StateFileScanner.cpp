@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include <QStringDecoder>
+
 namespace burb::StateFileScanner {
 
 namespace {
@@ -272,17 +274,25 @@ private:
         // QJsonDocument drops a BOM from strings, and fromUtf8 one at the start.
         if (raw.contains(QByteArrayView("\xef\xbb\xbf")))
             return false;
-        if (escaped) {
-            const auto unescaped = unescape(raw);
-            if (!unescaped)
-                return false;
-            out = QString::fromUtf8(*unescaped);
-        } else {
-            out = QString::fromUtf8(raw);
-        }
+        std::optional<QByteArray> unescaped;
+        if (escaped && !(unescaped = unescape(raw)))
+            return false;
+        out = decoded(unescaped ? QByteArrayView(*unescaped) : raw);
         // fromUtf8 puts U+FFFD for bad UTF-8, which QJsonDocument refuses, so
         // a U+FFFD in the text is left to it too.
         return !out.contains(QChar::ReplacementCharacter);
+    }
+
+    // Decoded into a buffer kept between texts, then copied at its size:
+    // decoding in place would size for one character a byte (twice what
+    // Cyrillic needs), and a long history would keep that for good.
+    QString decoded(QByteArrayView utf8)
+    {
+        if (m_scratch.size() < utf8.size())
+            m_scratch.resize(utf8.size());
+        QStringDecoder toUtf16(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QChar *end = toUtf16.appendToBuffer(m_scratch.data(), utf8);
+        return QString(m_scratch.constData(), end - m_scratch.constData());
     }
 
     struct NumberText {
@@ -409,7 +419,18 @@ private:
                 return false;
             jobs.append(std::move(job));
         } while (take(','));
+        // The guess above is generous; a long history keeps only what it holds.
+        jobs.squeeze();
         return take(']');
+    }
+
+    // Most jobs name the same folder and browser: one copy, shared.
+    static void share(QString &value, QString &last)
+    {
+        if (value == last)
+            value = last;
+        else
+            last = value;
     }
 
     bool readJob(DownloadJob &job)
@@ -440,11 +461,11 @@ private:
             case titleField:
                 return string(job.title);
             case folderPathField:
-                return string(job.folderPath);
+                return string(job.folderPath) && (share(job.folderPath, m_lastFolder), true);
             case outputBaseField:
                 return string(job.outputBase);
             case cookiesBrowserField:
-                return takeNull() || string(job.cookiesBrowser);
+                return takeNull() || (string(job.cookiesBrowser) && (share(job.cookiesBrowser, m_lastCookies), true));
             case concurrentFragmentsField:
                 return takeNull() || integer(job.concurrentFragments);
             case stateField: {
@@ -482,6 +503,9 @@ private:
 
     const char *m_p;
     const char *m_end;
+    QString m_lastFolder;
+    QString m_lastCookies;
+    QString m_scratch;
     qsizetype m_splitAbove;
 };
 

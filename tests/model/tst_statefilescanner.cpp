@@ -104,6 +104,7 @@ private slots:
     void agreesWithDocument_data();
     void agreesWithDocument();
     void writtenFilesScanned();
+    void longHistoryHeldCompactly();
 };
 
 void TestStateFileScanner::agreesWithDocument_data()
@@ -235,6 +236,29 @@ void TestStateFileScanner::writtenFilesScanned()
         const auto decoded = PersistedData::fromJson(bytes);
         QVERIFY(decoded.ok());
         QCOMPARE(decoded.value(), data);
+    }
+}
+
+// A long history stays in memory for the whole run: no spare room in the list
+// or in Cyrillic texts, and one copy of the folder every job names.
+void TestStateFileScanner::longHistoryHeldCompactly()
+{
+    const QByteArray bytes = repeated(300);
+    for (const qsizetype splitAbove : {qsizetype(1) << 40, qsizetype(0)}) { // one reader, then two
+        const auto scan = StateFileScanner::scan(bytes, splitAbove);
+        QVERIFY(scan);
+        QCOMPARE(scan->jobs.size(), 300);
+        QCOMPARE(scan->jobs.capacity(), scan->jobs.size());
+        for (const DownloadJob &job : scan->jobs) {
+            QCOMPARE(job.title, QStringLiteral("Кино"));
+            QCOMPARE(job.title.capacity(), job.title.size());
+            QCOMPARE(job.outputBase.capacity(), job.outputBase.size());
+        }
+        // Each reading thread keeps one copy.
+        QSet<const QChar *> folders;
+        for (const DownloadJob &job : scan->jobs)
+            folders.insert(job.folderPath.constData());
+        QVERIFY2(folders.size() <= 2, qPrintable(QString::number(folders.size())));
     }
 }
 
