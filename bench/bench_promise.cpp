@@ -7,7 +7,8 @@
 //                                                 (plan: s for a stop, k for a kill; "sksks")
 //   burb_bench_promise flood [lines]              progress lines through the runner and the controller
 //   burb_bench_promise restart <burblet> [runs]   process start to the resumed yt-dlp
-//   burb_bench_promise paint <window> [runs]      start to first paint, 10,000 jobs against none
+//   burb_bench_promise paint <window> [runs]      start to first paint and memory, 10,000 jobs against none
+//   burb_bench_promise writes <burblet> [runs] [s] bytes written per minute of downloading, 10,000 jobs
 //   burb_bench_promise emit <lines>               the flood's child: prints progress lines
 //
 // Each part prints its figures, then result rows for the table:
@@ -868,7 +869,12 @@ int restart(const QString &burblet, int runs)
 
 // ---- start to first paint with 10,000 jobs -------------------------------------
 
-double paintOnce(const QString &program, const QString &stateFile)
+struct Painted {
+    double ms = -1;
+    double rssKb = -1; // 2 s after the first paint
+};
+
+Painted paintOnce(const QString &program, const QString &stateFile)
 {
     QTemporaryDir home;
     if (!stateFile.isEmpty()) {
@@ -891,11 +897,15 @@ double paintOnce(const QString &program, const QString &stateFile)
     QElapsedTimer clock;
     clock.start();
     child.start(program, {QStringLiteral("--idle-seconds"), QStringLiteral("0")});
-    double painted = -1;
-    while (painted < 0 && child.waitForReadyRead(60000)) {
-        while (child.canReadLine())
-            if (child.readLine().trimmed() == "painted")
-                painted = clock.nsecsElapsed() / 1e6;
+    Painted painted;
+    while (painted.rssKb < 0 && child.waitForReadyRead(60000)) {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line == "painted")
+                painted.ms = clock.nsecsElapsed() / 1e6;
+            else if (line.startsWith("rss "))
+                painted.rssKb = line.mid(4).toDouble();
+        }
     }
     child.kill();
     child.waitForFinished(10000);
@@ -915,17 +925,143 @@ int paint(const QString &program, int runs)
         return 1;
     paintOnce(program, {});
     paintOnce(program, file); // warm the file cache
-    std::vector<double> empty, full;
+    std::vector<double> empty, full, emptyRss, fullRss;
     for (int i = 0; i < runs; ++i) {
-        empty.push_back(paintOnce(program, {}));
-        full.push_back(paintOnce(program, file));
+        const Painted none = paintOnce(program, {});
+        const Painted many = paintOnce(program, file);
+        empty.push_back(none.ms);
+        full.push_back(many.ms);
+        emptyRss.push_back(none.rssKb / 1024);
+        fullRss.push_back(many.rssKb / 1024);
     }
     say(QStringLiteral("start to first paint: no jobs %1 ms; 10,000 jobs %2 ms").arg(list(empty, 0), list(full, 0)));
+    say(QStringLiteral("resident memory 2 s after it: no jobs %1 MiB; 10,000 jobs %2 MiB")
+            .arg(list(emptyRss, 1), list(fullRss, 1)));
     const double e = median(empty), f = median(full);
     row(QStringLiteral("start to first paint with 10,000 jobs, ms (median of %1)").arg(runs),
         QString::number(f, 'f', 0), QStringLiteral("no jobs %1 (x%2)").arg(e, 0, 'f', 0).arg(f / e, 0, 'f', 2),
         QStringLiteral("<= 1.15 x no jobs"), e > 0 && f > 0 && f <= 1.15 * e);
-    return e > 0 && f > 0 ? 0 : 1;
+    const double er = median(emptyRss), fr = median(fullRss);
+    row(QStringLiteral("resident memory with 10,000 jobs, MiB (median of %1)").arg(runs),
+        QString::number(fr, 'f', 1), QStringLiteral("no jobs %1 (+%2)").arg(er, 0, 'f', 1).arg(fr - er, 0, 'f', 1),
+        QStringLiteral("<= +10 MB"), er > 0 && fr > 0 && (fr - er) * 1024 * 1024 <= 10e6);
+    return e > 0 && f > 0 && er > 0 && fr > 0 ? 0 : 1;
+}
+
+// ---- what a long history costs while downloading ---------------------------------
+
+// Bytes the process has handed to write() so far (its threads included, its
+// children not); -1 when it cannot be read.
+qint64 writtenBytes(pid_t pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+struct Written {
+    double megabytesPerMinute = -1;
+    int saves = 0;
+    qint64 fileBytes = 0;
+};
+
+// A job downloads (a stand-in yt-dlp prints a progress line every 0.1 s)
+// beside 10,000 finished ones; what the app writes over `seconds` of it,
+// from 5 s after yt-dlp started.
+Written writesOnce(const QString &burblet, int seconds)
+{
+    QTemporaryDir home;
+    const QString bin = home.filePath(QStringLiteral(".local/bin"));
+    const QString folder = home.filePath(QStringLiteral("Видео"));
+    QDir().mkpath(bin);
+    QDir().mkpath(folder);
+    const QString started = home.filePath(QStringLiteral("started"));
+    auto script = [&bin](const QString &name, const QString &body) {
+        QFile file(bin + QLatin1Char('/') + name);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\n" + body.toUtf8());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const int lines = (seconds + 60) * 10;
+    script(QStringLiteral("yt-dlp"),
+        QStringLiteral("if [ \"$1\" = --version ]; then echo %1; exit 0; fi\n"
+                       "touch '%2'\ni=0\nwhile [ $i -lt %3 ]; do\n"
+                       "  echo \"[download]  $((i / 10)).$((i % 10))% of 100.00MiB at 1.00MiB/s ETA 01:00\"\n"
+                       "  i=$((i + 1)); sleep 0.1\ndone\n")
+            .arg(YtDlpVersion::firstSupportedText(), started)
+            .arg(lines));
+    script(QStringLiteral("ffmpeg"), QStringLiteral("exit 0\n"));
+    script(QStringLiteral("deno"), QStringLiteral("exit 0\n"));
+
+    PersistedData data = burbbench::makeJobs(10000);
+    for (DownloadJob &job : data.jobs) {
+        job.state = JobState::finished;
+        job.progress = 1.0;
+    }
+    DownloadJob running = data.jobs.last();
+    running.id = QUuid::createUuid();
+    running.state = JobState::downloading;
+    running.progress = 0;
+    running.folderPath = folder;
+    running.outputBase = QStringLiteral("writes [burbWrites1]");
+    data.jobs.append(running);
+    data.folder = folder;
+    const QString statePath = AppRun::statePath(home.path());
+    QDir().mkpath(QFileInfo(statePath).absolutePath());
+    Written result;
+    if (!StateStore::save(data, statePath).ok())
+        return result;
+
+    AppRun app(burblet, home.path());
+    QString error;
+    if (!app.start(&error) || !pollUntil([&] { return QFile::exists(started); }, 60000)) {
+        say(QStringLiteral("  the download did not start: ") + error);
+        return result;
+    }
+    QThread::sleep(5);
+    FileWrites watch(QFileInfo(statePath).absolutePath(), QFileInfo(statePath).fileName());
+    const qint64 before = writtenBytes(app.pid());
+    QThread::sleep(seconds);
+    const qint64 after = writtenBytes(app.pid());
+    result.saves = int(watch.times().size());
+    result.fileBytes = QFileInfo(statePath).size();
+    if (before >= 0 && after >= before && app.isRunning())
+        result.megabytesPerMinute = double(after - before) / 1e6 * 60.0 / seconds;
+    app.sendSignal(SIGTERM);
+    app.waitForExit(30000);
+    return result;
+}
+
+int writes(const QString &burblet, int runs, int seconds)
+{
+    say(QStringLiteral("a download beside 10,000 jobs in the history: bytes the app writes per minute, "
+                       "measured over %1 s of progress lines")
+            .arg(seconds));
+    std::vector<double> perMinute, saves;
+    qint64 fileBytes = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Written w = writesOnce(burblet, seconds);
+        if (w.megabytesPerMinute < 0)
+            return 1;
+        perMinute.push_back(w.megabytesPerMinute);
+        saves.push_back(w.saves);
+        fileBytes = w.fileBytes;
+    }
+    say(QStringLiteral("  state file %1 MB; written per minute: %2 MB; state file saves in the %3 s: %4")
+            .arg(double(fileBytes) / 1e6, 0, 'f', 1)
+            .arg(list(perMinute, 2))
+            .arg(seconds)
+            .arg(list(saves, 0)));
+    const double m = median(perMinute);
+    row(QStringLiteral("written per minute of downloading with 10,000 jobs, MB (median of %1)").arg(runs),
+        QString::number(m, 'f', 2), QStringLiteral("state file %1 MB").arg(double(fileBytes) / 1e6, 0, 'f', 1),
+        QStringLiteral("<= 5"), m <= 5.0);
+    return 0;
 }
 
 } // namespace
@@ -956,11 +1092,13 @@ int main(int argc, char **argv)
         return restart(args.value(2), number(3, 5));
     if (mode == u"paint")
         return paint(args.value(2), number(3, 7));
+    if (mode == u"writes")
+        return writes(args.value(2), number(3, 3), number(4, 60));
     if (mode == u"clean")
         return clean(args.value(2), number(3, 5));
     std::fprintf(stderr,
         "usage: burb_bench_promise network <burblet> [runs] [outage seconds] | "
         "resume <burblet> [runs] [plan] | restart <burblet> [runs] | flood [lines] | "
-        "paint <window program> [runs] | clean <burblet> [runs]\n");
+        "paint <window program> [runs] | clean <burblet> [runs] | writes <burblet> [runs] [seconds]\n");
     return 2;
 }
