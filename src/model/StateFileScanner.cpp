@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include <QSet>
 #include <QStringDecoder>
 
 namespace burb::StateFileScanner {
@@ -433,6 +434,17 @@ private:
             last = value;
     }
 
+    // A long history repeats a handful of messages ("done", "stopped"): one
+    // copy of each. Bounded, so a list of all-different texts costs little.
+    void intern(QString &message)
+    {
+        const auto known = m_messages.constFind(message);
+        if (known != m_messages.cend())
+            message = *known;
+        else if (m_messages.size() < 256)
+            m_messages.insert(message);
+    }
+
     bool readJob(DownloadJob &job)
     {
         job.cookiesBrowser = QStringLiteral("none");
@@ -483,7 +495,7 @@ private:
             case attemptsField:
                 return integer(job.attempts);
             case lastMessageField:
-                return string(job.lastMessage);
+                return string(job.lastMessage) && (intern(job.lastMessage), true);
             case createdAtField:
                 return real(job.createdAt);
             case reasonField: {
@@ -505,6 +517,7 @@ private:
     const char *m_end;
     QString m_lastFolder;
     QString m_lastCookies;
+    QSet<QString> m_messages;
     QString m_scratch;
     qsizetype m_splitAbove;
 };

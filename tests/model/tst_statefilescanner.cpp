@@ -259,6 +259,10 @@ void TestStateFileScanner::longHistoryHeldCompactly()
         for (const DownloadJob &job : scan->jobs)
             folders.insert(job.folderPath.constData());
         QVERIFY2(folders.size() <= 2, qPrintable(QString::number(folders.size())));
+        QSet<const QChar *> messages;
+        for (const DownloadJob &job : scan->jobs)
+            messages.insert(job.lastMessage.constData());
+        QVERIFY2(messages.size() <= 2, qPrintable(QString::number(messages.size())));
     }
 }
 
