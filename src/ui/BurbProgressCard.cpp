@@ -95,6 +95,7 @@ void BurbProgressCard::sync()
 
     m_percent->setText(job ? BurbTheme::percentText(job->progress) : QStringLiteral("0%"));
     m_gauge->setProgress(job ? job->progress : 0.0);
+    m_gauge->setBusy(m_model->isBusy());
     m_message->setFullText(job ? job->lastMessage : tr("Пока ничего не скачивается"));
 
     m_download->setEnabled(m_model->canDownload());

@@ -13,7 +13,6 @@
 namespace burb {
 
 namespace {
-constexpr int frameMs = 50;
 constexpr qreal cornerRadius = 12;
 
 QColor rgb(double r, double g, double b)
@@ -44,6 +43,15 @@ void LiquidGauge::setProgress(double progress)
     m_progress = progress;
     setAccessibleName(accessibleLabel(progress));
     update();
+}
+
+void LiquidGauge::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (m_timer.isActive())
+        m_timer.start(frameInterval(), Qt::CoarseTimer, this);
 }
 
 void LiquidGauge::setClock(std::function<double()> clock)
@@ -209,7 +217,7 @@ void LiquidGauge::paintEvent(QPaintEvent *)
 void LiquidGauge::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_timer.start(frameMs, Qt::CoarseTimer, this);
+    m_timer.start(frameInterval(), Qt::CoarseTimer, this);
 }
 
 void LiquidGauge::hideEvent(QHideEvent *event)

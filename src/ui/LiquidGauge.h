@@ -12,7 +12,8 @@ namespace burb {
 
 // The progress gauge: a rounded container filled from the left like a liquid
 // with a rippling edge, and 17 bubbles drifting right across the whole gauge.
-// Redrawn every 50 ms while it is visible.
+// Redrawn while it is visible: every 50 ms while a download runs, every
+// 100 ms while the window only waits.
 class LiquidGauge : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,13 @@ public:
     // The colour around the rounded corners (the card the gauge sits on).
     void setBackdrop(const QColor &colour);
 
+    // A running download's gauge moves at the full 20 frames a second; a
+    // waiting window's at half that, which still reads as motion.
+    void setBusy(bool busy);
+    static constexpr int busyFrameMs = 50;
+    static constexpr int calmFrameMs = 100;
+    int frameInterval() const { return m_busy ? busyFrameMs : calmFrameMs; }
+
     QSize sizeHint() const override { return {300, 43}; }
     bool isAnimating() const { return m_timer.isActive(); }
 
@@ -51,6 +59,7 @@ private:
     QColor backdrop() const;
 
     double m_progress = 0.0;
+    bool m_busy = false;
     QColor m_backdrop;
     // Drawn once per size and backdrop: the empty container, what lies over
     // it (corners and border), and one bubble per radius; each frame only

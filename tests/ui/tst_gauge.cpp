@@ -214,6 +214,24 @@ private slots:
         QVERIFY(!gauge.isAnimating());
     }
 
+    void fullRateOnlyWhileBusy()
+    {
+        LiquidGauge gauge;
+        gauge.resize(W, H);
+        gauge.show();
+        QCOMPARE(gauge.frameInterval(), LiquidGauge::calmFrameMs);
+        gauge.setBusy(true);
+        QCOMPARE(gauge.frameInterval(), LiquidGauge::busyFrameMs);
+        QVERIFY(gauge.isAnimating());
+        // Hidden and shown again, it keeps the rate it was given.
+        gauge.hide();
+        gauge.setBusy(false);
+        QVERIFY(!gauge.isAnimating());
+        gauge.show();
+        QCOMPARE(gauge.frameInterval(), LiquidGauge::calmFrameMs);
+        QVERIFY(gauge.isAnimating());
+    }
+
     void movesWithTime()
     {
         // Two frames 0.5 s apart differ: the bubbles drift and the edge ripples.

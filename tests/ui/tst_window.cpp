@@ -311,6 +311,9 @@ private slots:
         QVERIFY(s.hold());
         QVERIFY(s.open());
         QVERIFY(s.startDownload());
+        auto *gauge = s.window->findChild<LiquidGauge *>(QStringLiteral("gauge"));
+        QVERIFY(gauge);
+        QCOMPARE(gauge->frameInterval(), LiquidGauge::busyFrameMs);
         QTest::mouseClick(s.button("stopButton"), Qt::LeftButton);
         QCOMPARE(shownText(s.window.get(), "notice"), QStringLiteral("Останавливаю без удаления частичных файлов…"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.model->isBusy(), 10000);
@@ -318,6 +321,7 @@ private slots:
         QVERIFY(s.button("continueButton")->isEnabled());
         QVERIFY(s.button("downloadButton")->isEnabled());
         QVERIFY(!s.button("stopButton")->isEnabled());
+        QCOMPARE(gauge->frameInterval(), LiquidGauge::calmFrameMs);
     }
 
     void progressFollowsTheDownload()
