@@ -18,7 +18,7 @@ struct Result {
     double cpuPercent = -1;
 };
 
-Result runOnce(const QString &program, const QTemporaryDir &home, int idleSeconds)
+Result runOnce(const QString &program, const QTemporaryDir &home, int idleSeconds, const QStringList &extra = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -34,7 +34,7 @@ Result runOnce(const QString &program, const QTemporaryDir &home, int idleSecond
     Result result;
     QElapsedTimer clock;
     clock.start();
-    child.start(program, {QStringLiteral("--idle-seconds"), QString::number(idleSeconds)});
+    child.start(program, QStringList{QStringLiteral("--idle-seconds"), QString::number(idleSeconds)} + extra);
     while (child.state() != QProcess::NotRunning || child.canReadLine()) {
         if (!child.canReadLine() && !child.waitForReadyRead(60000))
             break;
@@ -90,11 +90,19 @@ int main(int argc, char **argv)
         "resident memory when idle (median of %d): burblet %.0f kB, minimal %.0f kB, ratio %.2f (target <= 2)\n", runs,
         br, mr, br / mr);
 
+    // Taken in turns, so that the machine's load falls on all three alike.
     const int idle = 10;
-    const Result cpu = runOnce(burblet, home, idle);
-    const Result cpuMinimal = runOnce(minimal, home, idle);
-    std::printf("CPU of the idle window over %d s with the gauge animating: burblet %.2f %% of one core "
-                "(target <= 2 %%), minimal %.2f %%\n",
-        idle, cpu.cpuPercent, cpuMinimal.cpuPercent);
-    return (bs > 0 && ms > 0 && br > 0 && mr > 0 && cpu.cpuPercent >= 0) ? 0 : 1;
+    QList<double> cpu, cpuMinimal, cpuAnimated;
+    for (int i = 0; i < 3; ++i) {
+        cpu << runOnce(burblet, home, idle).cpuPercent;
+        cpuMinimal << runOnce(minimal, home, idle).cpuPercent;
+        cpuAnimated << runOnce(minimal, home, idle, {QStringLiteral("--animate-ms"), QStringLiteral("100")})
+                           .cpuPercent;
+    }
+    const double c = median(cpu), cm = median(cpuMinimal), ca = median(cpuAnimated);
+    std::printf("CPU of the idle window over %d s with the gauge animating (median of 3): burblet %.2f %% of one "
+                "core (target <= 0.5 %%); minimal still %.2f %%; minimal with a flat area of the gauge's size "
+                "repainted at the idle gauge's 10 frames a second %.2f %%; the gauge's drawing beyond that %.2f %%\n",
+        idle, c, cm, ca, c - ca);
+    return (bs > 0 && ms > 0 && br > 0 && mr > 0 && c >= 0 && ca >= 0) ? 0 : 1;
 }
