@@ -572,9 +572,16 @@ void DownloadSession::stopWaiting()
 void DownloadSession::showProgress(const QUuid &id, const QString &message)
 {
     const double now = m_in.scheduler->now();
-    const double interval
-        = std::max(progressSaveInterval, double(m_store.stateFileBytes()) / progressSaveBytesPerSecond);
-    const bool saveDue = now - m_lastProgressSave > interval;
+    bool saveDue = false;
+    if (now - m_lastProgressSave > progressSaveInterval) {
+        // The file's size is looked up only once a save may be due, and at
+        // most once a second: a flood of lines must not become a flood of stats.
+        if (!(now - m_stateBytesCheckedAt < 1.0)) {
+            m_stateBytes = m_store.stateFileBytes();
+            m_stateBytesCheckedAt = now;
+        }
+        saveDue = now - m_lastProgressSave > double(m_stateBytes) / progressSaveBytesPerSecond;
+    }
     const bool found = m_store.setProgress(id, m_progress.value(), message);
     if (found && saveDue)
         m_store.persist();

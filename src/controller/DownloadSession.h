@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -167,6 +168,8 @@ private:
     JobProgress m_progress;  // the whole job's progress over the attempt's events
     AttemptWatch m_watch;
     double m_lastProgressSave;
+    qint64 m_stateBytes = 0;
+    double m_stateBytesCheckedAt = -std::numeric_limits<double>::infinity();
     double m_lastNetworkRestart;
 };
 
