@@ -66,6 +66,17 @@ if [ ! -f "$bin" ] || [ ! -x "$bin" ]; then fail "no executable at usr/bin/burbl
 [ -f "$desktop" ] || fail "no usr/share/applications/burblet.desktop"
 [ -f "$metainfo" ] || fail "no usr/share/metainfo/$appstream_id.metainfo.xml"
 grep -q '<svg' "$hicolor/scalable/apps/burblet.svg" 2>/dev/null || fail "no scalable SVG icon"
+# The croak's module: the executable looks for it by a path relative to itself.
+modules=("$usr"/lib/*/burblet/libburblet_kwa.so "$usr"/lib/burblet/libburblet_kwa.so)
+module=""
+for candidate in "${modules[@]}"; do [ -f "$candidate" ] && module="$candidate"; done
+[ -n "$module" ] || fail "no libburblet_kwa.so under usr/lib"
+relative="..${module#"$usr"}"
+# Qt keeps the literal in UTF-16: each character followed by a zero byte.
+utf16=""
+for ((i = 0; i < ${#relative}; i++)); do utf16+="\\x$(printf %02x "'${relative:i:1}")\\x00"; done
+LC_ALL=C grep -qaP "$utf16" "$bin" || fail "the executable does not look for its module at $relative"
+echo "croak module: ${module#"$root"/}"
 
 # Width and height from the PNG header, for machines without ImageMagick.
 png_size() {
