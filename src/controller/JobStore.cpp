@@ -11,6 +11,11 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "model/ReferenceDate.h"
 #include "controller/Scheduler.h"
@@ -21,6 +26,15 @@
 namespace burb {
 
 namespace {
+
+// The start-up read shares the cores with the window's first frame; the
+// frame goes first. Threads the read starts inherit the lower priority.
+void yieldToTheWindow()
+{
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
+#endif
+}
 
 bool somethingAt(const QString &path)
 {
@@ -75,6 +89,7 @@ JobStore::JobStore(
     // A long history must not keep the window from showing.
     m_loading = true;
     m_loader = std::thread([this, path = m_statePath] {
+        yieldToTheWindow();
         auto loaded = std::make_shared<Loaded>(Loaded::read(path));
         QMetaObject::invokeMethod(
             this,
