@@ -1,14 +1,15 @@
 #pragma once
 
 // A long download history for the benchmarks: titles of about 60 characters
-// and messages of about 150, as a real list holds them. Seeded, so every run
-// measures the same jobs.
+// and, by default, messages of about 150 (more than the app writes: the
+// heavy case). Seeded, so every run measures the same jobs.
 
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include "model/FileName.h"
 #include "model/PersistedData.h"
+#include "model/StatusText.h"
 
 namespace burbbench {
 
@@ -96,7 +97,23 @@ inline QString message(QRandomGenerator &random, burb::JobState state)
     }
 }
 
-inline burb::PersistedData makeJobs(int count)
+// The messages a job is left with: long ones, or those the app itself writes
+// when a job finishes or stops.
+enum class Messages { long_, app };
+
+inline QString appMessage(burb::JobState state)
+{
+    switch (state) {
+    case burb::JobState::finished:
+        return burb::StatusText::finished();
+    case burb::JobState::paused:
+        return burb::StatusText::stopped();
+    default:
+        return burb::StatusText::interrupted();
+    }
+}
+
+inline burb::PersistedData makeJobs(int count, Messages messages = Messages::long_)
 {
     QRandomGenerator random(20240601);
     const burb::JobState states[]
@@ -118,7 +135,9 @@ inline burb::PersistedData makeJobs(int count)
         job.state = states[random.bounded(4)];
         job.progress = job.state == burb::JobState::finished ? 1.0 : random.generateDouble();
         job.attempts = random.bounded(6);
-        job.lastMessage = message(random, job.state);
+        job.lastMessage = message(random, job.state); // drawn either way: the same jobs otherwise
+        if (messages == Messages::app)
+            job.lastMessage = appMessage(job.state);
         job.createdAt = 7.6e8 + random.generateDouble() * 1e7;
         data.jobs.append(job);
     }

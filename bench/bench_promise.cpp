@@ -914,38 +914,60 @@ Painted paintOnce(const QString &program, const QString &stateFile)
 
 int paint(const QString &program, int runs)
 {
-    PersistedData data = burbbench::makeJobs(10000);
-    // None active: the start must not resume a download of its own.
-    for (DownloadJob &job : data.jobs)
-        if (job.state == JobState::downloading || job.state == JobState::retrying)
-            job.state = JobState::paused;
+    // Two histories of 10,000 jobs: long messages on every job (the heavy
+    // case), and the messages the app itself leaves.
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("state.json"));
-    if (!StateStore::save(data, file).ok())
-        return 1;
+    QString files[2];
+    qint64 sizes[2] = {0, 0};
+    for (int h = 0; h < 2; ++h) {
+        PersistedData data = burbbench::makeJobs(10000, h == 0 ? burbbench::Messages::long_ : burbbench::Messages::app);
+        // None active: the start must not resume a download of its own.
+        for (DownloadJob &job : data.jobs)
+            if (job.state == JobState::downloading || job.state == JobState::retrying)
+                job.state = JobState::paused;
+        files[h] = dir.filePath(QStringLiteral("state%1.json").arg(h));
+        if (!StateStore::save(data, files[h]).ok())
+            return 1;
+        sizes[h] = QFileInfo(files[h]).size();
+    }
     paintOnce(program, {});
-    paintOnce(program, file); // warm the file cache
-    std::vector<double> empty, full, emptyRss, fullRss;
+    paintOnce(program, files[0]); // warm the file cache
+    paintOnce(program, files[1]);
+    std::vector<double> empty, full, emptyRss, fullRss, appRss;
     for (int i = 0; i < runs; ++i) {
         const Painted none = paintOnce(program, {});
-        const Painted many = paintOnce(program, file);
+        const Painted many = paintOnce(program, files[0]);
+        const Painted own = paintOnce(program, files[1]);
         empty.push_back(none.ms);
         full.push_back(many.ms);
         emptyRss.push_back(none.rssKb / 1024);
         fullRss.push_back(many.rssKb / 1024);
+        appRss.push_back(own.rssKb / 1024);
     }
+    const double mb[2] = {sizes[0] / 1e6, sizes[1] / 1e6};
     say(QStringLiteral("start to first paint: no jobs %1 ms; 10,000 jobs %2 ms").arg(list(empty, 0), list(full, 0)));
-    say(QStringLiteral("resident memory 2 s after it: no jobs %1 MiB; 10,000 jobs %2 MiB")
-            .arg(list(emptyRss, 1), list(fullRss, 1)));
+    say(QStringLiteral("resident memory 2 s after it: no jobs %1 MiB; 10,000 jobs with long messages (%2 MB file) "
+                       "%3 MiB; with the app's own messages (%4 MB file) %5 MiB")
+            .arg(list(emptyRss, 1))
+            .arg(mb[0], 0, 'f', 1)
+            .arg(list(fullRss, 1))
+            .arg(mb[1], 0, 'f', 1)
+            .arg(list(appRss, 1)));
     const double e = median(empty), f = median(full);
     row(QStringLiteral("start to first paint with 10,000 jobs, ms (median of %1)").arg(runs),
         QString::number(f, 'f', 0), QStringLiteral("no jobs %1 (x%2)").arg(e, 0, 'f', 0).arg(f / e, 0, 'f', 2),
         QStringLiteral("<= 1.15 x no jobs"), e > 0 && f > 0 && f <= 1.15 * e);
-    const double er = median(emptyRss), fr = median(fullRss);
-    row(QStringLiteral("resident memory with 10,000 jobs, MiB (median of %1)").arg(runs),
-        QString::number(fr, 'f', 1), QStringLiteral("no jobs %1 (+%2)").arg(er, 0, 'f', 1).arg(fr - er, 0, 'f', 1),
-        QStringLiteral("<= +10 MB"), er > 0 && fr > 0 && (fr - er) * 1024 * 1024 <= 10e6);
-    return e > 0 && f > 0 && er > 0 && fr > 0 ? 0 : 1;
+    const double er = median(emptyRss);
+    const double rss[2] = {median(fullRss), median(appRss)};
+    for (int h = 0; h < 2; ++h)
+        row(QStringLiteral("resident memory with 10,000 jobs, %1 (%2 MB file), MiB (median of %3)")
+                .arg(h == 0 ? QStringLiteral("long messages") : QStringLiteral("the app's own messages"))
+                .arg(mb[h], 0, 'f', 1)
+                .arg(runs),
+            QString::number(rss[h], 'f', 1),
+            QStringLiteral("no jobs %1 (+%2)").arg(er, 0, 'f', 1).arg(rss[h] - er, 0, 'f', 1),
+            QStringLiteral("<= +10 MB"), er > 0 && rss[h] > 0 && (rss[h] - er) * 1024 * 1024 <= 10e6);
+    return e > 0 && f > 0 && er > 0 && rss[0] > 0 && rss[1] > 0 ? 0 : 1;
 }
 
 // ---- what a long history costs while downloading ---------------------------------
