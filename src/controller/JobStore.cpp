@@ -86,8 +86,23 @@ JobStore::JobStore(
         apply(Loaded::read(m_statePath));
         return;
     }
-    // A long history must not keep the window from showing.
+    // A long history must not keep the window from showing: the read starts
+    // once the event loop runs, or, held, once released.
     m_loading = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_loadHeld)
+                startLoading();
+        },
+        Qt::QueuedConnection);
+}
+
+void JobStore::startLoading()
+{
+    if (!m_loading || m_readStarted)
+        return;
+    m_readStarted = true;
     m_loader = std::thread([this, path = m_statePath] {
         yieldToTheWindow();
         auto loaded = std::make_shared<Loaded>(Loaded::read(path));
@@ -107,6 +122,14 @@ JobStore::JobStore(
 
 void JobStore::finishLoading()
 {
+    m_loadHeld = false;
+    if (m_loading && !m_readStarted) {
+        // Never started: read here, there is nothing to wait for.
+        m_readStarted = true;
+        apply(Loaded::read(m_statePath));
+        returnReadingMemory();
+        return;
+    }
     if (m_loader.joinable())
         m_loader.join();
     if (m_loading)
@@ -121,6 +144,8 @@ void JobStore::releaseLoad()
         apply(std::move(*held));
         held.reset();
         returnReadingMemory();
+    } else {
+        startLoading();
     }
 }
 

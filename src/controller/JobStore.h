@@ -36,8 +36,9 @@ public:
     // Waits for the read and applies it now (at quit, when no event loop
     // may run again).
     void finishLoading();
-    // Keeps what the read brings until releaseLoad(), so that a long list
-    // fills the window after its first paint, not before.
+    // Holds the read back until releaseLoad() (or keeps what it brought, if
+    // it already ran), so that a long list neither slows the window's first
+    // paint nor fills it before.
     void holdLoad() { m_loadHeld = true; }
     void releaseLoad();
 
@@ -97,6 +98,7 @@ private:
     struct Loaded;
     void apply(Loaded loaded);
     static void returnReadingMemory();
+    void startLoading();
     void setSaveError(const std::optional<QString> &error);
     void written(quint64 number, const QString &error);
 
@@ -114,6 +116,7 @@ private:
     quint64 m_changesSubmitted = 0;
     StateWriter m_writer;
     std::thread m_loader;
+    bool m_readStarted = false;
     bool m_loading = false;
     bool m_applied = false;
     bool m_applyingLoad = false; // what the read brings is no change

@@ -111,8 +111,8 @@ void TestStartup::resumeWaitsForTheListReadInTheBackground()
     QCOMPARE(saved->jobs.at(0).state, JobState::paused);
 }
 
-// The window paints before a long list fills it: what was read waits for
-// begin(), and a quit before that still keeps every saved job.
+// The window paints before a long list is read: the read waits for begin(),
+// and a quit before that still keeps every saved job.
 void TestStartup::listReadInTheBackgroundWaitsForBegin()
 {
     for (const bool quitFirst : {false, true}) {
@@ -135,8 +135,8 @@ void TestStartup::listReadInTheBackgroundWaitsForBegin()
             QCOMPARE(saved->jobs.size(), 2);
             continue;
         }
-        vm.begin();
-        QCOMPARE(vm.jobs().size(), 2); // already read: in at once
+        vm.begin(); // the read starts now, and the resume follows it
+        QTRY_COMPARE(vm.jobs().size(), 2);
         QTRY_COMPARE(rig.tools.calls(), 1);
         vm.stopDownload();
         QTRY_VERIFY(!vm.isBusy());
