@@ -38,12 +38,15 @@ struct Owner {
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--own-clipboard"), what});
         return process.waitForReadyRead(30000) && process.readLine().trimmed() == "ready";
     }
-    ~Owner()
+    void end()
     {
+        if (process.state() == QProcess::NotRunning)
+            return;
         ::kill(pid_t(process.processId()), SIGCONT);
         process.kill();
         process.waitForFinished(5000);
     }
+    ~Owner() { end(); }
 };
 
 } // namespace
@@ -101,6 +104,12 @@ private slots:
         QVERIFY(!clipboard.reading());
         QTest::qWait(200);
         QCOMPARE(read.size(), 1);
+
+        // The owner's leaving is heard here before the next case begins, so
+        // that case's first change is its own owner's.
+        QSignalSpy gone(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+        owner.end();
+        QTRY_VERIFY(!gone.isEmpty());
     }
 };
 
