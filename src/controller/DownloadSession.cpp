@@ -576,7 +576,7 @@ void DownloadSession::showProgress(const QUuid &id, const QString &message)
     if (now - m_lastProgressSave > progressSaveInterval) {
         // The file's size is looked up only once a save may be due, and at
         // most once a second: a flood of lines must not become a flood of stats.
-        if (!(now - m_stateBytesCheckedAt < 1.0)) {
+        if (now - m_stateBytesCheckedAt >= 1.0) {
             m_stateBytes = m_store.stateFileBytes();
             m_stateBytesCheckedAt = now;
         }

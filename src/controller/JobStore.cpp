@@ -100,9 +100,8 @@ JobStore::JobStore(
 
 void JobStore::startLoading()
 {
-    if (!m_loading || m_readStarted)
+    if (!m_loading || m_loader.joinable())
         return;
-    m_readStarted = true;
     m_loader = std::thread([this, path = m_statePath] {
         yieldToTheWindow();
         auto loaded = std::make_shared<Loaded>(Loaded::read(path));
@@ -123,9 +122,8 @@ void JobStore::startLoading()
 void JobStore::finishLoading()
 {
     m_loadHeld = false;
-    if (m_loading && !m_readStarted) {
+    if (m_loading && !m_loader.joinable()) {
         // Never started: read here, there is nothing to wait for.
-        m_readStarted = true;
         apply(Loaded::read(m_statePath));
         returnReadingMemory();
         return;

@@ -116,7 +116,6 @@ private:
     quint64 m_changesSubmitted = 0;
     StateWriter m_writer;
     std::thread m_loader;
-    bool m_readStarted = false;
     bool m_loading = false;
     bool m_applied = false;
     bool m_applyingLoad = false; // what the read brings is no change
