@@ -6,11 +6,11 @@
 namespace burb {
 
 namespace {
-constexpr int probeIntervalMs = 400;
+constexpr int probeIntervalMs = 250;
 constexpr int probesInFlight = 4;
 constexpr int probeTimeoutMs = 1500; // from the connection attempt, after the lookup
 constexpr int lookupLimitMs = 10000; // a lookup that hangs gives no verdict
-constexpr int confirmAfterMs = 400;  // how long it must keep answering
+constexpr int confirmAfterMs = 200;  // how long it must keep answering
 const char *const doneProperty = "burbProbeDone";
 } // namespace
 
