@@ -16,6 +16,7 @@ struct Result {
     double startupMs = -1;
     long rssKb = -1;
     double cpuPercent = -1;
+    int frameMs = 0; // the idle gauge's frame interval, from Burblet's window
 };
 
 Result runOnce(const QString &program, const QTemporaryDir &home, int idleSeconds, const QStringList &extra = {})
@@ -46,6 +47,8 @@ Result runOnce(const QString &program, const QTemporaryDir &home, int idleSecond
                 result.rssKb = line.mid(4).toLong();
             else if (line.startsWith("cpu "))
                 result.cpuPercent = line.mid(4).toDouble();
+            else if (line.startsWith("frame-ms "))
+                result.frameMs = line.mid(9).toInt();
         }
     }
     child.waitForFinished(60000);
@@ -70,7 +73,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
 
     // One unmeasured start of each warms the file cache.
-    runOnce(burblet, home, 0);
+    const int frameMs = runOnce(burblet, home, 0).frameMs;
     runOnce(minimal, home, 0);
 
     QList<double> burbletStart, minimalStart, burbletRss, minimalRss;
@@ -91,18 +94,19 @@ int main(int argc, char **argv)
         br, mr, br / mr);
 
     // Taken in turns, so that the machine's load falls on all three alike.
-    const int idle = 10;
+    // Long enough that one run's scheduling noise is small beside 0.5 %.
+    const int idle = 20, cpuRuns = 5;
     QList<double> cpu, cpuMinimal, cpuAnimated;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < cpuRuns; ++i) {
         cpu << runOnce(burblet, home, idle).cpuPercent;
         cpuMinimal << runOnce(minimal, home, idle).cpuPercent;
-        cpuAnimated << runOnce(minimal, home, idle, {QStringLiteral("--animate-ms"), QStringLiteral("100")})
+        cpuAnimated << runOnce(minimal, home, idle, {QStringLiteral("--animate-ms"), QString::number(frameMs)})
                            .cpuPercent;
     }
     const double c = median(cpu), cm = median(cpuMinimal), ca = median(cpuAnimated);
-    std::printf("CPU of the idle window over %d s with the gauge animating (median of 3): burblet %.2f %% of one "
+    std::printf("CPU of the idle window over %d s with the gauge animating (median of %d): burblet %.2f %% of one "
                 "core (target <= 0.5 %%); minimal still %.2f %%; minimal with a flat area of the gauge's size "
-                "repainted at the idle gauge's 10 frames a second %.2f %%; the gauge's drawing beyond that %.2f %%\n",
-        idle, c, cm, ca, c - ca);
-    return (bs > 0 && ms > 0 && br > 0 && mr > 0 && c >= 0 && ca >= 0) ? 0 : 1;
+                "repainted at the idle gauge's rate (every %d ms) %.2f %%; the gauge's drawing beyond that %.2f %%\n",
+        idle, cpuRuns, c, cm, frameMs, ca, c - ca);
+    return (bs > 0 && ms > 0 && br > 0 && mr > 0 && c >= 0 && ca >= 0 && frameMs > 0) ? 0 : 1;
 }

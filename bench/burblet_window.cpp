@@ -7,6 +7,7 @@
 #include "ui/BurbTheme.h"
 #include "controller/BurbViewModel.h"
 #include "ui/BurbWindow.h"
+#include "ui/LiquidGauge.h"
 #include "ChildProbe.h"
 #include "controller/Scheduler.h"
 
@@ -22,6 +23,9 @@ int main(int argc, char **argv)
     app.setWindowIcon(QIcon(QPixmap::fromImage(burb::BurbTheme::picture(QStringLiteral(":/BurbIcon.png")))));
     burb::BurbViewModel model(std::move(deps));
     burb::BurbWindow window(&model, &scheduler);
+    // The launcher animates its yardstick at the same rate.
+    std::printf("frame-ms %d\n", burb::LiquidGauge::calmFrameMs);
+    std::fflush(stdout);
     burbbench::ChildProbe probe(&window, burbbench::idleSecondsArgument(argc, argv));
     window.show();
     const int status = app.exec();

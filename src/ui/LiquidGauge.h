@@ -39,10 +39,11 @@ public:
     void setBackdrop(const QColor &colour);
 
     // A running download's gauge moves at the full 20 frames a second; a
-    // waiting window's at half that, which still reads as motion.
+    // waiting window's at 8, which still reads as motion: below that each
+    // frame's cost is the toolkit's own, not the drawing's.
     void setBusy(bool busy);
     static constexpr int busyFrameMs = 50;
-    static constexpr int calmFrameMs = 100;
+    static constexpr int calmFrameMs = 125;
     int frameInterval() const { return m_busy ? busyFrameMs : calmFrameMs; }
 
     QSize sizeHint() const override { return {300, 43}; }
