@@ -12,7 +12,7 @@ class QTcpSocket;
 namespace burb {
 
 // The network's return as the system and a cheap probe see it: a TCP
-// connection to the watched host every 400 ms, each with a short time-out
+// connection to the watched host every 250 ms, each with a short time-out
 // (a few at once, so one that hangs holds back no other), and the system's
 // reachability where Qt has a backend for it.
 // A return counts once the host answers and still answers a moment later;
