@@ -495,7 +495,10 @@ private:
             case attemptsField:
                 return integer(job.attempts);
             case lastMessageField:
-                return string(job.lastMessage) && (intern(job.lastMessage), true);
+                if (!string(job.lastMessage))
+                    return false;
+                intern(job.lastMessage);
+                return true;
             case createdAtField:
                 return real(job.createdAt);
             case reasonField: {

@@ -13,7 +13,7 @@ namespace burb {
 // The progress gauge: a rounded container filled from the left like a liquid
 // with a rippling edge, and 17 bubbles drifting right across the whole gauge.
 // Redrawn while it is visible: every 50 ms while a download runs, every
-// 100 ms while the window only waits.
+// 125 ms while the window only waits.
 class LiquidGauge : public QWidget {
     Q_OBJECT
 public:
