@@ -11,7 +11,6 @@
 #include "tools/ChildGroupRecord.h"
 #include "model/ReferenceDate.h"
 #include "model/StateStore.h"
-#include "model/StatusText.h"
 #include "model/YouTubeURL.h"
 
 namespace burb {
@@ -42,7 +41,8 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
 
 BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
-      m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler, m_deps.stateFileThreading),
+      m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler, m_deps.stateFileThreading,
+          m_deps.statusWords),
       m_versions(m_deps.versionMemoryPath),
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
       m_session(m_store,
@@ -113,9 +113,7 @@ void BurbViewModel::recoverInterrupted()
 {
     m_startupResumeID = m_store.recoverInterrupted();
     if (m_startupResumeID && m_deps.holdStartupResume) {
-        const JobReason why = *m_deps.holdStartupResume;
-        m_store.pause(*m_startupResumeID, why,
-            why == JobReason::crashedAtResume ? StatusText::crashedAtResume() : StatusText::maybeNotAlone());
+        m_store.pause(*m_startupResumeID, JobStatus(*m_deps.holdStartupResume));
         m_startupResumeID.reset();
     }
     if (m_startupResumeID)
@@ -204,7 +202,7 @@ bool BurbViewModel::canContinue() const
 bool BurbViewModel::canStartOver() const
 {
     const DownloadJob *job = selectedJobID() ? m_store.find(*selectedJobID()) : nullptr;
-    return job && job->state == JobState::paused && job->reasons.damagedPartials && !isBusy();
+    return job && job->state == JobState::paused && job->damagedPartials && !isBusy();
 }
 
 BurbViewModel::Enablements BurbViewModel::enablements() const

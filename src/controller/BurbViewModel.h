@@ -21,6 +21,8 @@ namespace burb {
 
 // What the controller needs from the outside world; tests supply fakes.
 struct BurbDependencies {
+    // The words of a job's status for the state file's "lastMessage"; none: empty.
+    StatusWords statusWords;
     Scheduler *scheduler = nullptr; // not owned; outlives the controller
     QString statePath;              // the state file
     // The real app reads and writes it off the window thread; tests at once.
@@ -42,7 +44,8 @@ struct BurbDependencies {
     // Why the download the last run left running must wait for the user
     // instead of resuming at start (crashes right after such resumes, or no
     // proof that this is the only copy); none: it resumes.
-    std::optional<JobReason> holdStartupResume;
+    // crashedAtResume or maybeNotAlone.
+    std::optional<JobStatus::Kind> holdStartupResume;
     // Bytes free on a folder's file system; none: the real ones.
     std::function<qint64(const QString &folder)> freeBytes;
 

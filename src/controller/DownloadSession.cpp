@@ -15,17 +15,15 @@
 #include "controller/PostedRun.h"
 #include "controller/ProbeAddress.h"
 #include "model/SavedJobCheck.h"
-#include "model/StatusText.h"
 #include "controller/YtDlpCommand.h"
+#include "model/FailureWords.h"
 #include "model/YtDlpOutput.h"
 
 namespace burb {
 
 namespace {
-constexpr double progressSaveInterval = 5.0;
-// A progress figure alone rewrites a long history at most at this rate: the
-// partial files, not the figure, are what a resume after a crash needs.
-constexpr double progressSaveBytesPerSecond = 64.0 * 1024;
+using Kind = JobStatus::Kind;
+using Cause = JobStatus::Cause;
 // A yt-dlp fetching fragments in parallel answers the interrupt only when
 // every thread's own retry pause is over, up to 90 s; during an outage
 // nothing is in flight, so the termination request follows soon.
@@ -34,7 +32,6 @@ constexpr int networkRestartGraceMs = 250;
 
 DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)
     : QObject(parent), m_store(store), m_in(std::move(inputs)), m_groupRecord(m_in.childGroupPath),
-      m_lastProgressSave(-std::numeric_limits<double>::infinity()),
       m_lastNetworkRestart(-std::numeric_limits<double>::infinity())
 {
     Q_ASSERT(m_in.scheduler);
@@ -53,6 +50,23 @@ ToolSet DownloadSession::findTools() const
     return ToolSet::find(ToolPaths::Context::from(m_in.toolContext));
 }
 
+class DownloadSession::Step {
+public:
+    explicit Step(DownloadSession &session) : m_session(session), m_batch(session.m_store) { ++session.m_steps; }
+    ~Step()
+    {
+        m_batch.release();
+        if (--m_session.m_steps == 0 && std::exchange(m_session.m_phaseUnheard, false))
+            emit m_session.phaseChanged();
+    }
+    Step(const Step &) = delete;
+    Step &operator=(const Step &) = delete;
+
+private:
+    DownloadSession &m_session;
+    JobStore::Batch m_batch;
+};
+
 void DownloadSession::setPhase(Phase phase, const std::optional<QUuid> &id)
 {
     if (phase == m_phase && id == m_runningID)
@@ -60,7 +74,10 @@ void DownloadSession::setPhase(Phase phase, const std::optional<QUuid> &id)
     m_phase = phase;
     m_runningID = id;
     updateNetworkWatch();
-    emit phaseChanged();
+    if (m_steps > 0)
+        m_phaseUnheard = true;
+    else
+        emit phaseChanged();
 }
 
 void DownloadSession::cancelRetry()
@@ -78,10 +95,11 @@ void DownloadSession::becomeIdle()
     setPhase(Phase::idle, std::nullopt);
 }
 
-void DownloadSession::rest(const QUuid &id, JobReason reason, const QString &message)
+void DownloadSession::rest(const QUuid &id, const JobStatus &why)
 {
+    const Step step(*this);
     becomeIdle();
-    m_store.pause(id, reason, message);
+    m_store.pause(id, why);
 }
 
 // ---- the user's operations -------------------------------------------------
@@ -98,7 +116,7 @@ const DownloadJob *DownloadSession::startable(const QUuid &id)
     if (!job || job->state == JobState::finished)
         return nullptr;
     if (const auto problem = SavedJobCheck::problem(*job)) {
-        m_store.pause(id, JobReason::badRecord, StatusText::badRecord(*problem));
+        m_store.pause(id, JobStatus::badRecord(int(*problem)));
         return nullptr;
     }
     return job;
@@ -106,6 +124,7 @@ const DownloadJob *DownloadSession::startable(const QUuid &id)
 
 void DownloadSession::resume(const QUuid &id)
 {
+    const Step step(*this);
     const DownloadJob *job = startable(id);
     if (!job)
         return;
@@ -113,7 +132,7 @@ void DownloadSession::resume(const QUuid &id)
 
     const ToolSet tools = findTools();
     if (const auto missing = tools.firstMissing()) {
-        m_store.pause(id, JobReason::toolMissing, BurbError::missingTool(*missing).errorDescription());
+        m_store.pause(id, JobStatus::withDetail(Kind::toolMissing, *missing));
         emit noticeRequested(BurbError::missingTool(*missing).shortDescription());
         emit toolMissing(id);
         return;
@@ -125,8 +144,7 @@ void DownloadSession::resume(const QUuid &id)
     }
     const auto folderMade = makeFolder(folder);
     if (!folderMade) {
-        m_store.pause(
-            id, JobReason::folderUnavailable, StatusText::folderUnavailable(folderMade.error().description()));
+        m_store.pause(id, JobStatus::withDetail(Kind::folderUnavailable, folderMade.error().description()));
         return;
     }
     m_store.select(id);
@@ -137,14 +155,15 @@ void DownloadSession::resume(const QUuid &id)
 
 void DownloadSession::startOver(const QUuid &id)
 {
+    const Step step(*this);
     const DownloadJob *job = startable(id);
     if (!job)
         return;
     PartialFiles::removeAllButFinished(job->folderPath, job->outputBase);
     m_store.update(id, [](DownloadJob &j) {
         j.progress = 0.0;
-        j.reasons = {};
-        j.lastMessage = StatusText::startingOver();
+        j.damagedPartials = false;
+        j.setStatus(JobStatus(Kind::startingOver));
     });
     m_store.persist();
     resume(id);
@@ -152,6 +171,7 @@ void DownloadSession::startOver(const QUuid &id)
 
 void DownloadSession::stop()
 {
+    const Step step(*this);
     switch (m_phase) {
     case Phase::idle:
         cancelRetry(); // a stray timer must not fire later
@@ -165,7 +185,7 @@ void DownloadSession::stop()
     case Phase::restarting:
         // The child is already being stopped; the user's stop wins over the restart.
         setPhase(Phase::stopping, m_runningID);
-        emit noticeRequested(StatusText::stopping());
+        emit noticeRequested(tr("Останавливаю без удаления частичных файлов…"));
         return;
     case Phase::waitingForRetry:
     case Phase::waitingForRoom:
@@ -177,6 +197,7 @@ void DownloadSession::stop()
 
 void DownloadSession::shutdown()
 {
+    const Step step(*this);
     m_shuttingDown = true;
     cancelRetry();
     if (m_runner)
@@ -185,15 +206,15 @@ void DownloadSession::shutdown()
     if (m_phase == Phase::stopping && m_runningID)
         m_store.update(*m_runningID, [](DownloadJob &job) {
             job.state = JobState::paused;
-            job.reasons.rest = JobReason::stoppedByUser;
-            job.lastMessage = StatusText::stopped();
+            job.setStatus(JobStatus(Kind::stopped));
         });
 }
 
 // ---- transitions -----------------------------------------------------------
 
-void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const QString &why)
+void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, Cause cause, int fragment)
 {
+    const Step step(*this);
     const DownloadJob *found = m_store.find(id);
     if (!found) {
         becomeIdle();
@@ -207,7 +228,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
         // Only a retry gets here (resume has looked already). Leaving the job
         // "retrying" with nothing scheduled would keep the app busy for ever.
         const BurbError missing = BurbError::missingTool(QStringLiteral("yt-dlp"));
-        rest(id, JobReason::toolMissing, missing.errorDescription());
+        rest(id, JobStatus::withDetail(Kind::toolMissing, QStringLiteral("yt-dlp")));
         emit noticeRequested(missing.shortDescription());
         emit toolMissing(id);
         return;
@@ -215,7 +236,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
     if (m_in.versions) {
         if (const auto version = m_in.versions->version(*tools.ytdlp); version && version->outdated()) {
             // It would refuse the command line at every attempt.
-            rest(id, JobReason::ytDlpOutdated, version->outdatedText());
+            rest(id, JobStatus::withDetail(Kind::ytDlpOutdated, version->text));
             emit noticeRequested(version->outdatedText());
             return;
         }
@@ -224,11 +245,10 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
     const DownloadJob copy = *found;
 
     setPhase(Phase::running, id);
-    m_store.update(id, [&why](DownloadJob &job) {
+    m_store.update(id, [cause, fragment](DownloadJob &job) {
         job.state = JobState::downloading;
         job.attempts += 1;
-        job.reasons.rest = JobReason::none;
-        job.lastMessage = StatusText::attempt(why.isEmpty() ? StatusText::connecting() : why, job.attempts);
+        job.setStatus(JobStatus::connecting(job.attempts, cause, fragment));
     });
     m_store.persist();
     emit noticeRequested(tr("Скачивание: %1").arg(copy.title));
@@ -243,7 +263,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, const 
         YtDlpCommand::environment(tools.environment), [this, id](const QString &line) { outputLine(line, id); },
         [this, attempt, id](const ProcessRunner::Exit &exit) { childExited(attempt, id, exit); });
     if (!started) {
-        rest(id, JobReason::launchFailed, StatusText::launchFailed(started.error().description()));
+        rest(id, JobStatus::withDetail(Kind::launchFailed, started.error().description()));
         return;
     }
     // Should the app be killed, the next start ends what is left of the group.
@@ -256,6 +276,7 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, const Proces
     const bool cancelled = exit.cancelled;
     if (m_shuttingDown)
         return;
+    const Step step(*this);
     // Only the current child's exit counts.
     if (attempt != m_attempt || !m_runner || m_runningID != id)
         return;
@@ -266,7 +287,7 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, const Proces
     else if (cancelled || m_phase == Phase::stopping)
         stopped(id);
     else if (!exit.launched())
-        rest(id, JobReason::launchFailed, StatusText::launchFailed(exit.launchFailure));
+        rest(id, JobStatus::withDetail(Kind::launchFailed, exit.launchFailure));
     else if (code == 2 && m_watch.usageError())
         refused(id);
     else if (code != 0 && m_watch.mergeKeepsFailing(id))
@@ -289,8 +310,8 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, const Proces
 // release): the job waits for the user instead of failing for ever.
 void DownloadSession::refused(const QUuid &id)
 {
-    rest(id, JobReason::commandRefused, StatusText::refused(*m_watch.usageError()));
-    emit noticeRequested(StatusText::reason(*m_watch.usageError()));
+    rest(id, JobStatus::commandRefused(*m_watch.usageError()));
+    emit noticeRequested(FailureWords::reason(*m_watch.usageError()));
 }
 
 // The same merge failure again and again: the partial files are bad, and
@@ -301,8 +322,8 @@ void DownloadSession::giveUp(const QUuid &id)
     becomeIdle();
     const bool found = m_store.update(id, [](DownloadJob &job) {
         job.state = JobState::paused;
-        job.reasons = {JobReason::none, true};
-        job.lastMessage = StatusText::damaged();
+        job.damagedPartials = true;
+        job.setStatus(JobStatus(Kind::damaged));
     });
     if (found)
         m_store.persist();
@@ -320,10 +341,10 @@ void DownloadSession::tooLarge(const QUuid &id)
     }
     const QString fileSystem = QString::fromUtf8(QStorageInfo(job->folderPath).fileSystemType());
     removeBrokenStream(id);
-    rest(id, JobReason::fileTooLarge, StatusText::fileTooLarge(fileSystem));
+    rest(id, JobStatus::withDetail(Kind::fileTooLarge, fileSystem));
     YtDlpFailure why;
     why.kind = YtDlpFailure::Kind::fileTooLarge;
-    emit noticeRequested(StatusText::reason(why));
+    emit noticeRequested(FailureWords::reason(why));
 }
 
 bool DownloadSession::removeBrokenStream(const QUuid &id)
@@ -356,8 +377,8 @@ void DownloadSession::complete(const QUuid &id)
     const bool found = m_store.update(id, [](DownloadJob &job) {
         job.progress = 1.0;
         job.state = JobState::finished;
-        job.reasons = {};
-        job.lastMessage = StatusText::finished();
+        job.damagedPartials = false;
+        job.setStatus(JobStatus(Kind::finished));
     });
     if (found)
         m_store.persist();
@@ -381,11 +402,10 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
     }
     const int pause = retryPause(failed->attempts);
     const bool streamRemoved = removeBrokenStream(id);
-    const QString message = StatusText::retry(code, pause, m_watch.lastError())
-        + (streamRemoved ? StatusText::streamStartsOver() : QString());
-    m_store.update(id, [&message](DownloadJob &job) {
+    const JobStatus status = JobStatus::retrying(code, pause, m_watch.lastError(), streamRemoved);
+    m_store.update(id, [&status](DownloadJob &job) {
         job.state = JobState::retrying;
-        job.lastMessage = message;
+        job.setStatus(status);
     });
     m_store.persist();
     emit noticeRequested(tr("Жду восстановления соединения…"));
@@ -414,10 +434,10 @@ void DownloadSession::waitForFolder(const QUuid &id)
         becomeIdle();
         return;
     }
-    const QString message = StatusText::folderUnavailable(StatusText::folderAway(job->folderPath));
-    m_store.update(id, [&message](DownloadJob &j) {
+    const JobStatus status = JobStatus::withDetail(Kind::waitingForFolder, job->folderPath);
+    m_store.update(id, [&status](DownloadJob &j) {
         j.state = JobState::retrying;
-        j.lastMessage = message;
+        j.setStatus(status);
     });
     m_store.persist();
     setPhase(Phase::waitingForFolder, id);
@@ -438,6 +458,7 @@ void DownloadSession::lookAgain(quint64 token)
     const bool forRoom = m_phase == Phase::waitingForRoom;
     if ((!forRoom && m_phase != Phase::waitingForFolder) || token != m_retryToken || !m_runningID)
         return;
+    const Step step(*this);
     const QUuid id = *m_runningID;
     const DownloadJob *job = m_store.find(id);
     if (!job) {
@@ -450,7 +471,7 @@ void DownloadSession::lookAgain(quint64 token)
         return;
     }
     m_retry.reset();
-    startAttempt(id, findTools(), forRoom ? StatusText::roomAgain() : StatusText::folderBack());
+    startAttempt(id, findTools(), forRoom ? Cause::roomAgain : Cause::folderBack);
 }
 
 qint64 DownloadSession::freeBytes(const QString &folder) const
@@ -474,10 +495,10 @@ void DownloadSession::waitForRoom(const QUuid &id, int code)
     removeBrokenStream(id);
     m_store.update(id, [](DownloadJob &j) {
         j.state = JobState::retrying;
-        j.lastMessage = StatusText::waitingForRoom();
+        j.setStatus(JobStatus(Kind::waitingForRoom));
     });
     m_store.persist();
-    emit noticeRequested(StatusText::reason(m_watch.lastError()));
+    emit noticeRequested(FailureWords::reason(m_watch.lastError()));
     setPhase(Phase::waitingForRoom, id);
     startLooking();
 }
@@ -488,6 +509,7 @@ void DownloadSession::retryDue(quint64 token)
     // since then has made it stale.
     if (m_phase != Phase::waitingForRetry || token != m_retryToken || !m_runningID)
         return;
+    const Step step(*this);
     m_retry.reset();
     const QUuid id = *m_runningID; // a copy: the attempt may clear m_runningID
     startAttempt(id, findTools());
@@ -499,14 +521,14 @@ void DownloadSession::stopRunning()
     setPhase(Phase::stopping, m_runningID);
     if (m_runner)
         m_runner->stop();
-    emit noticeRequested(StatusText::stopping());
+    emit noticeRequested(tr("Останавливаю без удаления частичных файлов…"));
 }
 
-void DownloadSession::restartRunning(const QString &why, int terminateAfterMs)
+void DownloadSession::restartRunning(Cause why, int fragment, int terminateAfterMs)
 {
     setPhase(Phase::restarting, m_runningID);
     if (m_runningID)
-        m_store.update(*m_runningID, [&why](DownloadJob &job) { job.lastMessage = why; });
+        m_store.setStatus(*m_runningID, JobStatus::restarting(why, fragment));
     if (m_runner)
         m_runner->stop(terminateAfterMs);
 }
@@ -514,7 +536,7 @@ void DownloadSession::restartRunning(const QString &why, int terminateAfterMs)
 void DownloadSession::restarted(const QUuid &id)
 {
     m_runner.reset();
-    startAttempt(id, findTools(), std::exchange(m_restartReason, QString()));
+    startAttempt(id, findTools(), std::exchange(m_restartCause, Cause::none));
 }
 
 void DownloadSession::networkReturned()
@@ -527,17 +549,17 @@ void DownloadSession::networkReturned()
     const double now = m_in.scheduler->now();
     if (!job || now - m_lastNetworkRestart < retryPause(job->attempts))
         return;
+    const Step step(*this);
     m_lastNetworkRestart = now;
-    const QString back = StatusText::networkBack();
     if (m_phase == Phase::waitingForRetry) {
         const QUuid id = *m_runningID;
         cancelRetry();
-        startAttempt(id, findTools(), back);
+        startAttempt(id, findTools(), Cause::networkBack);
     } else if (m_phase == Phase::sleeping) {
         // Its own pause may last a minute and a half; a new run resumes from
         // the partial files at once.
-        m_restartReason = back;
-        restartRunning(back, networkRestartGraceMs);
+        m_restartCause = Cause::networkBack;
+        restartRunning(Cause::networkBack, 0, networkRestartGraceMs);
     }
 }
 
@@ -556,37 +578,22 @@ void DownloadSession::updateNetworkWatch()
 
 void DownloadSession::stopped(const QUuid &id)
 {
-    rest(id, JobReason::stoppedByUser, StatusText::stopped());
+    rest(id, JobStatus(Kind::stopped));
     emit noticeRequested(tr("Загрузка остановлена — можно продолжить"));
 }
 
 void DownloadSession::stopWaiting()
 {
     const QUuid id = *m_runningID;
-    rest(id, JobReason::stoppedByUser, StatusText::stoppedWhileWaiting());
+    rest(id, JobStatus(Kind::stoppedWhileWaiting));
     emit noticeRequested(tr("Загрузка приостановлена"));
 }
 
 // ---- output ----------------------------------------------------------------
 
-void DownloadSession::showProgress(const QUuid &id, const QString &message)
+void DownloadSession::showProgress(const QUuid &id, const JobStatus &status)
 {
-    const double now = m_in.scheduler->now();
-    bool saveDue = false;
-    if (now - m_lastProgressSave > progressSaveInterval) {
-        // The file's size is looked up only once a save may be due, and at
-        // most once a second: a flood of lines must not become a flood of stats.
-        if (now - m_stateBytesCheckedAt >= 1.0) {
-            m_stateBytes = m_store.stateFileBytes();
-            m_stateBytesCheckedAt = now;
-        }
-        saveDue = now - m_lastProgressSave > double(m_stateBytes) / progressSaveBytesPerSecond;
-    }
-    const bool found = m_store.setProgress(id, m_progress.value(), message);
-    if (found && saveDue)
-        m_store.persist();
-    if (saveDue)
-        m_lastProgressSave = now;
+    m_store.setProgress(id, m_progress.value(), status);
 }
 
 void DownloadSession::outputLine(const QString &line, const QUuid &id)
@@ -599,33 +606,31 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
     if (!childRuns())
         return; // stopping or restarting: the child's last words change nothing
 
-    using Kind = YtDlpEvent::Kind;
+    const Step step(*this);
     switch (event.kind) {
-    case Kind::progress:
+    case YtDlpEvent::Kind::progress:
         if (m_phase == Phase::sleeping)
             setPhase(Phase::running, m_runningID);
-        showProgress(id, StatusText::progress(m_progress.part(), event.progress));
+        showProgress(id, JobStatus::progressOf(m_progress.part(), event.progress));
         return;
-    case Kind::merging:
-        showProgress(id, StatusText::merging());
+    case YtDlpEvent::Kind::merging:
+        showProgress(id, JobStatus(JobStatus::Kind::merging));
         return;
-    case Kind::retrying:
+    case YtDlpEvent::Kind::retrying:
         if (stuckFragment) {
             PartialFiles::removeFragment(m_watch.destination(), *stuckFragment);
-            restartRunning(StatusText::fragmentStuck(*stuckFragment));
+            restartRunning(Cause::fragmentStuck, *stuckFragment);
             return;
         }
         setPhase(Phase::sleeping, m_runningID);
         return;
-    case Kind::sleeping: {
+    case YtDlpEvent::Kind::sleeping: {
         setPhase(Phase::sleeping, m_runningID);
-        const QString message = StatusText::ytDlpSleeping(m_watch.lastRetry(), event.seconds);
-        m_store.update(id, [&message](DownloadJob &job) { job.lastMessage = message; });
+        m_store.setStatus(id, JobStatus::ytDlpSleeping(m_watch.lastRetry(), event.seconds));
         return;
     }
-    case Kind::error: {
-        const QString message = tr("Сбой: %1").arg(StatusText::reasonOrLine(event.failure));
-        m_store.update(id, [&message](DownloadJob &job) { job.lastMessage = message; });
+    case YtDlpEvent::Kind::error: {
+        m_store.setStatus(id, JobStatus::failing(event.failure));
         return;
     }
     default:

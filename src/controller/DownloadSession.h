@@ -12,7 +12,7 @@
 #include "controller/AttemptWatch.h"
 #include "tools/ChildGroupRecord.h"
 #include "controller/JobProgress.h"
-#include "model/JobReason.h"
+#include "model/JobStatus.h"
 #include "controller/NetworkWatch.h"
 #include "tools/ProcessRunner.h"
 #include "controller/Scheduler.h"
@@ -111,8 +111,9 @@ signals:
 
 private:
     // Transitions.
-    // → running, or idle when it cannot start; `why` goes before the attempt number.
-    void startAttempt(const QUuid &id, const ToolSet &tools, const QString &why = QString());
+    // → running, or idle when it cannot start; `cause` is told with the attempt number.
+    void startAttempt(const QUuid &id, const ToolSet &tools, JobStatus::Cause cause = JobStatus::Cause::none,
+        int fragment = 0);
     void childExited(quint64 attempt, const QUuid &id, const ProcessRunner::Exit &exit);
     void complete(const QUuid &id); // running → idle, finished
     // running → waitingForRetry; no code: yt-dlp said success but left no file.
@@ -128,13 +129,16 @@ private:
     void giveUp(const QUuid &id);           // running → idle, paused for good
     void tooLarge(const QUuid &id);         // running → idle, paused until the user continues
     void refused(const QUuid &id);          // running → idle: yt-dlp refused the command line
-    void restartRunning(const QString &why, // running → restarting
+    void restartRunning(JobStatus::Cause why, int fragment = 0, // running → restarting
         int terminateAfterMs = ProcessRunner::terminateDelayMs);
     void restarted(const QUuid &id); // restarting → running
     void networkReturned();          // waiting or sleeping → running at once
     void becomeIdle();
-    // → idle, the job paused for `reason`.
-    void rest(const QUuid &id, JobReason reason, const QString &message);
+    // → idle, the job paused with the status of its rest.
+    void rest(const QUuid &id, const JobStatus &why);
+    // One step of the session: the job's changes and the new phase are heard
+    // together once the step is over, so no listener sees one without the other.
+    class Step;
 
     // The job, when it may start now; says why not when another one runs.
     const DownloadJob *startable(const QUuid &id);
@@ -144,7 +148,7 @@ private:
     bool removeBrokenStream(const QUuid &id);
     bool childRuns() const { return m_phase == Phase::running || m_phase == Phase::sleeping; }
     void outputLine(const QString &line, const QUuid &id);
-    void showProgress(const QUuid &id, const QString &message);
+    void showProgress(const QUuid &id, const JobStatus &status);
     void cancelRetry();
     // Watches the network while the job waits for it (our pause, or yt-dlp
     // sleeping in its own retries), and only then.
@@ -164,12 +168,12 @@ private:
     quint64 m_retryToken = 0;
     quint64 m_attempt = 0; // numbers the children, so a late exit is told apart
     bool m_shuttingDown = false;
-    QString m_restartReason; // said at the next attempt of a restart
+    // Told at the next attempt of a restart.
+    JobStatus::Cause m_restartCause = JobStatus::Cause::none;
+    int m_steps = 0;
+    bool m_phaseUnheard = false;
     JobProgress m_progress;  // the whole job's progress over the attempt's events
     AttemptWatch m_watch;
-    double m_lastProgressSave;
-    qint64 m_stateBytes = 0;
-    double m_stateBytesCheckedAt = -std::numeric_limits<double>::infinity();
     double m_lastNetworkRestart;
 };
 

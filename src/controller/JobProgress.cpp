@@ -78,12 +78,12 @@ void JobProgress::forgetStream(const QString &destination)
     m_value = computed();
 }
 
-StatusText::Part JobProgress::part() const
+JobStatus::Part JobProgress::part() const
 {
     // The command line asks for the video first, then the audio.
     if (m_streams != 2)
-        return StatusText::Part::whole;
-    return m_index >= 1 ? StatusText::Part::audio : StatusText::Part::video;
+        return JobStatus::Part::whole;
+    return m_index >= 1 ? JobStatus::Part::audio : JobStatus::Part::video;
 }
 
 std::optional<double> JobProgress::feed(const YtDlpEvent &event)

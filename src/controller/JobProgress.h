@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "model/StatusText.h"
+#include "model/JobStatus.h"
 #include "model/YtDlpEvent.h"
 
 namespace burb {
@@ -27,7 +27,7 @@ public:
     void forgetStream(const QString &destination);
     bool merging() const { return m_merging; }
     // The stream the latest progress is about.
-    StatusText::Part part() const;
+    JobStatus::Part part() const;
 
 private:
     double computed() const;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <limits>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -21,7 +22,6 @@
 #include "controller/Scheduler.h"
 #include "model/StateStore.h"
 #include "model/SavedJobCheck.h"
-#include "model/StatusText.h"
 
 namespace burb {
 
@@ -35,6 +35,9 @@ void yieldToTheWindow()
     setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
 #endif
 }
+
+constexpr double progressSaveInterval = 5.0;
+constexpr double progressSaveBytesPerSecond = 64.0 * 1024;
 
 bool somethingAt(const QString &path)
 {
@@ -64,24 +67,28 @@ struct JobStore::Loaded {
             if (!problem)
                 continue;
             job.state = JobState::paused;
-            job.reasons.rest = JobReason::badRecord;
-            job.lastMessage = StatusText::badRecord(*problem);
+            job.setStatus(JobStatus::badRecord(int(*problem)));
             ++loaded.fixed;
         }
         return loaded;
     }
 };
 
-JobStore::JobStore(
-    QString statePath, const QString &defaultFolder, Scheduler *clock, StateWriter::Mode threading, QObject *parent)
+JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *clock, StateWriter::Mode threading,
+    StatusWords words, QObject *parent)
     : QObject(parent), m_statePath(std::move(statePath)), m_clock(clock), m_folderPath(defaultFolder),
-      m_cookiesBrowser(QStringLiteral("none")), m_writer(threading)
+      m_cookiesBrowser(QStringLiteral("none")),
+      m_writer(threading, [words = std::move(words)](const PersistedData &data, const QString &path) {
+          return StateStore::save(data, path, words);
+      }),
+      m_lastProgressSave(-std::numeric_limits<double>::infinity()),
+      m_stateBytesCheckedAt(-std::numeric_limits<double>::infinity())
 {
     connect(&m_writer, &StateWriter::written, this, &JobStore::written);
-    // Whatever changes is unsaved until the next save.
+    // Whatever changes is unsaved until the next save; a job's change is
+    // counted where it is made, since its announcement may wait for a batch.
     for (auto changed : {&JobStore::jobsChanged, &JobStore::folderPathChanged, &JobStore::cookiesBrowserChanged})
         connect(this, changed, this, [this] { m_changes += m_applyingLoad ? 0 : 1; });
-    connect(this, &JobStore::jobChanged, this, [this] { m_changes += m_applyingLoad ? 0 : 1; });
     if (threading == StateWriter::Mode::inPlace) {
         apply(Loaded::read(m_statePath));
         return;
@@ -186,7 +193,7 @@ void JobStore::apply(Loaded loaded)
         emit jobsChanged();
         if (!m_selectedJobID) {
             m_selectedJobID = m_jobs.last().id;
-            emit selectionChanged();
+            announceSelection();
         }
     }
     m_applyingLoad = false;
@@ -219,7 +226,45 @@ void JobStore::select(const std::optional<QUuid> &id)
     if (id == m_selectedJobID)
         return;
     m_selectedJobID = id;
-    emit selectionChanged();
+    announceSelection();
+}
+
+void JobStore::announceSelection()
+{
+    if (m_batches > 0)
+        m_selectionHeld = true;
+    else
+        emit selectionChanged();
+}
+
+void JobStore::changed(const QUuid &id)
+{
+    if (!m_applyingLoad)
+        ++m_changes;
+    if (m_batches == 0) {
+        emit jobChanged(id);
+        return;
+    }
+    if (!m_heldChanges.contains(id))
+        m_heldChanges.append(id);
+}
+
+void JobStore::Batch::release()
+{
+    if (!m_store)
+        return;
+    JobStore *store = std::exchange(m_store, nullptr);
+    if (--store->m_batches == 0)
+        store->releaseBatch();
+}
+
+void JobStore::releaseBatch()
+{
+    const QList<QUuid> held = std::exchange(m_heldChanges, {});
+    for (const QUuid &id : held)
+        emit jobChanged(id);
+    if (std::exchange(m_selectionHeld, false))
+        emit selectionChanged();
 }
 
 std::optional<QUuid> JobStore::recoverInterrupted()
@@ -228,8 +273,7 @@ std::optional<QUuid> JobStore::recoverInterrupted()
     for (DownloadJob &job : m_jobs) {
         if (job.state == JobState::downloading || job.state == JobState::retrying) {
             job.state = JobState::paused;
-            job.reasons.rest = JobReason::interrupted;
-            job.lastMessage = StatusText::interrupted();
+            job.setStatus(JobStatus(JobStatus::Kind::interrupted));
             ++m_changes;
             last = job.id;
         }
@@ -259,25 +303,47 @@ bool JobStore::update(const QUuid &id, const std::function<void(DownloadJob &)> 
         const DownloadJob before = job;
         change(job);
         if (!(job == before))
-            emit jobChanged(id);
+            changed(id);
         return true;
     }
     return false;
 }
 
-bool JobStore::setProgress(const QUuid &id, double progress, const QString &message)
+bool JobStore::setProgress(const QUuid &id, double progress, const JobStatus &status)
 {
+    DownloadJob *found = nullptr;
     for (DownloadJob &job : m_jobs) {
-        if (job.id != id)
-            continue;
-        if (job.progress != progress || job.lastMessage != message) {
-            job.progress = progress;
-            job.lastMessage = message;
-            emit jobChanged(id);
+        if (job.id == id) {
+            found = &job;
+            break;
         }
-        return true;
     }
-    return false;
+    if (!found)
+        return false;
+    if (found->progress != progress || found->status != status || !found->lastMessage.isEmpty()) {
+        found->progress = progress;
+        found->setStatus(status);
+        changed(id);
+    }
+    const double now = m_clock->now();
+    if (now - m_lastProgressSave <= progressSaveInterval)
+        return true;
+    // The file's size is looked up only once a save may be due, and at most
+    // once a second: a flood of lines must not become a flood of stats.
+    if (now - m_stateBytesCheckedAt >= 1.0) {
+        m_stateBytes = stateFileBytes();
+        m_stateBytesCheckedAt = now;
+    }
+    if (now - m_lastProgressSave > double(m_stateBytes) / progressSaveBytesPerSecond) {
+        m_lastProgressSave = now;
+        persist();
+    }
+    return true;
+}
+
+bool JobStore::setStatus(const QUuid &id, const JobStatus &status)
+{
+    return update(id, [&status](DownloadJob &job) { job.setStatus(status); });
 }
 
 void JobStore::setFolderPath(const QString &folder)
@@ -298,12 +364,11 @@ void JobStore::setCookiesBrowser(const QString &browser)
     emit cookiesBrowserChanged();
 }
 
-void JobStore::pause(const QUuid &id, JobReason reason, const QString &message)
+void JobStore::pause(const QUuid &id, const JobStatus &rest)
 {
-    const bool found = update(id, [reason, &message](DownloadJob &job) {
+    const bool found = update(id, [&rest](DownloadJob &job) {
         job.state = JobState::paused;
-        job.reasons.rest = reason;
-        job.lastMessage = message;
+        job.setStatus(rest);
     });
     if (found)
         persist();

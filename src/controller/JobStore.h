@@ -28,8 +28,9 @@ public:
     // In the background the file is read and written off the calling
     // thread: the list is empty until `loaded`, and what the user does
     // meanwhile is kept beside what was read.
+    // `words` give each typed status its "lastMessage" in the file.
     JobStore(QString statePath, const QString &defaultFolder, Scheduler *clock,
-        StateWriter::Mode threading = StateWriter::Mode::inPlace, QObject *parent = nullptr);
+        StateWriter::Mode threading = StateWriter::Mode::inPlace, StatusWords words = {}, QObject *parent = nullptr);
     ~JobStore() override;
 
     bool isLoaded() const { return !m_loading; }
@@ -55,19 +56,39 @@ public:
     // and returns the last of them (not saved until the next change).
     std::optional<QUuid> recoverInterrupted();
 
+    // Holds the announcements of job changes and of the selection until the
+    // outermost batch ends, so that a step that changes a job and more is
+    // heard once, whole.
+    class Batch {
+    public:
+        explicit Batch(JobStore &store) : m_store(&store) { ++store.m_batches; }
+        ~Batch() { release(); }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        // Ends the batch early.
+        void release();
+
+    private:
+        JobStore *m_store;
+    };
+
     // Each change announces itself; none of them saves.
     void append(const DownloadJob &job);
     void remove(const QUuid &id);
     // False when there is no such job.
     bool update(const QUuid &id, const std::function<void(DownloadJob &)> &change);
     // The change of every progress line, without copying the job to compare.
-    bool setProgress(const QUuid &id, double progress, const QString &message);
+    // Saved at most every 5 s, and a long history no faster than 64 KiB/s
+    // of file: the partial files, not the figure, are what a resume after a
+    // crash needs.
+    bool setProgress(const QUuid &id, double progress, const JobStatus &status);
+    bool setStatus(const QUuid &id, const JobStatus &status);
     void setFolderPath(const QString &folder);
     void setCookiesBrowser(const QString &browser);
 
-    // Pauses the job for the reason, with the message, and saves; nothing
-    // when it is gone. A mark of damaged partial files stays.
-    void pause(const QUuid &id, JobReason reason, const QString &message);
+    // Pauses the job with the status (a rest) and saves; nothing when it is
+    // gone. A mark of damaged partial files stays.
+    void pause(const QUuid &id, const JobStatus &rest);
 
     // Writes the whole state; a failure is kept in saveError until a save
     // succeeds. Written in the background, the answer comes later: true
@@ -101,6 +122,10 @@ private:
     void startLoading();
     void setSaveError(const std::optional<QString> &error);
     void written(quint64 number, const QString &error);
+    // A job's fields changed: counted now, heard now or at the batch's end.
+    void changed(const QUuid &id);
+    void announceSelection();
+    void releaseBatch();
 
     QString m_statePath;
     Scheduler *m_clock;
@@ -124,6 +149,12 @@ private:
     bool m_saveWanted = false;   // a save was asked for during the read
     bool m_folderChosen = false; // during the read
     bool m_cookiesChosen = false;
+    int m_batches = 0;
+    QList<QUuid> m_heldChanges;
+    bool m_selectionHeld = false;
+    double m_lastProgressSave;
+    qint64 m_stateBytes = 0;
+    double m_stateBytesCheckedAt;
     // Which count of changes each state handed to the writer holds.
     QList<std::pair<quint64, quint64>> m_inFlight;
 };

@@ -2,7 +2,7 @@
 
 #include "model/BurbError.h"
 #include "controller/PostedRun.h"
-#include "model/StatusText.h"
+#include "model/FailureWords.h"
 #include "model/YouTubeURL.h"
 #include "controller/YtDlpCommand.h"
 #include "model/YtDlpOutput.h"
@@ -155,7 +155,7 @@ void LinkAnalyser::finished(const ProcessRunner::Exit &exit, qint64 revision, co
         }
     }
     if (buffers.error)
-        setMessage(tr("Анализ не удался: %1").arg(StatusText::reasonOrLine(*buffers.error)));
+        setMessage(tr("Анализ не удался: %1").arg(FailureWords::reasonOrLine(*buffers.error)));
     else
         setMessage(tr("Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."));
 }

@@ -6,7 +6,6 @@
 #include "model/CompactJson.h"
 #include "model/FileName.h"
 #include "model/FragmentPolicy.h"
-#include "model/StatusText.h"
 
 namespace burb {
 
@@ -60,12 +59,31 @@ DownloadJob DownloadJob::create(const QString &url, const VideoInfo &info, const
     job.state = JobState::paused;
     job.progress = 0.0;
     job.attempts = 0;
-    job.lastMessage = StatusText::waiting();
+    job.status = JobStatus(JobStatus::Kind::waiting);
     job.createdAt = createdAt;
     return job;
 }
 
-QJsonObject DownloadJob::toJson() const
+void DownloadJob::setStatus(JobStatus newStatus)
+{
+    status = std::move(newStatus);
+    lastMessage = QString();
+}
+
+void DownloadJob::adoptSavedStatus(JobStatus saved)
+{
+    if (saved.kind() != JobStatus::Kind::none)
+        setStatus(std::move(saved));
+}
+
+QString DownloadJob::messageFor(const StatusWords &words) const
+{
+    if (!lastMessage.isEmpty() || status.kind() == JobStatus::Kind::none || !words)
+        return lastMessage;
+    return words(status);
+}
+
+QJsonObject DownloadJob::toJson(const StatusWords &words) const
 {
     QJsonObject object{
         {QStringLiteral("id"), uuidText(id)},
@@ -79,15 +97,17 @@ QJsonObject DownloadJob::toJson() const
         {QStringLiteral("state"), rawValue(state)},
         {QStringLiteral("progress"), progress},
         {QStringLiteral("attempts"), attempts},
-        {QStringLiteral("lastMessage"), lastMessage},
+        {QStringLiteral("lastMessage"), messageFor(words)},
         {QStringLiteral("createdAt"), createdAt},
     };
-    if (!reasons.isEmpty())
-        object.insert(QStringLiteral("reason"), reasons.raw());
+    if (const QString reason = status.reasonRaw(damagedPartials); !reason.isEmpty())
+        object.insert(QStringLiteral("reason"), reason);
+    if (lastMessage.isEmpty() && status.kind() != JobStatus::Kind::none)
+        object.insert(QStringLiteral("status"), status.raw());
     return object;
 }
 
-void DownloadJob::appendJson(QByteArray &out) const
+void DownloadJob::appendJson(QByteArray &out, const StatusWords &words) const
 {
     // Keys in the sorted order QJsonObject keeps them in.
     using namespace CompactJson;
@@ -105,17 +125,21 @@ void DownloadJob::appendJson(QByteArray &out) const
     out.append(uuidBytes(id)); // hex digits and dashes need no escaping
     out.append('"');
     out.append(",\"lastMessage\":");
-    appendString(out, lastMessage);
+    appendString(out, messageFor(words));
     out.append(",\"outputBase\":");
     appendString(out, outputBase);
     out.append(",\"progress\":");
     appendNumber(out, progress);
-    if (!reasons.isEmpty()) {
+    if (const QString reason = status.reasonRaw(damagedPartials); !reason.isEmpty()) {
         out.append(",\"reason\":");
-        appendString(out, reasons.raw());
+        appendString(out, reason);
     }
     out.append(",\"state\":");
     appendString(out, rawValue(state));
+    if (lastMessage.isEmpty() && status.kind() != JobStatus::Kind::none) {
+        out.append(",\"status\":");
+        appendString(out, status.raw());
+    }
     out.append(",\"title\":");
     appendString(out, title);
     out.append(",\"url\":");
@@ -228,8 +252,10 @@ Result<DownloadJob> DownloadJob::fromJson(const QJsonValue &value)
         return badField("createdAt");
     job.createdAt = createdAt.toDouble();
 
-    // Anything but a known text reads as no reason.
-    job.reasons = JobReasons::fromRaw(object.value(QLatin1String("reason")).toString());
+    // Anything but a known text reads as no reason, or no status.
+    job.status
+        = JobStatus::fromReasonRaw(object.value(QLatin1String("reason")).toString(), &job.damagedPartials);
+    job.adoptSavedStatus(JobStatus::fromRaw(object.value(QLatin1String("status")).toString()));
     return job;
 }
 

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <array>
+#include <optional>
 #include <utility>
 
 #include "model/CompactJson.h"
@@ -13,8 +15,19 @@
 
 namespace burb {
 
-QByteArray PersistedData::toJson() const
+QByteArray PersistedData::toJson(const StatusWords &words) const
 {
+    // Most jobs of a long history rest in one of a few plain statuses: their
+    // words are made once per save, not once per job.
+    std::array<std::optional<QString>, 256> plain;
+    const StatusWords cached = !words ? StatusWords() : [&words, &plain](const JobStatus &status) {
+        if (!status.isPlain())
+            return words(status);
+        std::optional<QString> &known = plain[size_t(status.kind())];
+        if (!known)
+            known = words(status);
+        return *known;
+    };
     // Written directly rather than through QJsonDocument, same bytes: keys in
     // sorted order, no spaces.
     QByteArray out;
@@ -27,7 +40,7 @@ QByteArray PersistedData::toJson() const
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         if (i > 0)
             out.append(',');
-        jobs.at(i).appendJson(out);
+        jobs.at(i).appendJson(out, cached);
     }
     out.append("]}");
     return out;

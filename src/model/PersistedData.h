@@ -15,7 +15,8 @@ struct PersistedData {
     QString folder;
     QString cookiesBrowser;
 
-    QByteArray toJson() const; // compact UTF-8 JSON
+    // Compact UTF-8 JSON; `words` give each typed status its "lastMessage".
+    QByteArray toJson(const StatusWords &words = {}) const;
     static Result<PersistedData> fromJson(const QByteArray &bytes);
     // The same result through QJsonDocument alone. fromJson reads the usual
     // form of the file faster and leaves everything else to this.

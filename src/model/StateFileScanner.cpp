@@ -106,6 +106,7 @@ enum JobField : unsigned {
     lastMessageField = 1u << 11,
     createdAtField = 1u << 12,
     reasonField = 1u << 13,
+    statusField = 1u << 14,
 };
 
 constexpr unsigned requiredJobFields = idField | urlField | videoIDField | titleField | folderPathField
@@ -128,6 +129,7 @@ unsigned jobField(QByteArrayView name)
         {"lastMessage", lastMessageField},
         {"createdAt", createdAtField},
         {"reason", reasonField},
+        {"status", statusField},
     };
     for (const auto &[key, field] : fields) {
         if (key == name)
@@ -450,6 +452,8 @@ private:
         job.cookiesBrowser = QStringLiteral("none");
         job.concurrentFragments = 4;
         unsigned seen = 0;
+        QString saved;
+        JobStatus typed;
         const bool read = object([&](QByteArrayView name) {
             const unsigned field = jobField(name);
             if (field == 0 || (seen & field) != 0)
@@ -507,12 +511,18 @@ private:
                     return true;
                 if (!string(text))
                     return false;
-                job.reasons = JobReasons::fromRaw(text);
+                job.status = JobStatus::fromReasonRaw(text, &job.damagedPartials);
                 return true;
             }
+            case statusField:
+                if (takeNull())
+                    return true;
+                return string(saved) && (typed = JobStatus::fromRaw(saved), true);
             }
             return false;
         });
+        // Read after the message or before it, a typed status wins over it.
+        job.adoptSavedStatus(std::move(typed));
         return read && (seen & requiredJobFields) == requiredJobFields;
     }
 

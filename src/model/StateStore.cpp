@@ -116,7 +116,7 @@ void syncFolder(const QString &folder)
 
 } // namespace
 
-Result<void> save(const PersistedData &data, const QString &path)
+Result<void> save(const PersistedData &data, const QString &path, const StatusWords &words)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
@@ -127,7 +127,7 @@ Result<void> save(const PersistedData &data, const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Error::platform(file.errorString());
-    const QByteArray bytes = data.toJson();
+    const QByteArray bytes = data.toJson(words);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

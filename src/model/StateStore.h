@@ -20,7 +20,7 @@ QString storagePath();
 std::optional<PersistedData> load(const QString &path = storagePath());
 
 // Writes the whole file atomically and makes the rename durable.
-Result<void> save(const PersistedData &data, const QString &path = storagePath());
+Result<void> save(const PersistedData &data, const QString &path = storagePath(), const StatusWords &words = {});
 
 // Moves an existing file that failed to load out of the way, so that the next
 // save does not destroy it. Returns the new name.

@@ -3,6 +3,7 @@
 #include "ui/BurbTheme.h"
 #include "controller/BurbViewModel.h"
 #include "ui/JobStateText.h"
+#include "ui/StatusText.h"
 
 namespace burb {
 
@@ -78,11 +79,11 @@ QVariant BurbJobsModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return job->title;
     case Qt::AccessibleTextRole:
-        return QStringLiteral("%1, %2, %3").arg(job->title, job->lastMessage, BurbTheme::percentText(job->progress));
+        return QStringLiteral("%1, %2, %3").arg(job->title, StatusText::of(*job), BurbTheme::percentText(job->progress));
     case IdRole:
         return id;
     case MessageRole:
-        return job->lastMessage;
+        return StatusText::of(*job);
     case StateSymbolRole:
         return jobStateSymbol(job->state);
     case PercentRole:

@@ -40,10 +40,6 @@ BurbJobsStrip::BurbJobsStrip(BurbViewModel *model, QWidget *parent)
     connect(model, &BurbViewModel::jobsChanged, this, &BurbJobsStrip::sync);
     connect(model, &BurbViewModel::selectedJobChanged, this, &BurbJobsStrip::sync);
     connect(model, &BurbViewModel::selectedJobIDChanged, this, &BurbJobsStrip::sync);
-    connect(model, &BurbViewModel::jobChanged, this, [this](const QUuid &id) {
-        if (m_model->selectedJobID() == id)
-            sync();
-    });
     sync();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/BurbTheme.h"
 #include "controller/BurbViewModel.h"
 #include "ui/LiquidGauge.h"
+#include "ui/StatusText.h"
 
 namespace burb {
 
@@ -76,10 +77,6 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     connect(model, &BurbViewModel::selectedJobChanged, this, &BurbProgressCard::sync);
     connect(model, &BurbViewModel::selectedJobIDChanged, this, &BurbProgressCard::sync);
     connect(model, &BurbViewModel::jobsChanged, this, &BurbProgressCard::sync);
-    connect(model, &BurbViewModel::jobChanged, this, [this](const QUuid &id) {
-        if (m_model->selectedJobID() == id)
-            sync();
-    });
     connect(model, &BurbViewModel::videoChanged, this, &BurbProgressCard::sync);
     connect(model, &BurbViewModel::isBusyChanged, this, &BurbProgressCard::sync);
     connect(model, &BurbViewModel::canDownloadChanged, this, &BurbProgressCard::sync);
@@ -96,7 +93,7 @@ void BurbProgressCard::sync()
     m_percent->setText(job ? BurbTheme::percentText(job->progress) : QStringLiteral("0%"));
     m_gauge->setProgress(job ? job->progress : 0.0);
     m_gauge->setBusy(m_model->isBusy());
-    m_message->setFullText(job ? job->lastMessage : tr("Пока ничего не скачивается"));
+    m_message->setFullText(job ? StatusText::of(*job) : tr("Пока ничего не скачивается"));
 
     m_download->setEnabled(m_model->canDownload());
     m_continue->setEnabled(m_model->canContinue());

@@ -24,6 +24,7 @@
 #include "ui/BurbTheme.h"
 #include "controller/BurbViewModel.h"
 #include "ui/BurbWindow.h"
+#include "ui/StatusText.h"
 #include "net/DesktopNotifier.h"
 #include "tools/CrashLoopGuard.h"
 #include "tools/ProcessRunner.h"
@@ -63,7 +64,7 @@ void wireDesktopServices(BurbViewModel *model, QWidget *window)
     });
     QObject::connect(model, &BurbViewModel::jobPausedForMissingTool, notifier, [model, notifier](const QUuid &id) {
         if (const DownloadJob *job = findJob(*model, id))
-            notifier->jobPausedForMissingTool(job->title, job->lastMessage);
+            notifier->jobPausedForMissingTool(job->title, StatusText::of(*job));
     });
 
     auto *inhibitor = new SleepInhibitor(model);
@@ -148,13 +149,15 @@ int BurbletApp::run()
     deps.chooseFolder = [this](const QString &start) { return pickFolder(m_window.get(), start); };
     deps.openFolder = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     deps.networkWatch = new SystemNetworkWatch(this);
+    // The file's "lastMessage" in the language of the moment, for earlier versions.
+    deps.statusWords = [](const JobStatus &status) { return StatusText::of(status); };
     // Two crashes in a row right after the start-up resume: this start
     // resumes nothing by itself.
     m_crashGuard = std::make_unique<CrashLoopGuard>(stateFolder + QStringLiteral("/resume-crashes"));
     if (!m_crashGuard->allowsResume())
-        deps.holdStartupResume = JobReason::crashedAtResume;
+        deps.holdStartupResume = JobStatus::Kind::crashedAtResume;
     else if (!guard->proven())
-        deps.holdStartupResume = JobReason::maybeNotAlone; // two copies must never write one job
+        deps.holdStartupResume = JobStatus::Kind::maybeNotAlone; // two copies must never write one job
     m_model = std::make_unique<BurbViewModel>(std::move(deps));
     connect(m_model.get(), &BurbViewModel::startupResumeBegun, this, [this] {
         m_crashGuard->arm();

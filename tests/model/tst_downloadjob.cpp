@@ -9,7 +9,8 @@
 
 using namespace burb;
 
-Q_DECLARE_METATYPE(burb::JobReasons)
+Q_DECLARE_METATYPE(burb::JobStatus::Kind)
+Q_DECLARE_METATYPE(burb::JobStatus)
 
 class TestDownloadJob : public QObject {
     Q_OBJECT
@@ -24,6 +25,9 @@ private slots:
     void decodeDefaults();
     void reasons_data();
     void reasons();
+    void typedStatus_data();
+    void typedStatus();
+    void unknownStatusReadsAsNone();
     void decodeFailures_data();
     void decodeFailures();
     void jobState();
@@ -134,7 +138,8 @@ void TestDownloadJob::newJob()
     QCOMPARE(job.state, JobState::paused);
     QCOMPARE(job.progress, 0.0);
     QCOMPARE(job.attempts, 0);
-    QCOMPARE(job.lastMessage, QStringLiteral("Ожидает загрузки"));
+    QCOMPARE(job.status.kind(), JobStatus::Kind::waiting);
+    QVERIFY(job.lastMessage.isEmpty());
     QCOMPARE(job.createdAt, 123.5);
     QVERIFY(DownloadJob::create("u", sampleInfo(), "/f", "none", 0).id != job.id);
 }
@@ -146,6 +151,7 @@ void TestDownloadJob::roundTrip()
     job.progress = 0.1 + 0.2;
     job.state = JobState::retrying;
     job.attempts = 7;
+    job.status = {}; // as read from an earlier file, whose message stands
     job.lastMessage = QStringLiteral("Сбой 🐸 \"quoted\" \\ /");
 
     const QJsonObject object = job.toJson();
@@ -161,18 +167,94 @@ void TestDownloadJob::roundTrip()
     QCOMPARE(back.value().createdAt, job.createdAt);
 }
 
+void TestDownloadJob::typedStatus_data()
+{
+    QTest::addColumn<JobStatus>("status");
+    QTest::addColumn<QString>("reason");
+    StreamProgress p;
+    p.fraction = 0.453;
+    p.totalBytes = 104857600.0;
+    p.estimated = true;
+    p.bytesPerSecond = 1048576.0;
+    p.secondsLeft = 50;
+    YtDlpFailure http;
+    http.kind = YtDlpFailure::Kind::http;
+    http.httpStatus = 403;
+    http.text = "HTTP Error 403: Forbidden";
+    YtDlpFailure odd;
+    odd.kind = YtDlpFailure::Kind::other;
+    odd.text = "50% done; then = %3B broke «ф»";
+    YtDlpFailure usage;
+    usage.kind = YtDlpFailure::Kind::usage;
+    usage.option = "--remote-components";
+    QTest::newRow("progress") << JobStatus::progressOf(JobStatus::Part::audio, p) << "";
+    QTest::newRow("retry with a code") << JobStatus::retrying(1, 20, http, true) << "";
+    QTest::newRow("retry without file") << JobStatus::retrying(std::nullopt, 5, {}, false) << "";
+    QTest::newRow("escaped text") << JobStatus::failing(odd) << "";
+    QTest::newRow("sleep") << JobStatus::ytDlpSleeping(odd, 4.5) << "";
+    QTest::newRow("network return") << JobStatus::connecting(3, JobStatus::Cause::networkBack) << "";
+    QTest::newRow("stuck fragment") << JobStatus::restarting(JobStatus::Cause::fragmentStuck, 17) << "";
+    QTest::newRow("refused") << JobStatus::commandRefused(usage) << "commandRefused";
+    QTest::newRow("folder") << JobStatus::withDetail(JobStatus::Kind::waitingForFolder, "/media/диск;1") << "";
+    QTest::newRow("tool") << JobStatus::withDetail(JobStatus::Kind::toolMissing, "deno") << "toolMissing";
+    QTest::newRow("stopped") << JobStatus(JobStatus::Kind::stopped) << "stoppedByUser";
+    QTest::newRow("damaged") << JobStatus(JobStatus::Kind::damaged) << "damagedPartials";
+    QTest::newRow("bad record") << JobStatus::badRecord(2) << "badRecord";
+}
+
+// The file keeps the status in "status", its words of the moment in
+// "lastMessage" for earlier versions, and the rest in "reason"; read back,
+// the status alone counts and no message is kept beside it.
+void TestDownloadJob::typedStatus()
+{
+    QFETCH(JobStatus, status);
+    QFETCH(QString, reason);
+    DownloadJob job = DownloadJob::create("https://youtu.be/x", sampleInfo(), "/tmp/f", "none", 1.0);
+    job.setStatus(status);
+    job.damagedPartials = status.kind() == JobStatus::Kind::damaged;
+    const StatusWords words = [](const JobStatus &s) { return "words of " + s.raw(); };
+
+    QByteArray compact;
+    job.appendJson(compact, words);
+    const QJsonObject object = QJsonDocument::fromJson(compact).object();
+    QCOMPARE(object, job.toJson(words));
+    QCOMPARE(object.value("lastMessage").toString(), "words of " + status.raw());
+    QCOMPARE(object.value("status").toString(), status.raw());
+    QCOMPARE(object.value("reason").toString(), reason);
+
+    const auto back = DownloadJob::fromJson(object);
+    QVERIFY(back.ok());
+    QCOMPARE(back.value().status, status);
+    QVERIFY(back.value().lastMessage.isEmpty());
+    QCOMPARE(back.value(), job);
+}
+
+void TestDownloadJob::unknownStatusReadsAsNone()
+{
+    QJsonObject object = DownloadJob::create("u", sampleInfo(), "/f", "none", 1.0).toJson();
+    object.insert("lastMessage", "Written by a newer Burblet");
+    object.insert("status", "teleporting;n=3");
+    object.insert("reason", "stoppedByUser");
+    const auto job = DownloadJob::fromJson(object);
+    QVERIFY(job.ok());
+    QCOMPARE(job.value().lastMessage, QStringLiteral("Written by a newer Burblet"));
+    QCOMPARE(job.value().status.kind(), JobStatus::Kind::stopped); // from the reason, shown by its message
+}
+
 void TestDownloadJob::reasons_data()
 {
+    using K = JobStatus::Kind;
     QTest::addColumn<QJsonValue>("stored");
-    QTest::addColumn<JobReasons>("read");
-    QTest::newRow("an old file has none") << QJsonValue(QJsonValue::Undefined) << JobReasons{};
-    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << JobReasons{};
-    QTest::newRow("stopped") << QJsonValue("stoppedByUser") << JobReasons{JobReason::stoppedByUser, false};
-    QTest::newRow("damaged alone") << QJsonValue("damagedPartials") << JobReasons{JobReason::none, true};
-    QTest::newRow("both") << QJsonValue("toolMissing+damagedPartials") << JobReasons{JobReason::toolMissing, true};
-    QTest::newRow("unknown word") << QJsonValue("frogs") << JobReasons{};
-    QTest::newRow("unknown beside damage") << QJsonValue("frogs+damagedPartials") << JobReasons{JobReason::none, true};
-    QTest::newRow("a number") << QJsonValue(3) << JobReasons{};
+    QTest::addColumn<JobStatus::Kind>("kind");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("an old file has none") << QJsonValue(QJsonValue::Undefined) << K::none << false;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << K::none << false;
+    QTest::newRow("stopped") << QJsonValue("stoppedByUser") << K::stopped << false;
+    QTest::newRow("damaged alone") << QJsonValue("damagedPartials") << K::none << true;
+    QTest::newRow("both") << QJsonValue("toolMissing+damagedPartials") << K::toolMissing << true;
+    QTest::newRow("unknown word") << QJsonValue("frogs") << K::none << false;
+    QTest::newRow("unknown beside damage") << QJsonValue("frogs+damagedPartials") << K::none << true;
+    QTest::newRow("a number") << QJsonValue(3) << K::none << false;
 }
 
 // Saved only when set, so an ordinary job costs the file nothing; anything
@@ -180,19 +262,27 @@ void TestDownloadJob::reasons_data()
 void TestDownloadJob::reasons()
 {
     QFETCH(QJsonValue, stored);
-    QFETCH(JobReasons, read);
+    QFETCH(JobStatus::Kind, kind);
+    QFETCH(bool, damaged);
+    // A file of the earlier format: a message and perhaps a reason, no status.
     QJsonObject object = DownloadJob::create("u", sampleInfo(), "/f", "none", 1.0).toJson();
     QVERIFY(!object.contains("reason"));
+    object.remove("status");
+    object.insert("lastMessage", "Остановлено.");
     if (!stored.isUndefined())
         object.insert("reason", stored);
     const auto job = DownloadJob::fromJson(object);
     QVERIFY(job.ok());
-    QCOMPARE(job.value().reasons, read);
+    QCOMPARE(job.value().status.kind(), kind);
+    QCOMPARE(job.value().damagedPartials, damaged);
+    QCOMPARE(job.value().lastMessage, QStringLiteral("Остановлено."));
 
+    const bool saysReason = kind != JobStatus::Kind::none || damaged;
     QByteArray compact;
     job.value().appendJson(compact);
-    QCOMPARE(compact.contains("\"reason\""), !read.isEmpty());
-    QCOMPARE(job.value().toJson().contains("reason"), !read.isEmpty());
+    QCOMPARE(compact.contains("\"reason\""), saysReason);
+    QVERIFY(!compact.contains("\"status\"")); // only a message is known
+    QCOMPARE(job.value().toJson().contains("reason"), saysReason);
     const auto again = DownloadJob::fromJson(QJsonDocument::fromJson(compact).object());
     QVERIFY(again.ok());
     QCOMPARE(again.value(), job.value());

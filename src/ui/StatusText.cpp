@@ -8,13 +8,16 @@
 #include <array>
 #include <cmath>
 
+#include "model/DownloadJob.h"
 #include "model/Graphemes.h"
+#include "model/SavedJobCheck.h"
+#include "model/BurbError.h"
+#include "tools/YtDlpVersion.h"
 
 namespace burb::StatusText {
 
 namespace {
 
-using FailureKind = YtDlpFailure::Kind;
 
 // Figures follow the language of the texts around them: "1,0 МиБ", "1.0 MiB".
 QLocale numbers()
@@ -97,44 +100,6 @@ QString merging()
     return QCoreApplication::translate("StatusText", "Склеиваю видео и звук…");
 }
 
-QString reason(const YtDlpFailure &failure)
-{
-    switch (failure.kind) {
-    case FailureKind::none:
-    case FailureKind::other:
-        return {};
-    case FailureKind::noSpace:
-        return QCoreApplication::translate("StatusText", "нет места на диске");
-    case FailureKind::fileTooLarge:
-        return QCoreApplication::translate("StatusText", "файл слишком велик для файловой системы папки");
-    case FailureKind::quota:
-        return QCoreApplication::translate("StatusText", "превышена дисковая квота");
-    case FailureKind::usage:
-        return QCoreApplication::translate("StatusText", "yt-dlp не принял команду");
-    case FailureKind::rangeRefused:
-        return QCoreApplication::translate("StatusText", "сервер отказал в докачке (416)");
-    case FailureKind::postprocessing:
-        return QCoreApplication::translate("StatusText", "не удалась склейка видео и звука");
-    case FailureKind::unavailable:
-        return QCoreApplication::translate("StatusText", "ролик недоступен");
-    case FailureKind::http:
-        return QCoreApplication::translate("StatusText", "сервер ответил %1").arg(failure.httpStatus);
-    case FailureKind::network:
-        return QCoreApplication::translate("StatusText", "нет связи с сервером");
-    }
-    return {};
-}
-
-QString reasonOrLine(const YtDlpFailure &failure)
-{
-    const QString known = reason(failure);
-    if (!known.isEmpty() || failure.kind == FailureKind::none)
-        return known;
-    // One line, and not more of it than a status line holds.
-    const QString firstLine = failure.text.section(QLatin1Char('\n'), 0, 0).simplified();
-    return Graphemes::last(firstLine, 200);
-}
-
 QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &lastError)
 {
     QString line = code ? QCoreApplication::translate("StatusText", "Сбой (код %1).").arg(*code)
@@ -148,9 +113,16 @@ QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &las
     return line;
 }
 
+namespace {
+
 QString streamStartsOver()
 {
     return QCoreApplication::translate("StatusText", ". Недописанная часть скачается заново.");
+}
+
+QString failing(const YtDlpFailure &failure)
+{
+    return QCoreApplication::translate("StatusText", "Сбой: %1").arg(reasonOrLine(failure));
 }
 
 QString ytDlpSleeping(const YtDlpFailure &why, double seconds)
@@ -179,10 +151,6 @@ QString attempt(const QString &what, qint64 number)
 QString finished()
 {
     return QCoreApplication::translate("StatusText", "Готово! Видео сохранено в папке.");
-}
-QString stopping()
-{
-    return QCoreApplication::translate("StatusText", "Останавливаю без удаления частичных файлов…");
 }
 QString stopped()
 {
@@ -235,12 +203,25 @@ QString damaged()
         "StatusText", "Склейка не удаётся: частичные файлы повреждены — нажми «Начать заново».");
 }
 
-QString badRecord(const QString &problem)
+QString badRecord(int problem)
 {
+    using Problem = SavedJobCheck::Problem;
+    QString what;
+    switch (Problem(problem)) {
+    case Problem::notAVideoLink:
+        what = QCoreApplication::translate("SavedJobCheck", "ссылка не ведёт на видео YouTube");
+        break;
+    case Problem::nameLeavesFolder:
+        what = QCoreApplication::translate("SavedJobCheck", "имя файла выводит за пределы папки");
+        break;
+    case Problem::folderNotAbsolute:
+        what = QCoreApplication::translate("SavedJobCheck", "папка задана не полным путём");
+        break;
+    }
     return QCoreApplication::translate("StatusText",
         "Задание в файле состояния повреждено: %1 — запускать его нельзя. Удали его и начни "
         "загрузку заново.")
-        .arg(problem);
+        .arg(what);
 }
 
 QString fileTooLarge(const QString &fileSystem)
@@ -280,6 +261,94 @@ QString folderBack()
 QString launchFailed(const QString &why)
 {
     return QCoreApplication::translate("StatusText", "Не удалось запустить: %1").arg(why);
+}
+
+
+QString cause(JobStatus::Cause cause, int fragment)
+{
+    switch (cause) {
+    case JobStatus::Cause::none:
+        break;
+    case JobStatus::Cause::networkBack:
+        return networkBack();
+    case JobStatus::Cause::roomAgain:
+        return roomAgain();
+    case JobStatus::Cause::folderBack:
+        return folderBack();
+    case JobStatus::Cause::fragmentStuck:
+        return fragmentStuck(fragment);
+    }
+    return connecting();
+}
+
+} // namespace
+
+QString of(const JobStatus &s)
+{
+    using Kind = JobStatus::Kind;
+    switch (s.kind()) {
+    case Kind::none:
+        return {};
+    case Kind::waiting:
+        return waiting();
+    case Kind::connecting:
+        return attempt(cause(s.cause(), s.number()), s.attempt());
+    case Kind::progress:
+        return progress(s.part(), s.progress());
+    case Kind::merging:
+        return merging();
+    case Kind::failing:
+        return failing(s.failure());
+    case Kind::retrying:
+        return retry(s.exitCode(), s.pauseSeconds(), s.failure())
+            + (s.streamStartsOver() ? streamStartsOver() : QString());
+    case Kind::ytDlpSleeping:
+        return ytDlpSleeping(s.failure(), s.seconds());
+    case Kind::restarting:
+        return cause(s.cause(), s.number());
+    case Kind::waitingForRoom:
+        return waitingForRoom();
+    case Kind::waitingForFolder:
+        return folderUnavailable(folderAway(s.detail()));
+    case Kind::finished:
+        return finished();
+    case Kind::startingOver:
+        return startingOver();
+    case Kind::stopped:
+        return stopped();
+    case Kind::stoppedWhileWaiting:
+        return stoppedWhileWaiting();
+    case Kind::interrupted:
+        return interrupted();
+    case Kind::toolMissing:
+        return BurbError::missingTool(s.detail()).errorDescription();
+    case Kind::ytDlpOutdated:
+        return YtDlpVersion{s.detail(), {}}.outdatedText();
+    case Kind::commandRefused:
+        return refused(s.failure());
+    case Kind::folderUnavailable:
+        return folderUnavailable(s.detail());
+    case Kind::launchFailed:
+        return launchFailed(s.detail());
+    case Kind::fileTooLarge:
+        return fileTooLarge(s.detail());
+    case Kind::badRecord:
+        return badRecord(s.number());
+    case Kind::crashedAtResume:
+        return crashedAtResume();
+    case Kind::maybeNotAlone:
+        return maybeNotAlone();
+    case Kind::damaged:
+        return damaged();
+    }
+    return {};
+}
+
+QString of(const DownloadJob &job)
+{
+    if (!job.lastMessage.isEmpty() || job.status.kind() == JobStatus::Kind::none)
+        return job.lastMessage;
+    return of(job.status);
 }
 
 } // namespace burb::StatusText
