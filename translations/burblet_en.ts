@@ -322,10 +322,6 @@
         <translation>Done! The video is in your folder.</translation>
     </message>
     <message>
-        <source>Останавливаю без удаления частичных файлов…</source>
-        <translation>Stopping, keeping the partial files…</translation>
-    </message>
-    <message>
         <source>Остановлено. Частичные файлы сохранены.</source>
         <translation>Stopped. Partial files kept.</translation>
     </message>
@@ -404,6 +400,10 @@
     <message>
         <source>Не удалось запустить: %1</source>
         <translation>Couldn’t start: %1</translation>
+    </message>
+    <message>
+        <source>Сбой: %1</source>
+        <translation>Failed: %1</translation>
     </message>
 </context>
 <context>
@@ -678,8 +678,8 @@
         <translation>Download paused</translation>
     </message>
     <message>
-        <source>Сбой: %1</source>
-        <translation>Failed: %1</translation>
+        <source>Останавливаю без удаления частичных файлов…</source>
+        <translation>Stopping, keeping the partial files…</translation>
     </message>
 </context>
 <context>

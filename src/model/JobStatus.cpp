@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include "model/Graphemes.h"
+
 #include <array>
 #include <utility>
 
@@ -156,6 +158,15 @@ void addFailure(Writer &w, const YtDlpFailure &f)
         w.add(u"text", f.text);
 }
 
+// yt-dlp's own line is kept as far as it is ever shown: its first line, the
+// last 200 characters of it.
+YtDlpFailure bounded(YtDlpFailure failure)
+{
+    if (failure.text.size() > 200 || failure.text.contains(u'\n'))
+        failure.text = Graphemes::last(failure.text.section(QLatin1Char('\n'), 0, 0).simplified(), 200);
+    return failure;
+}
+
 } // namespace
 
 JobStatus::Payload &JobStatus::payload()
@@ -216,7 +227,7 @@ JobStatus JobStatus::progressOf(Part part, const StreamProgress &progress)
 JobStatus JobStatus::failing(const YtDlpFailure &failure)
 {
     JobStatus s(Kind::failing);
-    s.payload().failure = failure;
+    s.payload().failure = bounded(failure);
     return s;
 }
 
@@ -229,14 +240,14 @@ JobStatus JobStatus::retrying(
     s.m_number = pauseSeconds;
     s.m_flag = streamStartsOver;
     if (failure.kind != FailureKind::none)
-        s.payload().failure = failure;
+        s.payload().failure = bounded(failure);
     return s;
 }
 
 JobStatus JobStatus::ytDlpSleeping(const YtDlpFailure &failure, double seconds)
 {
     JobStatus s(Kind::ytDlpSleeping);
-    s.payload().failure = failure;
+    s.payload().failure = bounded(failure);
     s.payload().seconds = seconds;
     return s;
 }

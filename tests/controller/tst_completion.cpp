@@ -10,11 +10,6 @@ namespace {
 const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=frog1");
 const QString loop = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0.05; done");
 
-QString failureText(int code, int pause)
-{
-    return QStringLiteral("Сбой (код %1). Новая попытка через %2 с. Попыток без ограничений.").arg(code).arg(pause);
-}
-
 // A first attempt that failed, its retry pending.
 bool waitingForRetry(ControllerRig &rig)
 {
@@ -69,8 +64,11 @@ void TestCompletion::retriesWithGrowingPause()
         const DownloadJob job = vm.jobs().first();
         QCOMPARE(job.attempts, attempt);
         // yt-dlp's error line, when it printed one, says why.
-        const QString reason = code == 1 ? " Причина: сервер ответил 403" : "";
-        QCOMPARE(job.lastMessage, failureText(code, pauses.at(i)) + reason);
+        QCOMPARE(job.status.kind(), JobStatus::Kind::retrying);
+        QCOMPARE(job.status.exitCode(), code);
+        QCOMPARE(job.status.pauseSeconds(), pauses.at(i));
+        QCOMPARE(job.status.failure().kind, code == 1 ? YtDlpFailure::Kind::http : YtDlpFailure::Kind::none);
+        QCOMPARE(job.status.failure().httpStatus, code == 1 ? 403 : 0);
         QCOMPARE(vm.notice(), QStringLiteral("Жду восстановления соединения…"));
         QCOMPARE(rig.saved()->jobs.first().state, JobState::retrying);
         QVERIFY(vm.isBusy());
@@ -114,7 +112,7 @@ void TestCompletion::stopWhileRunning()
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
-    QCOMPARE(job.lastMessage, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+    QCOMPARE(job.status.kind(), JobStatus::Kind::stopped);
     QCOMPARE(job.progress, 0.12);
     QCOMPARE(vm.notice(), QStringLiteral("Загрузка остановлена — можно продолжить"));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
@@ -131,7 +129,7 @@ void TestCompletion::stopDuringPause()
     vm.stopDownload();
     QVERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::paused);
-    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Остановлено. Можно продолжить."));
+    QCOMPARE(vm.jobs().first().status.kind(), JobStatus::Kind::stoppedWhileWaiting);
     QCOMPARE(vm.notice(), QStringLiteral("Загрузка приостановлена"));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
     rig.scheduler.advance(200);
@@ -171,7 +169,7 @@ void TestCompletion::retryWithYtDlpGone()
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::paused);
     QCOMPARE(
-        vm.jobs().first().lastMessage, QStringLiteral("Не найден yt-dlp. Проверь установку инструментов в README."));
+        vm.jobs().first().status, JobStatus::withDetail(JobStatus::Kind::toolMissing, "yt-dlp"));
     QCOMPARE(vm.notice(), QStringLiteral("Не найден yt-dlp"));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
 }
@@ -197,7 +195,7 @@ void TestCompletion::completion()
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::finished);
     QCOMPARE(job.progress, 1.0);
-    QCOMPARE(job.lastMessage, QStringLiteral("Готово! Видео сохранено в папке."));
+    QCOMPARE(job.status.kind(), JobStatus::Kind::finished);
     QCOMPARE(vm.notice(), QStringLiteral("Загрузка завершена ✓"));
     QCOMPARE(vm.kwaRepetitions(), 3);
     QCOMPARE(vm.kwaPulse(), 2);
@@ -233,8 +231,7 @@ void TestCompletion::successWithoutFileIsRetried()
     rig.tools.setScenario(scenario);
     vm.startNewOrResume();
     QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
-    QCOMPARE(vm.jobs().first().lastMessage,
-        QStringLiteral("Готовый файл не найден. Новая попытка через 5 с. Попыток без ограничений."));
+    QCOMPARE(vm.jobs().first().status, JobStatus::retrying(std::nullopt, 5, {}, false));
     QVERIFY(vm.isBusy());
     QCOMPARE(vm.kwaPulse(), 1); // no completion croak
 
@@ -268,13 +265,12 @@ void TestCompletion::sameMergeFailureThreeTimesPausesForStartingOver()
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
     QCOMPARE(job.attempts, 6);
-    QCOMPARE(
-        job.lastMessage, QStringLiteral("Склейка не удаётся: частичные файлы повреждены — нажми «Начать заново»."));
-    QVERIFY(job.reasons.damagedPartials);
+    QCOMPARE(job.status.kind(), JobStatus::Kind::damaged);
+    QVERIFY(job.damagedPartials);
     QCOMPARE(rig.scheduler.pendingCount(), 0);
     QVERIFY(vm.canStartOver());
-    QCOMPARE(rig.saved()->jobs.first().reasons, job.reasons);
-    QCOMPARE(rig.saved()->jobs.first().lastMessage, job.lastMessage);
+    QVERIFY(rig.saved()->jobs.first().damagedPartials);
+    QCOMPARE(rig.saved()->jobs.first().status, job.status);
 
     // Another job's file in the same folder stays.
     QFile other(rig.defaultFolder() + "/Другое [frog2].f0.mp4");
@@ -286,7 +282,8 @@ void TestCompletion::sameMergeFailureThreeTimesPausesForStartingOver()
     QCOMPARE(vm.jobs().first().state, JobState::finished);
     QVERIFY(QFileInfo::exists(other.fileName()));
     QVERIFY(!vm.canStartOver());
-    QVERIFY(vm.jobs().first().reasons.isEmpty());
+    QVERIFY(!vm.jobs().first().damagedPartials);
+    QCOMPARE(vm.jobs().first().status.kind(), JobStatus::Kind::finished);
 }
 
 // The damage is a fact about the files, not about the last pause: a pause
@@ -310,13 +307,15 @@ void TestCompletion::damagedFilesOutlastAMissingTool()
     rig.tools.remove("ffmpeg");
     vm.resumeSelected();
     QCOMPARE(vm.jobs().first().state, JobState::paused);
-    QCOMPARE(vm.jobs().first().reasons, (JobReasons{JobReason::toolMissing, true}));
+    QCOMPARE(vm.jobs().first().status.kind(), JobStatus::Kind::toolMissing);
+    QVERIFY(vm.jobs().first().damagedPartials);
     QVERIFY(vm.canStartOver());
     QCOMPARE(startOverChanged.size(), 1); // it never flipped
 
     // The tool is back; the state file and a new start keep the offer.
     rig.tools.install("ffmpeg");
-    QCOMPARE(rig.saved()->jobs.first().reasons, (JobReasons{JobReason::toolMissing, true}));
+    QCOMPARE(rig.saved()->jobs.first().status.kind(), JobStatus::Kind::toolMissing);
+    QVERIFY(rig.saved()->jobs.first().damagedPartials);
     BurbViewModel &again = rig.make();
     again.setSelectedJobID(again.jobs().first().id);
     QVERIFY(again.canStartOver());
@@ -337,8 +336,7 @@ void TestCompletion::fullDiskWaitsForRoom()
     vm.startNewOrResume();
     QTRY_COMPARE(vm.session().phase(), DownloadSession::Phase::waitingForRoom);
     QCOMPARE(vm.jobs().first().state, JobState::retrying);
-    QCOMPARE(vm.jobs().first().lastMessage,
-        QStringLiteral("Нет места на диске — освободи место, загрузка продолжится сама"));
+    QCOMPARE(vm.jobs().first().status.kind(), JobStatus::Kind::waitingForRoom);
     QVERIFY(vm.isBusy());
     QVERIFY(vm.canStop());
     const int calls = rig.tools.calls();

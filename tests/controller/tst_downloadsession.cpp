@@ -29,7 +29,7 @@ enum class Event { stop, resume, exit0, exit1, exitBySignal, retryTimer, removal
 struct Outcome {
     Phase phase;
     JobState state;  // of the job in memory
-    QString message; // empty: not checked
+    QString status;  // its compact form; empty: not checked
     int children;    // yt-dlp runs started in all (the analysis counts as one)
     JobState saved;  // in the state file afterwards
 };
@@ -96,22 +96,22 @@ void TestDownloadSession::phaseTable_data()
     QTest::addColumn<Event>("event");
     QTest::addColumn<Phase>("to");
     QTest::addColumn<JobState>("state");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("status");
     QTest::addColumn<int>("children");
     QTest::addColumn<JobState>("saved");
     QTest::addColumn<bool>("kept");
 
-    const QString stoppedKept = QStringLiteral("Остановлено. Частичные файлы сохранены.");
-    const QString waiting1 = QStringLiteral("Сбой (код 1). Новая попытка через 5 с. Попыток без ограничений.");
-    const QString waiting9 = QStringLiteral("Сбой (код 9). Новая попытка через 5 с. Попыток без ограничений.");
-    const QString done = QStringLiteral("Готово! Видео сохранено в папке.");
-    const QString progress = QStringLiteral("Загрузка: 10 % из 1,0 МиБ");
-    const QString noDeno = QStringLiteral("Не найден deno. Проверь установку инструментов в README.");
+    const QString stoppedKept = QStringLiteral("stopped");
+    const QString waiting1 = QStringLiteral("retrying;n=5;code=1");
+    const QString waiting9 = QStringLiteral("retrying;n=5;code=9");
+    const QString done = QStringLiteral("finished");
+    const QString progress = QStringLiteral("progress;part=whole;f=0.1;total=1048576");
+    const QString noDeno = QStringLiteral("toolMissing;detail=deno");
     const auto P = JobState::paused, D = JobState::downloading, R = JobState::retrying, F = JobState::finished;
 
-    auto row = [](const char *name, Phase from, Event event, Phase to, JobState state, const QString &message,
+    auto row = [](const char *name, Phase from, Event event, Phase to, JobState state, const QString &status,
                    int children, JobState saved, bool kept = true) {
-        QTest::newRow(name) << from << event << to << state << message << children << saved << kept;
+        QTest::newRow(name) << from << event << to << state << status << children << saved << kept;
     };
     // The analysis is run 1; the first attempt run 2.
     row("idle/stop", Phase::idle, Event::stop, Phase::idle, P, noDeno, 1, P);
@@ -140,7 +140,7 @@ void TestDownloadSession::phaseTable_data()
     row("stopping/shutdown", Phase::stopping, Event::shutdown, Phase::stopping, P, stoppedKept, 2, P);
 
     row("waiting/stop", Phase::waitingForRetry, Event::stop, Phase::idle, P,
-        QStringLiteral("Остановлено. Можно продолжить."), 2, P);
+        QStringLiteral("stoppedWhileWaiting"), 2, P);
     row("waiting/resume", Phase::waitingForRetry, Event::resume, Phase::waitingForRetry, R, waiting1, 2, R);
     row("waiting/retry timer", Phase::waitingForRetry, Event::retryTimer, Phase::running, D, progress, 3, D);
     row("waiting/removal", Phase::waitingForRetry, Event::removal, Phase::waitingForRetry, R, waiting1, 2, R);
@@ -153,7 +153,7 @@ void TestDownloadSession::phaseTable()
     QFETCH(Event, event);
     QFETCH(Phase, to);
     QFETCH(JobState, state);
-    QFETCH(QString, message);
+    QFETCH(QString, status);
     QFETCH(int, children);
     QFETCH(JobState, saved);
     QFETCH(bool, kept);
@@ -207,11 +207,11 @@ void TestDownloadSession::phaseTable()
     }
     QCOMPARE(vm.jobs().size(), 1);
     QCOMPARE(vm.jobs().first().state, state);
-    if (!message.isEmpty())
-        QCOMPARE(vm.jobs().first().lastMessage, message);
+    if (!status.isEmpty())
+        QCOMPARE(vm.jobs().first().status.raw(), status);
     QCOMPARE(file->jobs.first().state, saved);
-    if (!message.isEmpty())
-        QCOMPARE(file->jobs.first().lastMessage, message);
+    if (!status.isEmpty())
+        QCOMPARE(file->jobs.first().status.raw(), status);
 
     if (event == Event::shutdown) {
         // Nothing more happens after the end, whatever the child does.
@@ -265,7 +265,7 @@ void TestDownloadSession::retryAlreadyDueThenStopAndResumeStartsOneChild()
     QVERIFY2(rig.tools.calls() <= 3, qPrintable(QString::number(rig.tools.calls())));
     QVERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::paused);
-    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+    QCOMPARE(vm.jobs().first().status.kind(), JobStatus::Kind::stopped);
 }
 
 namespace {
@@ -299,7 +299,7 @@ void TestDownloadSession::fragmentRefusedAgainAndAgainIsFetchedAnew()
     vm.startNewOrResume();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);
     const DownloadJob job = vm.jobs().first();
-    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.status.raw()));
     QCOMPARE(job.attempts, 2);
     QCOMPARE(rig.tools.calls(), 3);
     QCOMPARE(rig.scheduler.requestedDelays().size(), delays); // no retry pause
@@ -323,7 +323,7 @@ void TestDownloadSession::stopWhileRestartingStops()
     QCOMPARE(vm.session().phase(), Phase::stopping);
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);
     QCOMPARE(vm.jobs().first().state, JobState::paused);
-    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+    QCOMPARE(vm.jobs().first().status.kind(), JobStatus::Kind::stopped);
     QCOMPARE(rig.tools.calls(), 2);
 }
 

@@ -47,7 +47,7 @@ void TestJobProgress::twoStreamsAndMergeOnOneScale()
             atAudioStart = progress.value();
         feed(progress, line);
         if (line.contains("%"))
-            QCOMPARE(progress.part(), atAudioStart < 0 ? StatusText::Part::video : StatusText::Part::audio);
+            QCOMPARE(progress.part(), atAudioStart < 0 ? JobStatus::Part::video : JobStatus::Part::audio);
         QVERIFY2(progress.value() >= last, qPrintable(line));
         QVERIFY2(progress.value() < 1.0, qPrintable(line));
         last = progress.value();

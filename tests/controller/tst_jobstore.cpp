@@ -45,17 +45,16 @@ void TestJobStore::pauseSavesOnlyAnExistingJob()
     JobStore store(w.statePath(), "/default", &w.clock);
     QSignalSpy changed(&store, &JobStore::jobChanged);
 
-    store.pause(QUuid::createUuid(), JobReason::stoppedByUser, "x");
+    store.pause(QUuid::createUuid(), JobStatus(JobStatus::Kind::stopped));
     QCOMPARE(changed.size(), 0);
     QCOMPARE(StateStore::load(w.statePath())->jobs.first().state, JobState::retrying);
 
-    store.pause(a.id, JobReason::stoppedByUser, "Остановлено. Можно продолжить.");
+    store.pause(a.id, JobStatus(JobStatus::Kind::stoppedWhileWaiting));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toUuid(), a.id);
     const DownloadJob saved = StateStore::load(w.statePath())->jobs.first();
     QCOMPARE(saved.state, JobState::paused);
-    QCOMPARE(saved.lastMessage, QStringLiteral("Остановлено. Можно продолжить."));
-    QCOMPARE(saved.reasons.rest, JobReason::stoppedByUser);
+    QCOMPARE(saved.status.kind(), JobStatus::Kind::stoppedWhileWaiting);
     QCOMPARE(*store.find(a.id), saved);
 }
 
@@ -92,10 +91,9 @@ void TestJobStore::recoverPausesEveryActiveJob()
     QCOMPARE(store.selectedJobID(), d.id); // the last job before recovery
     QCOMPARE(store.recoverInterrupted(), c.id);
     QCOMPARE(store.selectedJobID(), c.id);
-    const QString interrupted = QStringLiteral("Сессия прервалась — можно продолжить");
     QCOMPARE(store.find(a.id)->state, JobState::paused);
-    QCOMPARE(store.find(a.id)->lastMessage, interrupted);
-    QCOMPARE(store.find(c.id)->lastMessage, interrupted);
+    QCOMPARE(store.find(a.id)->status.kind(), JobStatus::Kind::interrupted);
+    QCOMPARE(store.find(c.id)->status.kind(), JobStatus::Kind::interrupted);
     QCOMPARE(store.find(b.id)->state, JobState::finished);
     QCOMPARE(*store.find(d.id), d);
     QCOMPARE(store.cookiesBrowser(), QStringLiteral("chrome"));
@@ -179,7 +177,7 @@ void TestJobStore::quitSavesOnlyWhatChanged()
     QVERIFY(QFile::remove(w.statePath()));
     QVERIFY(store.persistChanges());
     QVERIFY(!QFileInfo::exists(w.statePath()));
-    store.setProgress(a.id, 0.5, "half");
+    store.setProgress(a.id, 0.5, JobStatus(JobStatus::Kind::merging));
     QVERIFY(store.persistChanges());
     QCOMPARE(StateStore::load(w.statePath())->jobs.first().progress, 0.5);
     QVERIFY(QFile::remove(w.statePath()));

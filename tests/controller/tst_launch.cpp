@@ -100,7 +100,7 @@ void TestLaunch::newJobCommandLine()
     QCOMPARE(job.url, videoLink); // trimmed
     QCOMPARE(job.state, JobState::downloading);
     QCOMPARE(job.attempts, 1);
-    QCOMPARE(job.lastMessage, QStringLiteral("Подключение к YouTube… (попытка 1)"));
+    QCOMPARE(job.status, JobStatus::connecting(1));
     QCOMPARE(vm.selectedJobID(), std::optional(job.id));
     QCOMPARE(vm.notice(), "Скачивание: " + title);
     QCOMPARE(vm.kwaRepetitions(), 1);
@@ -139,7 +139,7 @@ void TestLaunch::continuesMatchingJob()
     QCOMPARE(vm.jobs().size(), 1);
     QCOMPARE(vm.selectedJobID(), std::optional(first));
     QCOMPARE(vm.jobs().first().attempts, 2);
-    QCOMPARE(vm.jobs().first().lastMessage, QStringLiteral("Подключение к YouTube… (попытка 2)"));
+    QCOMPARE(vm.jobs().first().status, JobStatus::connecting(2));
     stopAndWait(vm);
 
     // Another folder: a new job.
@@ -208,9 +208,9 @@ void TestLaunch::missingTools()
     QCOMPARE(toolMissing.size(), 1);
     QCOMPARE(toolMissing.first().first().toUuid(), vm.jobs().first().id);
     QCOMPARE(vm.jobs().first().state, JobState::paused);
-    QCOMPARE(vm.jobs().first().lastMessage, "Не найден " + named + ". Проверь установку инструментов в README.");
+    QCOMPARE(vm.jobs().first().status, JobStatus::withDetail(JobStatus::Kind::toolMissing, named));
     QCOMPARE(vm.notice(), "Не найден " + named);
-    QCOMPARE(rig.saved()->jobs.first().lastMessage, vm.jobs().first().lastMessage);
+    QCOMPARE(rig.saved()->jobs.first().status, vm.jobs().first().status);
     QVERIFY(!vm.isBusy());
     QCOMPARE(vm.kwaPulse(), 0);
 }
@@ -230,10 +230,10 @@ void TestLaunch::folderCannotBeCreated()
     vm.startNewOrResume();
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
-    QVERIFY2(job.lastMessage.startsWith(QStringLiteral("Папка недоступна: ")), qPrintable(job.lastMessage));
-    QVERIFY(job.lastMessage.contains(rig.tempPath() + "/file"));
+    QCOMPARE(job.status.kind(), JobStatus::Kind::folderUnavailable);
+    QVERIFY2(job.status.detail().contains(rig.tempPath() + "/file"), qPrintable(job.status.raw()));
     QCOMPARE(vm.notice(), noticeBefore);
-    QCOMPARE(rig.saved()->jobs.first().lastMessage, job.lastMessage);
+    QCOMPARE(rig.saved()->jobs.first().status, job.status);
     QVERIFY(!vm.isBusy());
     QCOMPARE(rig.tools.calls(), 1);
 }
@@ -251,7 +251,8 @@ void TestLaunch::failedStartLeavesNoRunningState()
     QTRY_COMPARE(vm.jobs().first().state, JobState::paused);
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
-    QVERIFY2(job.lastMessage.startsWith(QStringLiteral("Не удалось запустить: ")), qPrintable(job.lastMessage));
+    QCOMPARE(job.status.kind(), JobStatus::Kind::launchFailed);
+    QVERIFY2(!job.status.detail().isEmpty(), qPrintable(job.status.raw()));
     QCOMPARE(vm.notice(), QStringLiteral("Скачивание: Кваканье"));
     QVERIFY(!vm.isBusy());
     QVERIFY(!vm.selectedIsRunning());
@@ -318,7 +319,7 @@ void TestLaunch::progressSavesAtMostEveryFiveSeconds()
     rig.scheduler.advance(quiet);
     touch("go1");
     QTRY_COMPARE(vm.jobs().last().progress, 0.2);
-    QCOMPARE(vm.jobs().last().lastMessage, QStringLiteral("Загрузка: 20 % из 1,0 МиБ"));
+    QCOMPARE(vm.jobs().last().status.progress().fraction, 0.2);
     QCOMPARE(rig.saved()->jobs.last().progress, 0.1);
 
     rig.scheduler.advance(due - quiet);
@@ -331,30 +332,29 @@ void TestLaunch::progressSavesAtMostEveryFiveSeconds()
 void TestLaunch::keptLines_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("status");
     QTest::addColumn<double>("progress");
     const QString longProgress = "[download]  50.0% " + QString(200, QLatin1Char('p')) + "END";
     const QString longError = "ERROR: " + QString(250, QLatin1Char('e')) + "END";
     QTest::newRow("colour codes stripped") << "\033[0;31mERROR:\033[0m boom \033[1A"
-                                           << "Сбой: boom" << 0.0;
-    // The user reads the percentage in Russian, never yt-dlp's line.
-    QTest::newRow("progress in the user's words") << longProgress << "Загрузка: 50 %" << 0.5;
-    QTest::newRow("unknown error tail 200") << longError << "Сбой: " + longError.mid(7).right(200) << 0.0;
-    QTest::newRow("known error in Russian") << "ERROR: unable to write data: [Errno 28] No space left on device"
-                                            << "Сбой: нет места на диске" << 0.0;
-    // The merge speaks in the user's words.
-    QTest::newRow("merger") << "[Merger] Merging formats into \"/x.mkv\""
-                            << "Склеиваю видео и звук…" << 0.0;
-    QTest::newRow("destination not shown") << "[download] Destination: /x.f1.mp4"
-                                           << "Подключение к YouTube… (попытка 1)" << 0.0;
-    QTest::newRow("other ignored") << "[info] frog1: Downloading 1 format(s)"
-                                   << "Подключение к YouTube… (попытка 1)" << 0.0;
+                                           << "failing;fail=other;text=boom" << 0.0;
+    // The figures, never yt-dlp's line.
+    QTest::newRow("progress as figures") << longProgress << "progress;part=whole;f=0.5" << 0.5;
+    QTest::newRow("unknown error tail 200") << longError << "failing;fail=other;text=" + longError.mid(7).right(200)
+                                            << 0.0;
+    QTest::newRow("known error typed") << "ERROR: unable to write data: [Errno 28] No space left on device"
+                                       << "failing;fail=noSpace;text=unable to write data: [Errno 28] No space left "
+                                          "on device"
+                                       << 0.0;
+    QTest::newRow("merger") << "[Merger] Merging formats into \"/x.mkv\"" << "merging" << 0.0;
+    QTest::newRow("destination not shown") << "[download] Destination: /x.f1.mp4" << "connecting;attempt=1" << 0.0;
+    QTest::newRow("other ignored") << "[info] frog1: Downloading 1 format(s)" << "connecting;attempt=1" << 0.0;
 }
 
 void TestLaunch::keptLines()
 {
     QFETCH(QString, line);
-    QFETCH(QString, message);
+    QFETCH(QString, status);
     QFETCH(double, progress);
     ControllerRig rig;
     QVERIFY(readyToDownload(rig, videoLink));
@@ -368,7 +368,7 @@ void TestLaunch::keptLines()
     vm.startNewOrResume();
     QTRY_VERIFY(QFileInfo::exists(rig.tools.home() + "/args-2"));
     QTest::qWait(300);
-    QCOMPARE(vm.jobs().first().lastMessage, message);
+    QCOMPARE(vm.jobs().first().status.raw(), status);
     QCOMPARE(vm.jobs().first().progress, progress);
     QCOMPARE(vm.notice(), QStringLiteral("Скачивание: Лягушки"));
     QCOMPARE(vm.jobs().first().state, JobState::downloading);

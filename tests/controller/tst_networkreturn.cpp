@@ -116,7 +116,7 @@ void TestNetworkReturn::retryPauseEndsWhenTheNetworkReturns()
     QCOMPARE(rig.vm->session().phase(), Phase::running);
     const DownloadJob job = rig.vm->jobs().first();
     QCOMPARE(job.attempts, 2);
-    QCOMPARE(job.lastMessage, QStringLiteral("Сеть вернулась — продолжаю (попытка 2)"));
+    QCOMPARE(job.status, JobStatus::connecting(2, JobStatus::Cause::networkBack));
     QCOMPARE(rig.controller.scheduler.pendingCount(), 0); // the pause is over
     QVERIFY(rig.network.watched.isEmpty());
     QTRY_COMPARE(rig.controller.tools.calls(), 2);
@@ -131,7 +131,9 @@ void TestNetworkReturn::sleepingYtDlpIsRestartedWhenTheNetworkReturns()
     QVERIFY(rig.startSleeping("trap 'echo stopped > \"$base/first\"; exit 1' INT\n",
         {refused("Retrying (3/inf)"), "Sleeping 4.00 seconds ..."}));
     QCOMPARE(rig.vm->session().phase(), Phase::sleeping);
-    QCOMPARE(rig.vm->jobs().first().lastMessage, QStringLiteral("Нет связи с сервером — повтор через 4 с"));
+    QCOMPARE(rig.vm->jobs().first().status.kind(), JobStatus::Kind::ytDlpSleeping);
+    QCOMPARE(rig.vm->jobs().first().status.failure().kind, YtDlpFailure::Kind::network);
+    QCOMPARE(rig.vm->jobs().first().status.seconds(), 4.0);
 
     rig.network.comeBack();
     QCOMPARE(rig.vm->session().phase(), Phase::restarting);
@@ -139,7 +141,7 @@ void TestNetworkReturn::sleepingYtDlpIsRestartedWhenTheNetworkReturns()
     QTRY_VERIFY(QFileInfo::exists(rig.controller.tools.home() + "/first")); // interrupted, not killed
     QCOMPARE(rig.vm->session().phase(), Phase::running);
     QCOMPARE(rig.vm->jobs().first().attempts, 2);
-    QCOMPARE(rig.vm->jobs().first().lastMessage, QStringLiteral("Сеть вернулась — продолжаю (попытка 2)"));
+    QCOMPARE(rig.vm->jobs().first().status, JobStatus::connecting(2, JobStatus::Cause::networkBack));
     QCOMPARE(rig.vm->jobs().first().progress, 0.3); // nothing lost
     QVERIFY(rig.network.watched.isEmpty());         // the new run is not sleeping
     rig.vm->stopDownload();

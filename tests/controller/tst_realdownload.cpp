@@ -124,28 +124,30 @@ void TestRealDownload::downloadsToFinishedFile()
     QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
     QCOMPARE(vm.analysisMessage(), QStringLiteral("Ролик найден — можно скачивать"));
 
-    // Every status line the job shows during the download, as the window would.
-    QStringList shown;
+    // Every status the job shows during the download, as the window would.
+    QList<JobStatus> shown;
     connect(&vm, &BurbViewModel::jobChanged, this, [&vm, &shown](const QUuid &) {
-        const QString message = vm.jobs().first().lastMessage;
-        if (shown.isEmpty() || shown.last() != message)
-            shown << message;
+        const JobStatus status = vm.jobs().first().status;
+        if (shown.isEmpty() || !(shown.last() == status))
+            shown << status;
     });
     vm.startNewOrResume();
     QVERIFY(vm.isBusy());
     QCOMPARE(vm.kwaPulse(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
     const DownloadJob job = vm.jobs().first();
-    // Never yt-dlp's own words; each part named with its percentage.
-    static const QRegularExpression raw(QStringLiteral("\\[[a-z]+\\]|ERROR|WARNING|MiB|KiB|\\d%"));
-    for (const QString &message : shown)
-        QVERIFY2(!raw.match(message).hasMatch(), qPrintable(message));
-    static const QRegularExpression video(QStringLiteral("^Видео: \\d{1,3} %"));
-    static const QRegularExpression audio(QStringLiteral("^Звук: \\d{1,3} %"));
-    QVERIFY2(!shown.filter(video).isEmpty(), qPrintable(shown.join(" | ")));
-    QVERIFY2(!shown.filter(audio).isEmpty(), qPrintable(shown.join(" | ")));
-    QVERIFY(shown.contains(QStringLiteral("Склеиваю видео и звук…")));
-    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    // No failure on the way; each part's progress, then the merge.
+    QStringList kinds;
+    bool video = false, audio = false, merging = false;
+    for (const JobStatus &s : shown) {
+        kinds << s.raw().section(';', 0, 0);
+        QVERIFY2(s.kind() != JobStatus::Kind::failing, qPrintable(s.raw()));
+        video = video || (s.kind() == JobStatus::Kind::progress && s.part() == JobStatus::Part::video);
+        audio = audio || (s.kind() == JobStatus::Kind::progress && s.part() == JobStatus::Part::audio);
+        merging = merging || s.kind() == JobStatus::Kind::merging;
+    }
+    QVERIFY2(video && audio && merging, qPrintable(kinds.join(" | ")));
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.status.raw()));
     QCOMPARE(job.progress, 1.0);
     QCOMPARE(vm.notice(), QStringLiteral("Загрузка завершена ✓"));
     QCOMPARE(vm.kwaRepetitions(), 3);
@@ -171,7 +173,7 @@ void TestRealDownload::stopThenContinueFromPartialFiles()
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 20000);
     DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
-    QCOMPARE(job.lastMessage, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+    QCOMPARE(job.status.kind(), JobStatus::Kind::stopped);
     const QStringList partial = filesIn(job.folderPath);
     QVERIFY2(!partial.filter(".part").isEmpty(), qPrintable(partial.join(", ")));
     QVERIFY(partial.filter(".mkv").filter(QRegularExpression("\\.mkv$")).isEmpty());
@@ -180,7 +182,7 @@ void TestRealDownload::stopThenContinueFromPartialFiles()
     vm.resumeSelected();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
     job = vm.jobs().first();
-    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.status.raw()));
     QCOMPARE(job.attempts, 2);
     QCOMPARE(filesIn(job.folderPath), QStringList{job.outputBase + ".mkv"});
     // Continued, not started over: little more than one copy crossed the wire.
@@ -214,7 +216,7 @@ void TestRealDownload::folderAndTitleStayLiteral()
     job.outputBase = outputBase;
     job.cookiesBrowser = "none";
     job.concurrentFragments = 2;
-    job.lastMessage = "Ожидает загрузки";
+    job.status = JobStatus(JobStatus::Kind::waiting);
     QVERIFY(StateStore::save(PersistedData{{job}, m_deps.defaultFolder, "none"}, m_deps.statePath).ok());
     m_vm = std::make_unique<BurbViewModel>(m_deps);
 
@@ -222,7 +224,7 @@ void TestRealDownload::folderAndTitleStayLiteral()
     QVERIFY(m_vm->isBusy());
     QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isBusy(), 120000);
     const DownloadJob done = m_vm->jobs().first();
-    QVERIFY2(done.state == JobState::finished, qPrintable(done.lastMessage));
+    QVERIFY2(done.state == JobState::finished, qPrintable(done.status.raw()));
     QCOMPARE(filesIn(job.folderPath), QStringList{job.outputBase + ".mkv"});
     // Nothing landed anywhere else under the test's folder.
     QDirIterator all(m_dir->path(), QDir::Files, QDirIterator::Subdirectories);
@@ -282,8 +284,8 @@ void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile()
     vm.startNewOrResume();
     QTRY_VERIFY_WITH_TIMEOUT(vm.jobs().first().state != JobState::downloading, 120000);
     DownloadJob job = vm.jobs().first();
-    QVERIFY2(job.state == JobState::paused, qPrintable(job.lastMessage));
-    QCOMPARE(job.reasons.rest, JobReason::fileTooLarge);
+    QVERIFY2(job.state == JobState::paused, qPrintable(job.status.raw()));
+    QCOMPARE(job.status.kind(), JobStatus::Kind::fileTooLarge);
     QVERIFY(!vm.isBusy());
     QCOMPARE(m_scheduler.pendingCount(), 0); // nothing more is fetched until the user says so
     QVERIFY(!OutputFile::find(job.folderPath, job.outputBase));
@@ -291,14 +293,14 @@ void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile()
     QVERIFY2(filesIn(job.folderPath).filter(".part").isEmpty(), qPrintable(filesIn(job.folderPath).join(", ")));
     QCOMPARE(job.progress, 0.0); // the video stream is gone, and the gauge says so
     const QString fileSystem = QString::fromUtf8(QStorageInfo(job.folderPath).fileSystemType());
-    QVERIFY2(job.lastMessage.startsWith("Файловая система папки (" + fileSystem + ") не хранит"),
-        qPrintable(job.lastMessage));
+    QCOMPARE(job.status.kind(), JobStatus::Kind::fileTooLarge);
+    QCOMPARE(job.status.detail(), fileSystem);
 
     QVERIFY(m_tools->setWriteLimit(std::nullopt)); // room again
     vm.resumeSelected();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
     job = vm.jobs().first();
-    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.status.raw()));
     QCOMPARE(job.attempts, 2);
     const QString file = job.folderPath + '/' + job.outputBase + ".mkv";
     QCOMPARE(OutputFile::find(job.folderPath, job.outputBase), std::optional(file));
@@ -326,7 +328,7 @@ void TestRealDownload::plainDownloadKeepsItsPartAfterAFailedWrite()
     vm.startNewOrResume();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
     DownloadJob job = vm.jobs().first();
-    QCOMPARE(job.reasons.rest, JobReason::fileTooLarge);
+    QCOMPARE(job.status.kind(), JobStatus::Kind::fileTooLarge);
     const QStringList parts = filesIn(job.folderPath).filter(QRegularExpression("\\.part$"));
     QCOMPARE(parts.size(), 1);
     const qint64 kept = QFileInfo(job.folderPath + '/' + parts.first()).size();
@@ -337,7 +339,7 @@ void TestRealDownload::plainDownloadKeepsItsPartAfterAFailedWrite()
     vm.resumeSelected();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
     job = vm.jobs().first();
-    QVERIFY2(job.state == JobState::finished, qPrintable(job.lastMessage));
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.status.raw()));
     // The second attempt went on from the kept bytes (yt-dlp's first look at
     // the file may read a little before it asks for the range).
     // That first look is one plain request, whose bytes the server may have

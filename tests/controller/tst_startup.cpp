@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "model/SavedJobCheck.h"
+
 #include "FakeTools.h"
 #include "model/StateStore.h"
 
@@ -157,7 +159,7 @@ void TestStartup::oneDownloading()
     BurbViewModel &vm = rig.make();
 
     QCOMPARE(vm.jobs().at(0).state, JobState::paused);
-    QCOMPARE(vm.jobs().at(0).lastMessage, QStringLiteral("Сессия прервалась — можно продолжить"));
+    QCOMPARE(vm.jobs().at(0).status.kind(), JobStatus::Kind::interrupted);
     QCOMPARE(vm.selectedJobID(), std::optional(a.id));
     QCOMPARE(vm.notice(), QStringLiteral("Найдено прерванное скачивание"));
     // The marking waits for the next save.
@@ -191,8 +193,8 @@ void TestStartup::twoActive()
     BurbViewModel &vm = rig.make();
     QCOMPARE(vm.jobs().at(0).state, JobState::paused);
     QCOMPARE(vm.jobs().at(2).state, JobState::paused);
-    QCOMPARE(vm.jobs().at(2).lastMessage, QStringLiteral("Сессия прервалась — можно продолжить"));
-    QCOMPARE(vm.jobs().at(3).lastMessage, QStringLiteral("Ожидает загрузки"));
+    QCOMPARE(vm.jobs().at(2).status.kind(), JobStatus::Kind::interrupted);
+    QCOMPARE(vm.jobs().at(3).status.kind(), JobStatus::Kind::waiting);
     QCOMPARE(vm.selectedJobID(), std::optional(c.id));
 
     vm.begin();
@@ -215,7 +217,8 @@ void TestStartup::shutdownKeepsActiveJob()
         BurbViewModel &vm = rig.make();
         vm.begin();
         QTRY_COMPARE(rig.tools.calls(), 1);
-        QTRY_COMPARE(vm.jobs().at(0).lastMessage, QStringLiteral("Загрузка: 10 % из 1,0 МиБ"));
+        QTRY_COMPARE(vm.jobs().at(0).status.kind(), JobStatus::Kind::progress);
+        QCOMPARE(vm.jobs().at(0).status.progress().fraction, 0.1);
         vm.shutdown();
         QCOMPARE(rig.saved()->jobs.at(0).state, JobState::downloading);
         // The child's exit arrives and changes nothing.
@@ -383,8 +386,9 @@ void TestStartup::folderAndCookiesPersist()
 // waits for the user; otherwise the resume is announced (to arm the guard).
 void TestStartup::heldBackAfterCrashesAtResume()
 {
-    for (const std::optional<JobReason> hold : {std::optional<JobReason>(), std::optional(JobReason::crashedAtResume),
-             std::optional(JobReason::maybeNotAlone)}) {
+    using Kind = JobStatus::Kind;
+    for (const std::optional<Kind> hold :
+        {std::optional<Kind>(), std::optional(Kind::crashedAtResume), std::optional(Kind::maybeNotAlone)}) {
         const bool allowed = !hold;
         ControllerRig rig;
         rig.tools.installAll();
@@ -406,9 +410,8 @@ void TestStartup::heldBackAfterCrashesAtResume()
         QCOMPARE(rig.tools.calls(), 0);
         const DownloadJob held = vm.jobs().first();
         QCOMPARE(held.state, JobState::paused);
-        QCOMPARE(held.reasons.rest, *hold);
-        QVERIFY(held.lastMessage.contains("«Продолжить»"));
-        QCOMPARE(rig.saved()->jobs.first().reasons.rest, *hold);
+        QCOMPARE(held.status.kind(), *hold);
+        QCOMPARE(rig.saved()->jobs.first().status.kind(), *hold);
         vm.setSelectedJobID(job.id);
         QVERIFY(vm.canContinue());
     }
@@ -432,8 +435,7 @@ void TestStartup::folderOnADiskNotMountedIsWaitedFor()
     QCOMPARE(vm.session().phase(), DownloadSession::Phase::waitingForFolder);
     QVERIFY(!QFileInfo::exists(disk));
     QCOMPARE(rig.tools.calls(), 0);
-    QVERIFY2(vm.jobs().first().lastMessage.startsWith("Папка недоступна: «" + folder + "» не найдена"),
-        qPrintable(vm.jobs().first().lastMessage));
+    QCOMPARE(vm.jobs().first().status, JobStatus::withDetail(JobStatus::Kind::waitingForFolder, folder));
     rig.scheduler.advance(DownloadSession::roomCheckSeconds);
     QVERIFY(!QFileInfo::exists(disk));
 
@@ -448,28 +450,28 @@ void TestStartup::savedJobsThatMustNotRun_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("outputBase");
-    QTest::addColumn<QString>("problem");
+    QTest::addColumn<int>("problem");
     QTest::newRow("file outside the folder") << "https://youtu.be/frog1"
                                              << "../../escape"
-                                             << "имя файла выводит";
+                                             << int(SavedJobCheck::Problem::nameLeavesFolder);
     QTest::newRow("into a subfolder") << "https://youtu.be/frog1"
                                       << "sub/name [frog1]"
-                                      << "имя файла выводит";
+                                      << int(SavedJobCheck::Problem::nameLeavesFolder);
     QTest::newRow("dot-dot") << "https://youtu.be/frog1"
                              << ".."
-                             << "имя файла выводит";
+                             << int(SavedJobCheck::Problem::nameLeavesFolder);
     QTest::newRow("empty name") << "https://youtu.be/frog1"
                                 << ""
-                                << "имя файла выводит";
+                                << int(SavedJobCheck::Problem::nameLeavesFolder);
     QTest::newRow("local file") << "file:///etc/passwd"
                                 << "x [frog1]"
-                                << "ссылка не ведёт";
+                                << int(SavedJobCheck::Problem::notAVideoLink);
     QTest::newRow("another site") << "https://example.com/watch?v=frog1"
                                   << "x [frog1]"
-                                  << "ссылка не ведёт";
+                                  << int(SavedJobCheck::Problem::notAVideoLink);
     QTest::newRow("an option") << "--exec=touch /tmp/owned"
                                << "x [frog1]"
-                               << "ссылка не ведёт";
+                               << int(SavedJobCheck::Problem::notAVideoLink);
 }
 
 // A state file edited or damaged by hand: the job stays in the list, paused
@@ -478,7 +480,7 @@ void TestStartup::savedJobsThatMustNotRun()
 {
     QFETCH(QString, url);
     QFETCH(QString, outputBase);
-    QFETCH(QString, problem);
+    QFETCH(int, problem);
     ControllerRig rig;
     rig.tools.installAll();
     DownloadJob job = makeJob("frog1", JobState::downloading, rig.defaultFolder(), 1.0);
@@ -490,9 +492,8 @@ void TestStartup::savedJobsThatMustNotRun()
     QCOMPARE(vm.jobs().size(), 1);
     const DownloadJob loaded = vm.jobs().first();
     QCOMPARE(loaded.state, JobState::paused);
-    QCOMPARE(loaded.reasons.rest, JobReason::badRecord);
-    QVERIFY2(loaded.lastMessage.startsWith("Задание в файле состояния повреждено: " + problem),
-        qPrintable(loaded.lastMessage));
+    QCOMPARE(loaded.status.kind(), JobStatus::Kind::badRecord);
+    QCOMPARE(loaded.status.number(), problem);
     vm.begin();
     vm.resume(job.id);
     vm.setSelectedJobID(job.id);

@@ -73,7 +73,7 @@ void TestVersionCheck::outdatedYtDlpPausesTheLaunch()
     // ends as a refused command line, never as a retry.
     QTRY_VERIFY(!vm.isBusy());
     vm.resumeSelected();
-    QTRY_COMPARE(vm.jobs().first().lastMessage, outdated);
+    QTRY_COMPARE(vm.jobs().first().status, JobStatus::withDetail(JobStatus::Kind::ytDlpOutdated, "2023.03.04"));
     QCOMPARE(vm.jobs().first().state, JobState::paused);
     QVERIFY(!vm.isBusy());
     QCOMPARE(rig.scheduler.pendingCount(), 0);
@@ -215,8 +215,8 @@ void TestVersionCheck::commandLineRefusedIsNotRetried()
     vm.startNewOrResume();
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::paused);
-    QCOMPARE(
-        vm.jobs().first().lastMessage, QStringLiteral("yt-dlp не знает параметр --remote-components — обнови yt-dlp."));
+    QCOMPARE(vm.jobs().first().status.kind(), JobStatus::Kind::commandRefused);
+    QCOMPARE(vm.jobs().first().status.failure().option, QStringLiteral("--remote-components"));
     QCOMPARE(rig.scheduler.pendingCount(), 0);
     QCOMPARE(vm.notice(), QStringLiteral("yt-dlp не принял команду"));
 

@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 
@@ -108,6 +111,19 @@ AppRun *E2eRig::launch(QString *error, const QString &networkProbe)
     return m_apps.back().get();
 }
 
+QString E2eRig::savedMessage() const
+{
+    QFile file(statePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonArray jobs = QJsonDocument::fromJson(file.readAll()).object().value("jobs").toArray();
+    for (const QJsonValue &job : jobs) {
+        if (job["id"].toString() == uuidText(m_job.id))
+            return job["lastMessage"].toString();
+    }
+    return {};
+}
+
 std::optional<DownloadJob> E2eRig::savedJob() const
 {
     const std::optional<PersistedData> data = StateStore::load(statePath());
@@ -154,7 +170,7 @@ bool E2eRig::waitForJob(AppRun &app, const std::function<bool(const DownloadJob 
         *why += QStringLiteral("; the job is %1, %2: %3")
                     .arg(rawValue(job->state))
                     .arg(job->progress)
-                    .arg(job->lastMessage);
+                    .arg(job->status.raw());
     else
         *why += QStringLiteral("; the state file does not hold the job");
     return false;
@@ -362,8 +378,11 @@ QString E2eRig::finishedWhole(double servedShare) const
     const std::optional<burb::DownloadJob> job = savedJob();
     if (!job)
         return QStringLiteral("the state file does not parse");
-    if (job->progress != 1.0 || job->lastMessage != QStringLiteral("Готово! Видео сохранено в папке."))
-        return QStringLiteral("not finished: %1, %2").arg(job->progress).arg(job->lastMessage);
+    if (job->progress != 1.0 || job->status.kind() != burb::JobStatus::Kind::finished)
+        return QStringLiteral("not finished: %1, %2").arg(job->progress).arg(job->status.raw());
+    // Earlier versions read the words the app wrote beside the status.
+    if (const QString words = savedMessage(); words != QStringLiteral("Готово! Видео сохранено в папке."))
+        return QStringLiteral("finished, but its message reads: %1").arg(words);
     // The finished file alone: no partial or intermediate files left behind.
     if (const QStringList files = filesIn(folder()); files != QStringList{job->outputBase + QStringLiteral(".mkv")})
         return QStringLiteral("in the folder: ") + files.join(QStringLiteral(", "));

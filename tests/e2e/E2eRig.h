@@ -56,6 +56,8 @@ public:
 
     // The job as the state file holds it now; no value when it does not parse.
     std::optional<burb::DownloadJob> savedJob() const;
+    // The job's "lastMessage" as the file holds it.
+    QString savedMessage() const;
     // Polls `done` until it holds. Gives up after `timeoutMs` or when `app`
     // ends; the reason goes to `why`.
     static bool waitUntil(AppRun &app, const std::function<bool()> &done, int timeoutMs, QString *why);

@@ -45,7 +45,7 @@ void TestE2eHostile::twoCrashesAtResumeHoldTheThird()
     QVERIFY2(rig.waitForJob(
                  *app,
                  [](const DownloadJob &job) {
-                     return job.state == JobState::paused && job.reasons.rest == JobReason::crashedAtResume;
+                     return job.state == JobState::paused && job.status.kind() == JobStatus::Kind::crashedAtResume;
                  },
                  60000, &why),
         qPrintable(why));
@@ -60,7 +60,7 @@ void TestE2eHostile::twoCrashesAtResumeHoldTheThird()
     QVERIFY(!ended);
     QVERIFY(app->isRunning());
     QVERIFY(!started);
-    QVERIFY(!rig.savedJob()->lastMessage.isEmpty());
+    QVERIFY(!rig.savedMessage().isEmpty());
 
     const QString quit = rig.quitLeavingNothing(*app);
     QVERIFY2(quit.isEmpty(), qPrintable(quit));

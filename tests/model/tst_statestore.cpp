@@ -215,8 +215,16 @@ void TestStateStore::roundTripAndLayout()
     QVERIFY(bytes.contains("Загрузки")); // UTF-8, not escaped
     const QJsonObject root = QJsonDocument::fromJson(bytes).object();
     QCOMPARE(root.keys(), (QStringList{"cookiesBrowser", "folder", "jobs"}));
-    for (const QJsonValue &job : root.value("jobs").toArray())
-        QCOMPARE(job.toObject().size(), 13);
+    // Every key an earlier version reads, and beside them only the optional
+    // typed ones it passes over.
+    const QStringList earlier{"attempts", "concurrentFragments", "cookiesBrowser", "createdAt", "folderPath", "id",
+        "lastMessage", "outputBase", "progress", "state", "title", "url", "videoID"};
+    for (const QJsonValue &job : root.value("jobs").toArray()) {
+        QStringList keys = job.toObject().keys();
+        keys.removeOne("status");
+        keys.removeOne("reason");
+        QCOMPARE(keys, earlier);
+    }
     // Nothing but the file itself is left in the folder.
     QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
         QStringList{"state.json"});

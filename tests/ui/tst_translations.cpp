@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "model/StatusText.h"
+#include "ui/StatusText.h"
 #include "ui/BurbQtTranslations.h"
 #include "WindowFixture.h"
 

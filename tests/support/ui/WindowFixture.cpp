@@ -92,6 +92,7 @@ burb::DownloadJob WindowFixture::job(
         world.defaultFolder(), QStringLiteral("none"), createdAt);
     j.state = state;
     j.progress = progress;
+    j.status = {}; // a job as an earlier version saved it: its message stands
     j.lastMessage = message;
     return j;
 }

@@ -1,0 +1,184 @@
+#include <QtTest>
+
+#include <memory>
+
+#include "model/DownloadJob.h"
+#include "model/YtDlpOutput.h"
+#include "ui/BurbQtTranslations.h"
+#include "ui/StatusText.h"
+
+using namespace burb;
+
+class TestStatusText : public QObject {
+    Q_OBJECT
+private slots:
+    void progressLines_data();
+    void progressLines();
+    void reasons_data();
+    void reasons();
+    void retryKeepsItsFixedSentence();
+    void statuses_data();
+    void statuses();
+    void aSavedMessageStandsOnlyWithoutStatus();
+};
+
+Q_DECLARE_METATYPE(burb::JobStatus)
+
+void TestStatusText::progressLines_data()
+{
+    QTest::addColumn<int>("part");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("text");
+    using P = StatusText::Part;
+    QTest::newRow("video, estimate, fragments")
+        << int(P::video) << "[download]  45.3% of ~100.00MiB at 1.00MiB/s ETA 00:50 (frag 3/40)"
+        << "Видео: 45 % из ~100 МиБ · 1,0 МиБ/с · ещё 0:50";
+    QTest::newRow("audio, padded") << int(P::audio) << "[download]  19.2% of    6.46MiB at  390.19KiB/s ETA 00:13"
+                                   << "Звук: 19 % из 6,5 МиБ · 390 КиБ/с · ещё 0:13";
+    QTest::newRow("whole stream done") << int(P::whole) << "[download] 100% of   10.30MiB in 00:00:16 at 614.03KiB/s"
+                                       << "Загрузка: 100 % из 10,3 МиБ · 614 КиБ/с";
+    QTest::newRow("nothing known yet") << int(P::video)
+                                       << "[download]   0.0% of ~   4.89MiB at      0.00B/s ETA Unknown (frag 0/21)"
+                                       << "Видео: 0 % из ~4,9 МиБ";
+    QTest::newRow("hours left, gibibytes")
+        << int(P::video) << "[download]  99.49% of 2.50GiB at 12.00KiB/s ETA 01:02:03"
+        << "Видео: 99 % из 2,5 ГиБ · 12,0 КиБ/с · ещё 1:02:03";
+    QTest::newRow("bytes, no unit change at 1023") << int(P::audio) << "[download]  50.0% of 1023B at 10B/s"
+                                                   << "Звук: 50 % из 1023 Б · 10 Б/с";
+    QTest::newRow("garbage after the percentage")
+        << int(P::video) << "[download]  12.0% of lots at fast ETA soon (frag x/y)"
+        << "Видео: 12 %";
+}
+
+void TestStatusText::progressLines()
+{
+    QFETCH(int, part);
+    QFETCH(QString, line);
+    QFETCH(QString, text);
+    const YtDlpEvent event = YtDlpOutput::classify(line);
+    QCOMPARE(event.kind, YtDlpEvent::Kind::progress);
+    QCOMPARE(StatusText::progress(StatusText::Part(part), event.progress), text);
+}
+
+void TestStatusText::reasons_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << "ERROR: unable to write data: [Errno 28] No space left on device"
+                               << "нет места на диске";
+    QTest::newRow("503") << "ERROR: unable to download video data: HTTP Error 503: Service Unavailable"
+                         << "сервер ответил 503";
+    QTest::newRow("refused connection")
+        << "ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused>"
+        << "нет связи с сервером";
+    QTest::newRow("unknown: yt-dlp's words, one line")
+        << "ERROR: [youtube] abc: Sign in to confirm you’re not a bot.\tUse --cookies"
+        << "[youtube] abc: Sign in to confirm you’re not a bot. Use --cookies";
+}
+
+void TestStatusText::reasons()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, reason);
+    const YtDlpEvent event = YtDlpOutput::classify(line);
+    QCOMPARE(event.kind, YtDlpEvent::Kind::error);
+    QCOMPARE(StatusText::reasonOrLine(event.failure), reason);
+}
+
+void TestStatusText::retryKeepsItsFixedSentence()
+{
+    const YtDlpFailure full = YtDlpOutput::failure("unable to write data: [Errno 28] No space left on device");
+    QCOMPARE(StatusText::retry(1, 20, full),
+        QStringLiteral("Сбой (код 1). Новая попытка через 20 с. Попыток без ограничений. Причина: нет места на диске"));
+    QCOMPARE(StatusText::retry(std::nullopt, 5, {}),
+        QStringLiteral("Готовый файл не найден. Новая попытка через 5 с. Попыток без ограничений."));
+    // A long unknown line is cut from the front, keeping its end.
+    const YtDlpFailure longOne = YtDlpOutput::failure(QString(300, 'x') + " end");
+    QVERIFY(StatusText::retry(9, 90, longOne).endsWith(QString(196, 'x') + " end"));
+}
+
+// Each status in the words of each language: the one table from statuses to text.
+void TestStatusText::statuses_data()
+{
+    using K = JobStatus::Kind;
+    using C = JobStatus::Cause;
+    QTest::addColumn<JobStatus>("status");
+    QTest::addColumn<QString>("russian");
+    QTest::addColumn<QString>("english");
+    StreamProgress p;
+    p.fraction = 0.2;
+    p.totalBytes = 1024.0 * 1024;
+    YtDlpFailure net;
+    net.kind = YtDlpFailure::Kind::network;
+    YtDlpFailure usage;
+    usage.kind = YtDlpFailure::Kind::usage;
+    usage.option = "--remote-components";
+    YtDlpFailure odd;
+    odd.kind = YtDlpFailure::Kind::other;
+    odd.text = "[youtube] abc: Something new";
+
+    QTest::newRow("none") << JobStatus() << "" << "";
+    QTest::newRow("waiting") << JobStatus(K::waiting) << "Ожидает загрузки" << "Waiting to download";
+    QTest::newRow("first attempt") << JobStatus::connecting(1) << "Подключение к YouTube… (попытка 1)"
+                                   << "Connecting to YouTube… (try 1)";
+    QTest::newRow("network back") << JobStatus::connecting(2, C::networkBack)
+                                  << "Сеть вернулась — продолжаю (попытка 2)"
+                                  << "The network is back — carrying on (try 2)";
+    QTest::newRow("progress") << JobStatus::progressOf(JobStatus::Part::whole, p) << "Загрузка: 20 % из 1,0 МиБ"
+                              << "Download: 20% of 1.0 MiB";
+    QTest::newRow("failing, unknown") << JobStatus::failing(odd) << "Сбой: [youtube] abc: Something new"
+                                      << "Failed: [youtube] abc: Something new";
+    QTest::newRow("retry") << JobStatus::retrying(1, 5, net, false)
+                           << "Сбой (код 1). Новая попытка через 5 с. Попыток без ограничений. Причина: нет связи с "
+                              "сервером"
+                           << "Failed (code 1). Trying again in 5 s. No limit on tries. Reason: can’t reach the server";
+    QTest::newRow("sleep") << JobStatus::ytDlpSleeping(net, 4) << "Нет связи с сервером — повтор через 4 с"
+                           << "Can’t reach the server — retrying in 4 s";
+    QTest::newRow("stuck fragment") << JobStatus::restarting(C::fragmentStuck, 7)
+                                    << "Фрагмент 7 застрял — начинаю его заново"
+                                    << "Fragment 7 got stuck — starting it over";
+    QTest::newRow("stopped") << JobStatus(K::stopped) << "Остановлено. Частичные файлы сохранены."
+                             << "Stopped. Partial files kept.";
+    QTest::newRow("finished") << JobStatus(K::finished) << "Готово! Видео сохранено в папке."
+                              << "Done! The video is in your folder.";
+    QTest::newRow("tool missing") << JobStatus::withDetail(K::toolMissing, "deno")
+                                  << "Не найден deno. Проверь установку инструментов в README."
+                                  << "deno not found. See the README for how to install the tools.";
+    QTest::newRow("outdated") << JobStatus::withDetail(K::ytDlpOutdated, "2023.03.04")
+                              << "yt-dlp устарел (версия 2023.03.04, нужна 2025.11.12 или новее)"
+                              << "yt-dlp is out of date (version 2023.03.04, needs 2025.11.12 or newer)";
+    QTest::newRow("refused") << JobStatus::commandRefused(usage)
+                             << "yt-dlp не знает параметр --remote-components — обнови yt-dlp."
+                             << "yt-dlp doesn’t know the option --remote-components — update yt-dlp.";
+    QTest::newRow("bad record") << JobStatus::badRecord(1)
+                                << "Задание в файле состояния повреждено: ссылка не ведёт на видео YouTube — "
+                                   "запускать его нельзя. Удали его и начни загрузку заново."
+                                << "This job in the state file is damaged: the link isn’t a YouTube video — it can’t be "
+                                   "run. Remove it and start the download again.";
+}
+
+void TestStatusText::statuses()
+{
+    QFETCH(JobStatus, status);
+    QFETCH(QString, russian);
+    QFETCH(QString, english);
+    QCOMPARE(StatusText::of(status), russian);
+    const auto owner = std::make_unique<QObject>();
+    QVERIFY(installTranslations(owner.get(), UiLanguage::english));
+    QCOMPARE(StatusText::of(status), english);
+}
+
+// A job read from an earlier file shows the message it was saved with; once
+// it has a status of its own, the status speaks, in today's language.
+void TestStatusText::aSavedMessageStandsOnlyWithoutStatus()
+{
+    DownloadJob job;
+    job.lastMessage = "Stopped. Partial files kept.";
+    job.status = JobStatus(JobStatus::Kind::stopped); // from the old "reason" key
+    QCOMPARE(StatusText::of(job), job.lastMessage);
+    job.setStatus(JobStatus(JobStatus::Kind::stopped));
+    QCOMPARE(StatusText::of(job), QStringLiteral("Остановлено. Частичные файлы сохранены."));
+}
+
+QTEST_MAIN(TestStatusText)
+#include "tst_statustext.moc"
