@@ -9,7 +9,7 @@
 
 #include "model/FileName.h"
 #include "model/PersistedData.h"
-#include "model/StatusText.h"
+#include "model/JobStatus.h"
 
 namespace burbbench {
 
@@ -97,19 +97,21 @@ inline QString message(QRandomGenerator &random, burb::JobState state)
     }
 }
 
-// The messages a job is left with: long ones, or those the app itself writes
-// when a job finishes or stops.
+// The messages a job is left with: long ones, as a file of an earlier
+// version holds them, or the statuses the app itself gives a job that
+// finishes or stops.
 enum class Messages { long_, app };
 
-inline QString appMessage(burb::JobState state)
+inline burb::JobStatus appStatus(burb::JobState state)
 {
+    using Kind = burb::JobStatus::Kind;
     switch (state) {
     case burb::JobState::finished:
-        return burb::StatusText::finished();
+        return burb::JobStatus(Kind::finished);
     case burb::JobState::paused:
-        return burb::StatusText::stopped();
+        return burb::JobStatus(Kind::stopped);
     default:
-        return burb::StatusText::interrupted();
+        return burb::JobStatus(Kind::interrupted);
     }
 }
 
@@ -137,7 +139,7 @@ inline burb::PersistedData makeJobs(int count, Messages messages = Messages::lon
         job.attempts = random.bounded(6);
         job.lastMessage = message(random, job.state); // drawn either way: the same jobs otherwise
         if (messages == Messages::app)
-            job.lastMessage = appMessage(job.state);
+            job.setStatus(appStatus(job.state));
         job.createdAt = 7.6e8 + random.generateDouble() * 1e7;
         data.jobs.append(job);
     }

@@ -674,7 +674,7 @@ int flood(qint64 count)
     job.folderPath = folder;
     job.outputBase = QStringLiteral("flood [burbFlood01]");
     job.cookiesBrowser = QStringLiteral("none");
-    job.lastMessage = QStringLiteral("Ожидает загрузки");
+    job.setStatus(JobStatus(JobStatus::Kind::waiting));
     const QString statePath = stateFolder + QStringLiteral("/state.json");
     auto script = [](const QString &path, const QString &body) {
         QFile file(path);
@@ -760,7 +760,7 @@ int flood(qint64 count)
         const auto left = StateStore::load(statePath);
         say(QStringLiteral("  the controller did not finish the flooded download: ")
             + (left && !left->jobs.isEmpty()
-                    ? rawValue(left->jobs.first().state) + QStringLiteral(", ") + left->jobs.first().lastMessage
+                    ? rawValue(left->jobs.first().state) + QStringLiteral(", ") + left->jobs.first().status.raw()
                     : QStringLiteral("no state")));
         return 1;
     }

@@ -95,7 +95,7 @@ bool save(const QImage &image, const QString &path)
 }
 
 DownloadJob makeJob(const QString &title, const QString &videoID, JobState state, double progress,
-    const QString &message, double createdAt, const QString &folder)
+    const JobStatus &message, double createdAt, const QString &folder)
 {
     VideoInfo info;
     info.id = videoID;
@@ -105,7 +105,7 @@ DownloadJob makeJob(const QString &title, const QString &videoID, JobState state
         QStringLiteral("https://www.youtube.com/watch?v=") + videoID, info, folder, QStringLiteral("none"), createdAt);
     job.state = state;
     job.progress = progress;
-    job.lastMessage = message;
+    job.setStatus(message);
     return job;
 }
 
@@ -182,12 +182,12 @@ int main(int argc, char **argv)
         const double now = ReferenceDate::now();
         data.jobs << makeJob(QStringLiteral("Как квакают травяные лягушки: полевая запись"),
             QStringLiteral("a1b2c3d4e5f"), JobState::finished, 1.0,
-            QCoreApplication::translate("StatusText", "Готово! Видео сохранено в папке."), now - 7200, folder);
+            JobStatus(JobStatus::Kind::finished), now - 7200, folder);
         data.jobs << makeJob(QStringLiteral("Лягушачий хор на закате — 4K, звуки пруда для сна и работы"),
             QStringLiteral("dQw4w9WgXcQ"), JobState::paused, 0.455,
-            QCoreApplication::translate("StatusText", "Остановлено. Частичные файлы сохранены."), now - 600, folder);
+            JobStatus(JobStatus::Kind::stopped), now - 600, folder);
         data.jobs << makeJob(QStringLiteral("Пузырьки в аквариуме крупным планом"), QStringLiteral("z9y8x7w6v5u"),
-            JobState::paused, 0.0, QCoreApplication::translate("StatusText", "Ожидает загрузки"), now - 60, folder);
+            JobState::paused, 0.0, JobStatus(JobStatus::Kind::waiting), now - 60, folder);
         if (!StateStore::save(data, statePath)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(statePath));
             return 1;

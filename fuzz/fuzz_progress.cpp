@@ -4,7 +4,8 @@
 #include <cstdint>
 
 #include "model/ProgressParser.h"
-#include "model/StatusText.h"
+#include "model/FailureWords.h"
+#include "model/JobStatus.h"
 #include "model/YtDlpOutput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -22,12 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         if ((p.totalBytes && !(*p.totalBytes >= 0)) || (p.bytesPerSecond && !(*p.bytesPerSecond >= 0)))
             __builtin_trap();
-        // The status line is one line, whatever the server sent.
-        if (burb::StatusText::progress(burb::StatusText::Part::video, p).contains(QLatin1Char('\n')))
+        // The status the file keeps reads back the same, whatever the server sent.
+        const auto status = burb::JobStatus::progressOf(burb::JobStatus::Part::video, p);
+        if (!(burb::JobStatus::fromRaw(status.raw()) == status))
             __builtin_trap();
     }
     if (event.kind == burb::YtDlpEvent::Kind::error || event.kind == burb::YtDlpEvent::Kind::retrying) {
-        if (burb::StatusText::reasonOrLine(event.failure).contains(QLatin1Char('\n')))
+        if (burb::FailureWords::reasonOrLine(event.failure).contains(QLatin1Char('\n')))
+            __builtin_trap();
+        const auto status = burb::JobStatus::failing(event.failure);
+        if (!(burb::JobStatus::fromRaw(status.raw()) == status))
             __builtin_trap();
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 
 #include "model/Graphemes.h"
 
@@ -136,7 +137,7 @@ public:
         m_out += QLatin1Char('=');
         m_out += escaped(value);
     }
-    void add(QStringView name, double value) { add(name, QString::number(value, 'g', 15)); }
+    void add(QStringView name, double value) { add(name, QString::number(value, 'g', QLocale::FloatingPointShortest)); }
     void add(QStringView name, qint64 value) { add(name, QString::number(value)); }
     void add(QStringView name, int value) { add(name, QString::number(value)); }
     QString take() { return std::move(m_out); }
@@ -158,10 +159,11 @@ void addFailure(Writer &w, const YtDlpFailure &f)
         w.add(u"text", f.text);
 }
 
-// yt-dlp's own line is kept as far as it is ever shown: its first line, the
-// last 200 characters of it.
+// What a status shows and no more: yt-dlp's own line as far as it is ever
+// shown (its first line, the last 200 characters of it), and no fragment.
 YtDlpFailure bounded(YtDlpFailure failure)
 {
+    failure.fragment.reset();
     if (failure.text.size() > 200 || failure.text.contains(u'\n'))
         failure.text = Graphemes::last(failure.text.section(QLatin1Char('\n'), 0, 0).simplified(), 200);
     return failure;
@@ -221,6 +223,8 @@ JobStatus JobStatus::progressOf(Part part, const StreamProgress &progress)
     JobStatus s(Kind::progress);
     s.m_part = part;
     s.payload().progress = progress;
+    s.payload().progress.fragment.reset();
+    s.payload().progress.fragments.reset();
     return s;
 }
 
