@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/ProgressParser.h"
-#include "model/FailureWords.h"
+#include "ui/FailureWords.h"
 #include "model/JobStatus.h"
 #include "model/YtDlpOutput.h"
 

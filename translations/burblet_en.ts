@@ -35,17 +35,8 @@
 <context>
     <name>BurbError</name>
     <message>
-        <source>%1. Проверь установку инструментов в README.</source>
-        <translation>%1. See the README for how to install the tools.</translation>
-    </message>
-    <message>
         <source>yt-dlp вернул некорректные сведения о ролике.</source>
         <translation>yt-dlp returned broken details about the video.</translation>
-    </message>
-    <message>
-        <source>Не найден %1</source>
-        <comment>A program</comment>
-        <translation>%1 not found</translation>
     </message>
 </context>
 <context>
@@ -94,6 +85,85 @@
     </message>
 </context>
 <context>
+    <name>NoticeText</name>
+    <message>
+        <source>Готов к работе</source>
+        <translation>Ready to hop</translation>
+    </message>
+    <message>
+        <source>Найдено прерванное скачивание</source>
+        <translation>Found an unfinished download</translation>
+    </message>
+    <message>
+        <source>Сначала останови текущую загрузку</source>
+        <translation>Stop the current download first</translation>
+    </message>
+    <message>
+        <source>Останавливаю без удаления частичных файлов…</source>
+        <translation>Stopping, keeping the partial files…</translation>
+    </message>
+    <message>
+        <source>Скачивание: %1</source>
+        <translation>Downloading: %1</translation>
+    </message>
+    <message>
+        <source>Загрузка завершена ✓</source>
+        <translation>Download finished ✓</translation>
+    </message>
+    <message>
+        <source>Загрузка остановлена: файлы повреждены</source>
+        <translation>Download stopped: the files are damaged</translation>
+    </message>
+    <message>
+        <source>Жду восстановления соединения…</source>
+        <translation>Waiting for the connection to come back…</translation>
+    </message>
+    <message>
+        <source>Загрузка остановлена — можно продолжить</source>
+        <translation>Download stopped — you can resume</translation>
+    </message>
+    <message>
+        <source>Загрузка приостановлена</source>
+        <translation>Download paused</translation>
+    </message>
+    <message>
+        <source>Не удаётся сохранить состояние: %1</source>
+        <translation>Can’t save the state: %1</translation>
+    </message>
+    <message>
+        <source>Вставь ссылку на YouTube — сведения появятся автоматически.</source>
+        <translation>Paste a YouTube link — the details will show up on their own.</translation>
+    </message>
+    <message>
+        <source>Ожидаю правильную ссылку на отдельное видео YouTube…</source>
+        <translation>Waiting for a link to a single YouTube video…</translation>
+    </message>
+    <message>
+        <source>Подготовка анализа…</source>
+        <translation>Getting ready to check…</translation>
+    </message>
+    <message>
+        <source>Читаю сведения о ролике…</source>
+        <translation>Reading the video’s details…</translation>
+    </message>
+    <message>
+        <source>Ролик найден — можно скачивать</source>
+        <translation>Video found — ready to download</translation>
+    </message>
+    <message>
+        <source>Анализ не удался: %1</source>
+        <translation>Couldn’t check the link: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube.</source>
+        <translation>Couldn’t read the video. Check your internet, the link, or YouTube access.</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить yt-dlp: %1</source>
+        <translation>Couldn’t start yt-dlp: %1</translation>
+    </message>
+</context>
+<context>
     <name>PersistedData</name>
     <message>
         <source>Файл состояния должен быть объектом JSON.</source>
@@ -110,29 +180,6 @@
     <message>
         <source>Неверное поле cookiesBrowser в файле состояния.</source>
         <translation>The state file’s cookiesBrowser field is wrong.</translation>
-    </message>
-</context>
-<context>
-    <name>ProcessRunner</name>
-    <message>
-        <source>файл не найден</source>
-        <translation>file not found</translation>
-    </message>
-    <message>
-        <source>это папка, а не программа</source>
-        <translation>it’s a folder, not a program</translation>
-    </message>
-    <message>
-        <source>нет прав на запуск</source>
-        <translation>no permission to run it</translation>
-    </message>
-    <message>
-        <source>не найдена программа, которая его запускает (первая строка файла)</source>
-        <translation>the program that runs it wasn’t found (the file’s first line)</translation>
-    </message>
-    <message>
-        <source>причина неизвестна</source>
-        <translation>reason unknown</translation>
     </message>
 </context>
 <context>
@@ -407,15 +454,16 @@
     </message>
 </context>
 <context>
-    <name>VideoInfo</name>
+    <name>ToolWords</name>
     <message>
-        <source>Видео %1</source>
-        <comment>A title for a video without one</comment>
-        <translation>Video %1</translation>
+        <source>Не найден %1</source>
+        <comment>A program</comment>
+        <translation>%1 not found</translation>
     </message>
-</context>
-<context>
-    <name>YtDlpVersion</name>
+    <message>
+        <source>%1. Проверь установку инструментов в README.</source>
+        <translation>%1. See the README for how to install the tools.</translation>
+    </message>
     <message>
         <source>yt-dlp устарел (версия %1, нужна %2 или новее)</source>
         <translation>yt-dlp is out of date (version %1, needs %2 or newer)</translation>
@@ -423,6 +471,34 @@
     <message>
         <source>yt-dlp давно не обновлялся (версия %1)</source>
         <translation>yt-dlp hasn’t been updated in a while (version %1)</translation>
+    </message>
+    <message>
+        <source>файл не найден</source>
+        <translation>file not found</translation>
+    </message>
+    <message>
+        <source>это папка, а не программа</source>
+        <translation>it’s a folder, not a program</translation>
+    </message>
+    <message>
+        <source>нет прав на запуск</source>
+        <translation>no permission to run it</translation>
+    </message>
+    <message>
+        <source>не найдена программа, которая его запускает (первая строка файла)</source>
+        <translation>the program that runs it wasn’t found (the file’s first line)</translation>
+    </message>
+    <message>
+        <source>причина неизвестна</source>
+        <translation>reason unknown</translation>
+    </message>
+</context>
+<context>
+    <name>VideoInfo</name>
+    <message>
+        <source>Видео %1</source>
+        <comment>A title for a video without one</comment>
+        <translation>Video %1</translation>
     </message>
 </context>
 <context>
@@ -604,21 +680,6 @@
     </message>
 </context>
 <context>
-    <name>burb::BurbViewModel</name>
-    <message>
-        <source>Готов к работе</source>
-        <translation>Ready to hop</translation>
-    </message>
-    <message>
-        <source>Найдено прерванное скачивание</source>
-        <translation>Found an unfinished download</translation>
-    </message>
-    <message>
-        <source>yt-dlp не найден</source>
-        <translation>yt-dlp not found</translation>
-    </message>
-</context>
-<context>
     <name>burb::BurbWindow</name>
     <message>
         <source>Лягушка Burblet</source>
@@ -648,88 +709,11 @@
     </message>
 </context>
 <context>
-    <name>burb::DownloadSession</name>
-    <message>
-        <source>Сначала останови текущую загрузку</source>
-        <translation>Stop the current download first</translation>
-    </message>
-    <message>
-        <source>Скачивание: %1</source>
-        <translation>Downloading: %1</translation>
-    </message>
-    <message>
-        <source>Загрузка остановлена: файлы повреждены</source>
-        <translation>Download stopped: the files are damaged</translation>
-    </message>
-    <message>
-        <source>Загрузка завершена ✓</source>
-        <translation>Download finished ✓</translation>
-    </message>
-    <message>
-        <source>Жду восстановления соединения…</source>
-        <translation>Waiting for the connection to come back…</translation>
-    </message>
-    <message>
-        <source>Загрузка остановлена — можно продолжить</source>
-        <translation>Download stopped — you can resume</translation>
-    </message>
-    <message>
-        <source>Загрузка приостановлена</source>
-        <translation>Download paused</translation>
-    </message>
-    <message>
-        <source>Останавливаю без удаления частичных файлов…</source>
-        <translation>Stopping, keeping the partial files…</translation>
-    </message>
-</context>
-<context>
-    <name>burb::JobStore</name>
-    <message>
-        <source>Не удаётся сохранить состояние: %1</source>
-        <translation>Can’t save the state: %1</translation>
-    </message>
-</context>
-<context>
     <name>burb::KwaBubble</name>
     <message>
         <source>Ква</source>
         <comment>What the frog says</comment>
         <translation>Ribbit</translation>
-    </message>
-</context>
-<context>
-    <name>burb::LinkAnalyser</name>
-    <message>
-        <source>Вставь ссылку на YouTube — сведения появятся автоматически.</source>
-        <translation>Paste a YouTube link — the details will show up on their own.</translation>
-    </message>
-    <message>
-        <source>Ожидаю правильную ссылку на отдельное видео YouTube…</source>
-        <translation>Waiting for a link to a single YouTube video…</translation>
-    </message>
-    <message>
-        <source>Подготовка анализа…</source>
-        <translation>Getting ready to check…</translation>
-    </message>
-    <message>
-        <source>Читаю сведения о ролике…</source>
-        <translation>Reading the video’s details…</translation>
-    </message>
-    <message>
-        <source>Не удалось запустить yt-dlp: %1</source>
-        <translation>Couldn’t start yt-dlp: %1</translation>
-    </message>
-    <message>
-        <source>Ролик найден — можно скачивать</source>
-        <translation>Video found — ready to download</translation>
-    </message>
-    <message>
-        <source>Анализ не удался: %1</source>
-        <translation>Couldn’t check the link: %1</translation>
-    </message>
-    <message>
-        <source>Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube.</source>
-        <translation>Couldn’t read the video. Check your internet, the link, or YouTube access.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,5 @@
 #include "BurbViewModel.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -9,7 +8,6 @@
 
 #include "controller/YtDlpCommand.h"
 #include "tools/ChildGroupRecord.h"
-#include "model/ReferenceDate.h"
 #include "model/StateStore.h"
 #include "model/YouTubeURL.h"
 
@@ -47,8 +45,7 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
       m_session(m_store,
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
-              m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder)}),
-      m_notice(tr("Готов к работе"))
+              m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder)})
 {
     Q_ASSERT(m_deps.scheduler);
     // A download's helpers (ffmpeg merging, say) that outlived a killed app
@@ -72,7 +69,7 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
         announceDerived();
     });
     connect(&m_analyser, &LinkAnalyser::ytDlpMissingChanged, this, &BurbViewModel::updateYtDlpNotice);
-    connect(&m_analyser, &LinkAnalyser::messageChanged, this, &BurbViewModel::analysisMessageChanged);
+    connect(&m_analyser, &LinkAnalyser::stateChanged, this, &BurbViewModel::analysisChanged);
     connect(&m_analyser, &LinkAnalyser::analyzingChanged, this, &BurbViewModel::analyzingChanged);
 
     connect(&m_store, &JobStore::jobsChanged, this, [this] {
@@ -117,7 +114,7 @@ void BurbViewModel::recoverInterrupted()
         m_startupResumeID.reset();
     }
     if (m_startupResumeID)
-        m_notice = tr("Найдено прерванное скачивание");
+        m_notice = Notice::of(Notice::Kind::interruptedFound);
 }
 
 void BurbViewModel::begin()
@@ -262,7 +259,7 @@ void BurbViewModel::setUrl(const QString &url)
     emit urlChanged();
 }
 
-void BurbViewModel::setNotice(const QString &notice)
+void BurbViewModel::setNotice(const Notice &notice)
 {
     m_notice = notice;
     announceNotice();
@@ -334,40 +331,25 @@ void BurbViewModel::checkTools()
 void BurbViewModel::updateYtDlpNotice()
 {
     const ToolPaths::Context context = ToolPaths::Context::from(m_deps.toolContext);
-    const auto ytdlp = ToolPaths::find(QStringLiteral("yt-dlp"), context);
-    const auto version = ytdlp ? m_versions.version(*ytdlp) : std::nullopt;
-    const QDate today
-        = QDateTime::fromSecsSinceEpoch(qint64(m_deps.scheduler->now() + ReferenceDate::unixOffsetSeconds), Qt::UTC)
-              .date();
-    QString text;
-    YtDlpProblem problem = YtDlpProblem::none;
-    if (!ytdlp) {
-        problem = m_analyser.ytDlpMissing() || m_ytDlpAbsentAtStart ? YtDlpProblem::missing : YtDlpProblem::none;
-        if (problem == YtDlpProblem::missing)
-            text = tr("yt-dlp не найден");
-    } else if (version && version->outdated()) {
-        problem = YtDlpProblem::outdated;
-        text = version->outdatedText();
-    } else if (version && version->stale(today)) {
-        problem = YtDlpProblem::stale;
-        text = version->staleText();
-    }
-    if (problem != m_ytDlpProblem) {
-        m_ytDlpProblem = problem;
-        emit ytDlpProblemChanged();
-    }
-    if (text == m_ytDlpNotice)
+    YtDlpCheck check = YtDlpCheck::of(
+        ToolPaths::find(QStringLiteral("yt-dlp"), context), &m_versions, YtDlpCheck::dayOf(m_deps.scheduler->now()));
+    // A missing one is told once it was looked for; a version on its way is not yet a word.
+    const bool told = check.problem == YtDlpCheck::Problem::missing
+        ? m_analyser.ytDlpMissing() || m_ytDlpAbsentAtStart
+        : check.problem != YtDlpCheck::Problem::unprobed;
+    if (!told)
+        check.problem = YtDlpCheck::Problem::none;
+    if (check.problem == YtDlpCheck::Problem::none)
+        check.version.reset(); // nothing to tell
+    if (check.problem == m_ytDlp.problem && check.version == m_ytDlp.version)
         return;
-    m_ytDlpNotice = text;
-    emit ytDlpNoticeChanged();
+    m_ytDlp = check;
+    emit ytDlpChanged();
 }
 
 void BurbViewModel::kwa(qint64 repetitions)
 {
-    if (m_kwaRepetitions != repetitions) {
-        m_kwaRepetitions = repetitions;
-        emit kwaRepetitionsChanged();
-    }
+    m_kwaRepetitions = repetitions; // read with the pulse
     ++m_kwaPulse;
     emit kwaPulseChanged();
 }

@@ -12,6 +12,8 @@
 #include "controller/DownloadSession.h"
 #include "controller/JobStore.h"
 #include "controller/LinkAnalyser.h"
+#include "controller/Notice.h"
+#include "controller/YtDlpCheck.h"
 #include "controller/VersionProbe.h"
 #include "controller/Scheduler.h"
 #include "tools/ToolPaths.h"
@@ -66,7 +68,7 @@ public:
     const QString &url() const { return m_url; }
     void setUrl(const QString &url);
     const std::optional<VideoInfo> &video() const { return m_analyser.video(); }
-    const QString &analysisMessage() const { return m_analyser.message(); }
+    const AnalysisState &analysis() const { return m_analyser.state(); }
     bool analyzing() const { return m_analyser.analyzing(); }
     const QString &folderPath() const { return m_store.folderPath(); }
     const QString &cookiesBrowser() const { return m_store.cookiesBrowser(); }
@@ -74,13 +76,17 @@ public:
     const std::optional<QUuid> &selectedJobID() const { return m_store.selectedJobID(); }
     void setSelectedJobID(const std::optional<QUuid> &id) { m_store.select(id); }
     // A failed save stays in view until a later save succeeds.
-    const QString &notice() const { return m_store.saveError() ? *m_store.saveError() : m_notice; }
+    Notice notice() const
+    {
+        return m_store.saveError() ? Notice::of(Notice::Kind::saveFailed, *m_store.saveError()) : m_notice;
+    }
     qint64 kwaPulse() const { return m_kwaPulse; }
     qint64 kwaRepetitions() const { return m_kwaRepetitions; }
 
-    // A word about the found yt-dlp: too old to run our commands, or old
-    // enough that YouTube may have moved on; empty when all is well.
-    const QString &ytDlpNotice() const { return m_ytDlpNotice; }
+    // What is wrong with the yt-dlp found, for the word beside the link and
+    // the offer to install or update it: missing (once looked for), outdated
+    // or stale; none when all is well or not known yet.
+    const YtDlpCheck &ytDlp() const { return m_ytDlp; }
 
     std::optional<DownloadJob> selectedJob() const { return m_store.selectedJob(); }
     bool isBusy() const { return m_session.isBusy(); }
@@ -110,10 +116,6 @@ public:
     // The selected job rests with partial files known to be damaged.
     bool canStartOver() const;
 
-    // What is wrong with yt-dlp, for the offer to install or update it.
-    enum class YtDlpProblem { none, missing, outdated, stale };
-    YtDlpProblem ytDlpProblem() const { return m_ytDlpProblem; }
-
     // Removes the selected job's files and downloads it from nothing.
     void startSelectedOver();
 
@@ -127,7 +129,7 @@ public:
 signals:
     void urlChanged();
     void videoChanged();
-    void analysisMessageChanged();
+    void analysisChanged();
     void analyzingChanged();
     void folderPathChanged();
     void cookiesBrowserChanged();
@@ -138,12 +140,10 @@ signals:
     void selectedJobIDChanged();
     void noticeChanged();
     void kwaPulseChanged();
-    void kwaRepetitionsChanged();
     void selectedJobChanged();
     void isBusyChanged();
     void selectedIsRunningChanged();
-    void ytDlpNoticeChanged();
-    void ytDlpProblemChanged();
+    void ytDlpChanged();
     void canDownloadChanged();
     void canContinueChanged();
     void canStopChanged();
@@ -155,7 +155,7 @@ signals:
     void startupResumeBegun();
 
 private:
-    void setNotice(const QString &notice);
+    void setNotice(const Notice &notice);
     void recoverInterrupted();
     void announceNotice();
     void announceDerived();
@@ -170,9 +170,8 @@ private:
     DownloadSession m_session;
 
     QString m_url;
-    QString m_notice;
-    QString m_ytDlpNotice;
-    YtDlpProblem m_ytDlpProblem = YtDlpProblem::none;
+    Notice m_notice;
+    YtDlpCheck m_ytDlp{YtDlpCheck::Problem::none, {}, std::nullopt};
     qint64 m_kwaPulse = 0;
     qint64 m_kwaRepetitions = 1;
     std::optional<QUuid> m_startupResumeID;
@@ -180,7 +179,7 @@ private:
     bool m_ytDlpAbsentAtStart = false;
 
     // The published values as last announced.
-    QString m_announcedNotice;
+    Notice m_announcedNotice;
     std::optional<DownloadJob> m_announcedSelectedJob;
     bool m_announcedBusy = false;
     bool m_announcedSelectedIsRunning = false;

@@ -7,7 +7,6 @@
 #include <limits>
 #include <utility>
 
-#include "model/BurbError.h"
 #include "controller/FolderMaker.h"
 #include "controller/JobStore.h"
 #include "controller/OutputFile.h"
@@ -15,8 +14,8 @@
 #include "controller/PostedRun.h"
 #include "controller/ProbeAddress.h"
 #include "model/SavedJobCheck.h"
+#include "controller/YtDlpCheck.h"
 #include "controller/YtDlpCommand.h"
-#include "model/FailureWords.h"
 #include "model/YtDlpOutput.h"
 
 namespace burb {
@@ -109,7 +108,7 @@ const DownloadJob *DownloadSession::startable(const QUuid &id)
     if (m_shuttingDown)
         return nullptr;
     if (m_phase != Phase::idle) {
-        emit noticeRequested(tr("Сначала останови текущую загрузку"));
+        emit noticeRequested(Notice::of(Notice::Kind::stopFirst));
         return nullptr;
     }
     const DownloadJob *job = m_store.find(id);
@@ -133,7 +132,7 @@ void DownloadSession::resume(const QUuid &id)
     const ToolSet tools = findTools();
     if (const auto missing = tools.firstMissing()) {
         m_store.pause(id, JobStatus::withDetail(Kind::toolMissing, *missing));
-        emit noticeRequested(BurbError::missingTool(*missing).shortDescription());
+        emit noticeRequested(Notice::of(Notice::Kind::toolMissing, *missing));
         emit toolMissing(id);
         return;
     }
@@ -185,7 +184,7 @@ void DownloadSession::stop()
     case Phase::restarting:
         // The child is already being stopped; the user's stop wins over the restart.
         setPhase(Phase::stopping, m_runningID);
-        emit noticeRequested(tr("Останавливаю без удаления частичных файлов…"));
+        emit noticeRequested(Notice::of(Notice::Kind::stopping));
         return;
     case Phase::waitingForRetry:
     case Phase::waitingForRoom:
@@ -224,24 +223,23 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, Cause 
         waitForFolder(id); // yt-dlp would create it on the system disk
         return;
     }
-    if (!tools.ytdlp) {
+    const YtDlpCheck ytdlp = YtDlpCheck::of(tools.ytdlp, m_in.versions, YtDlpCheck::dayOf(m_in.scheduler->now()));
+    if (ytdlp.problem == YtDlpCheck::Problem::missing) {
         // Only a retry gets here (resume has looked already). Leaving the job
         // "retrying" with nothing scheduled would keep the app busy for ever.
-        const BurbError missing = BurbError::missingTool(QStringLiteral("yt-dlp"));
         rest(id, JobStatus::withDetail(Kind::toolMissing, QStringLiteral("yt-dlp")));
-        emit noticeRequested(missing.shortDescription());
+        emit noticeRequested(Notice::of(Notice::Kind::toolMissing, QStringLiteral("yt-dlp")));
         emit toolMissing(id);
         return;
     }
-    if (m_in.versions) {
-        if (const auto version = m_in.versions->version(*tools.ytdlp); version && version->outdated()) {
-            // It would refuse the command line at every attempt.
-            rest(id, JobStatus::withDetail(Kind::ytDlpOutdated, version->text));
-            emit noticeRequested(version->outdatedText());
-            return;
-        }
-        m_in.versions->probe(*tools.ytdlp, tools.environment);
+    if (ytdlp.problem == YtDlpCheck::Problem::outdated) {
+        // It would refuse the command line at every attempt.
+        rest(id, JobStatus::withDetail(Kind::ytDlpOutdated, ytdlp.version->text));
+        emit noticeRequested(Notice::of(Notice::Kind::ytDlpOutdated, ytdlp.version->text));
+        return;
     }
+    if (m_in.versions)
+        m_in.versions->probe(*tools.ytdlp, tools.environment);
     const DownloadJob copy = *found;
 
     setPhase(Phase::running, id);
@@ -251,7 +249,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, Cause 
         job.setStatus(JobStatus::connecting(job.attempts, cause, fragment));
     });
     m_store.persist();
-    emit noticeRequested(tr("Скачивание: %1").arg(copy.title));
+    emit noticeRequested(Notice::of(Notice::Kind::downloading, copy.title));
 
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
@@ -262,8 +260,8 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, Cause 
         *runner, this, *tools.ytdlp, YtDlpCommand::download(copy, tools.runtimeArgs),
         YtDlpCommand::environment(tools.environment), [this, id](const QString &line) { outputLine(line, id); },
         [this, attempt, id](const ProcessRunner::Exit &exit) { childExited(attempt, id, exit); });
-    if (!started) {
-        rest(id, JobStatus::withDetail(Kind::launchFailed, started.error().description()));
+    if (!started.launched()) {
+        rest(id, JobStatus::launchFailed(int(started.kind), started.platformText));
         return;
     }
     // Should the app be killed, the next start ends what is left of the group.
@@ -287,7 +285,7 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, const Proces
     else if (cancelled || m_phase == Phase::stopping)
         stopped(id);
     else if (!exit.launched())
-        rest(id, JobStatus::withDetail(Kind::launchFailed, exit.launchFailure));
+        rest(id, JobStatus::launchFailed(int(exit.launchFailure.kind), exit.launchFailure.platformText));
     else if (code == 2 && m_watch.usageError())
         refused(id);
     else if (code != 0 && m_watch.mergeKeepsFailing(id))
@@ -311,7 +309,7 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, const Proces
 void DownloadSession::refused(const QUuid &id)
 {
     rest(id, JobStatus::commandRefused(*m_watch.usageError()));
-    emit noticeRequested(FailureWords::reason(*m_watch.usageError()));
+    emit noticeRequested(Notice::of(*m_watch.usageError()));
 }
 
 // The same merge failure again and again: the partial files are bad, and
@@ -327,7 +325,7 @@ void DownloadSession::giveUp(const QUuid &id)
     });
     if (found)
         m_store.persist();
-    emit noticeRequested(tr("Загрузка остановлена: файлы повреждены"));
+    emit noticeRequested(Notice::of(Notice::Kind::damaged));
 }
 
 // The folder's file system cannot hold a file this large (FAT32 stops at
@@ -344,7 +342,7 @@ void DownloadSession::tooLarge(const QUuid &id)
     rest(id, JobStatus::withDetail(Kind::fileTooLarge, fileSystem));
     YtDlpFailure why;
     why.kind = YtDlpFailure::Kind::fileTooLarge;
-    emit noticeRequested(FailureWords::reason(why));
+    emit noticeRequested(Notice::of(why));
 }
 
 bool DownloadSession::removeBrokenStream(const QUuid &id)
@@ -382,7 +380,7 @@ void DownloadSession::complete(const QUuid &id)
     });
     if (found)
         m_store.persist();
-    emit noticeRequested(tr("Загрузка завершена ✓"));
+    emit noticeRequested(Notice::of(Notice::Kind::finished));
     emit kwaRequested(3);
     emit completed(id);
 }
@@ -408,7 +406,7 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
         job.setStatus(status);
     });
     m_store.persist();
-    emit noticeRequested(tr("Жду восстановления соединения…"));
+    emit noticeRequested(Notice::of(Notice::Kind::waitingForNetwork));
     // The job stays the running one through the pause: nothing else may start.
     setPhase(Phase::waitingForRetry, id);
     cancelRetry();
@@ -498,7 +496,7 @@ void DownloadSession::waitForRoom(const QUuid &id, int code)
         j.setStatus(JobStatus(Kind::waitingForRoom));
     });
     m_store.persist();
-    emit noticeRequested(FailureWords::reason(m_watch.lastError()));
+    emit noticeRequested(Notice::of(m_watch.lastError()));
     setPhase(Phase::waitingForRoom, id);
     startLooking();
 }
@@ -521,7 +519,7 @@ void DownloadSession::stopRunning()
     setPhase(Phase::stopping, m_runningID);
     if (m_runner)
         m_runner->stop();
-    emit noticeRequested(tr("Останавливаю без удаления частичных файлов…"));
+    emit noticeRequested(Notice::of(Notice::Kind::stopping));
 }
 
 void DownloadSession::restartRunning(Cause why, int fragment, int terminateAfterMs)
@@ -579,14 +577,14 @@ void DownloadSession::updateNetworkWatch()
 void DownloadSession::stopped(const QUuid &id)
 {
     rest(id, JobStatus(Kind::stopped));
-    emit noticeRequested(tr("Загрузка остановлена — можно продолжить"));
+    emit noticeRequested(Notice::of(Notice::Kind::stoppedCanContinue));
 }
 
 void DownloadSession::stopWaiting()
 {
     const QUuid id = *m_runningID;
     rest(id, JobStatus(Kind::stoppedWhileWaiting));
-    emit noticeRequested(tr("Загрузка приостановлена"));
+    emit noticeRequested(Notice::of(Notice::Kind::paused));
 }
 
 // ---- output ----------------------------------------------------------------

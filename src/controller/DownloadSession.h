@@ -14,6 +14,7 @@
 #include "controller/JobProgress.h"
 #include "model/JobStatus.h"
 #include "controller/NetworkWatch.h"
+#include "controller/Notice.h"
 #include "tools/ProcessRunner.h"
 #include "controller/Scheduler.h"
 #include "tools/ToolPaths.h"
@@ -102,7 +103,7 @@ public:
 
 signals:
     void phaseChanged();
-    void noticeRequested(const QString &notice);
+    void noticeRequested(const burb::Notice &notice);
     void kwaRequested(qint64 repetitions);
     // A job's download finished with its file in place.
     void completed(const QUuid &id);

@@ -388,7 +388,7 @@ bool JobStore::persist()
             m_writer.flush(); // nothing may be written over it before it is moved
             const auto kept = StateStore::keepDamaged(m_statePath, now);
             if (!kept) {
-                setSaveError(tr("Не удаётся сохранить состояние: %1").arg(kept.error().description()));
+                setSaveError(kept.error().description());
                 return false;
             }
         }
@@ -437,7 +437,7 @@ void JobStore::written(quint64 number, const QString &error)
     if (!known)
         return;
     if (!error.isEmpty()) {
-        setSaveError(tr("Не удаётся сохранить состояние: %1").arg(error));
+        setSaveError(error);
         return;
     }
     m_changesOnDisk = std::max(m_changesOnDisk, changes);

@@ -103,7 +103,7 @@ public:
     qint64 stateFileBytes() const;
     // Whether everything up to now is known to be on disk.
     bool allSaved() const { return m_changes == m_changesOnDisk && !m_damagedStatePending && !m_saveError; }
-    // "Не удаётся сохранить состояние: …" while the last save failed.
+    // Why the last save failed, while it has not succeeded since.
     const std::optional<QString> &saveError() const { return m_saveError; }
 
 signals:

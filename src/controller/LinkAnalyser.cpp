@@ -1,9 +1,8 @@
 #include "LinkAnalyser.h"
 
-#include "model/BurbError.h"
 #include "controller/PostedRun.h"
-#include "model/FailureWords.h"
 #include "model/YouTubeURL.h"
+#include "controller/YtDlpCheck.h"
 #include "controller/YtDlpCommand.h"
 #include "model/YtDlpOutput.h"
 
@@ -12,9 +11,11 @@ namespace burb {
 namespace {
 constexpr double debounceSeconds = 0.65;
 
-QString invitation()
+AnalysisState stateOf(AnalysisState::Kind kind)
 {
-    return LinkAnalyser::tr("Вставь ссылку на YouTube — сведения появятся автоматически.");
+    AnalysisState state;
+    state.kind = kind;
+    return state;
 }
 } // namespace
 
@@ -24,7 +25,7 @@ struct LinkAnalyser::Buffers {
 };
 
 LinkAnalyser::LinkAnalyser(Inputs inputs, QObject *parent)
-    : QObject(parent), m_in(std::move(inputs)), m_message(invitation())
+    : QObject(parent), m_in(std::move(inputs))
 {
     Q_ASSERT(m_in.scheduler);
     if (m_in.versions) {
@@ -54,14 +55,14 @@ void LinkAnalyser::schedule(const QString &url)
 
     const QString link = url.trimmed();
     if (link.isEmpty()) {
-        setMessage(invitation());
+        setState(stateOf(AnalysisState::Kind::invitation));
         return;
     }
     if (!YouTubeURL::valid(link)) {
-        setMessage(tr("Ожидаю правильную ссылку на отдельное видео YouTube…"));
+        setState(stateOf(AnalysisState::Kind::awaitingLink));
         return;
     }
-    setMessage(tr("Подготовка анализа…"));
+    setState(stateOf(AnalysisState::Kind::preparing));
     // Typing restarts the wait, so one yt-dlp runs per pause in typing, not per keystroke.
     m_debounce = m_in.scheduler->schedule(debounceSeconds, this, [this, link, revision] {
         if (revision == m_revision)
@@ -80,28 +81,28 @@ void LinkAnalyser::shutdown()
 void LinkAnalyser::analyze(const QString &link, qint64 revision)
 {
     const ToolPaths::Context context = ToolPaths::Context::from(m_in.toolContext);
-    const auto ytdlp = ToolPaths::find(QStringLiteral("yt-dlp"), context);
-    if (!ytdlp) {
-        setYtDlpMissing(true);
-        setMessage(BurbError::missingTool(QStringLiteral("yt-dlp")).errorDescription());
+    const auto found = ToolPaths::find(QStringLiteral("yt-dlp"), context);
+    const YtDlpCheck check = YtDlpCheck::of(found, m_in.versions, YtDlpCheck::dayOf(m_in.scheduler->now()));
+    setYtDlpMissing(check.problem == YtDlpCheck::Problem::missing);
+    if (check.problem == YtDlpCheck::Problem::missing) {
+        setState(stateOf(AnalysisState::Kind::ytDlpMissing));
         return;
     }
-    setYtDlpMissing(false);
+    const QString ytdlp = check.path;
     setAnalyzing(true);
-    setMessage(tr("Читаю сведения о ролике…"));
-    if (m_in.versions) {
-        // An old yt-dlp refuses the command line; say so instead of failing.
-        const VersionProbe::Status status = m_in.versions->status(*ytdlp);
-        if (status == VersionProbe::Status::unknown || status == VersionProbe::Status::probing) {
-            m_waiting = Waiting{link, revision, *ytdlp};
-            m_in.versions->probe(*ytdlp, YtDlpCommand::environment(ToolPaths::environment(context)));
-            return;
-        }
-        if (const auto version = m_in.versions->version(*ytdlp); version && version->outdated()) {
-            setAnalyzing(false);
-            setMessage(version->outdatedText());
-            return;
-        }
+    setState(stateOf(AnalysisState::Kind::reading));
+    // An old yt-dlp refuses the command line; say so instead of failing.
+    if (check.problem == YtDlpCheck::Problem::unprobed) {
+        m_waiting = Waiting{link, revision, ytdlp};
+        m_in.versions->probe(ytdlp, YtDlpCommand::environment(ToolPaths::environment(context)));
+        return;
+    }
+    if (check.problem == YtDlpCheck::Problem::outdated) {
+        setAnalyzing(false);
+        AnalysisState outdated = stateOf(AnalysisState::Kind::ytDlpOutdated);
+        outdated.detail = check.version->text;
+        setState(outdated);
+        return;
     }
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
@@ -111,13 +112,15 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     const QStringList arguments = YtDlpCommand::analysis(link, cookies, ToolPaths::runtimeArgs(context));
 
     const auto started = startPosted(
-        *runner, this, *ytdlp, arguments, YtDlpCommand::environment(ToolPaths::environment(context)),
+        *runner, this, ytdlp, arguments, YtDlpCommand::environment(ToolPaths::environment(context)),
         [this, revision, buffers](const QString &text) { line(text, revision, *buffers); },
         [this, revision, buffers](const ProcessRunner::Exit &exit) { finished(exit, revision, *buffers); });
-    if (!started) {
+    if (!started.launched()) {
         m_runner.reset();
         setAnalyzing(false);
-        setMessage(tr("Не удалось запустить yt-dlp: %1").arg(started.error().description()));
+        AnalysisState failed = stateOf(AnalysisState::Kind::launchFailed);
+        failed.launch = started;
+        setState(failed);
     }
 }
 
@@ -143,21 +146,22 @@ void LinkAnalyser::finished(const ProcessRunner::Exit &exit, qint64 revision, co
     if (exit.cancelled)
         return;
     if (!exit.launched()) {
-        setMessage(tr("Не удалось запустить yt-dlp: %1").arg(exit.launchFailure));
+        AnalysisState failed = stateOf(AnalysisState::Kind::launchFailed);
+        failed.launch = exit.launchFailure;
+        setState(failed);
         return;
     }
     if (exit.code == 0) {
         auto info = VideoInfo::fromJSON(buffers.json.toUtf8());
         if (info) {
             setVideo(info.value());
-            setMessage(tr("Ролик найден — можно скачивать"));
+            setState(stateOf(AnalysisState::Kind::found));
             return;
         }
     }
-    if (buffers.error)
-        setMessage(tr("Анализ не удался: %1").arg(FailureWords::reasonOrLine(*buffers.error)));
-    else
-        setMessage(tr("Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."));
+    AnalysisState failed = stateOf(AnalysisState::Kind::failed);
+    failed.failure = buffers.error;
+    setState(failed);
 }
 
 void LinkAnalyser::setVideo(const std::optional<VideoInfo> &video)
@@ -168,12 +172,12 @@ void LinkAnalyser::setVideo(const std::optional<VideoInfo> &video)
     emit videoChanged();
 }
 
-void LinkAnalyser::setMessage(const QString &message)
+void LinkAnalyser::setState(const AnalysisState &state)
 {
-    if (message == m_message)
+    if (state == m_state)
         return;
-    m_message = message;
-    emit messageChanged();
+    m_state = state;
+    emit stateChanged();
 }
 
 void LinkAnalyser::setYtDlpMissing(bool missing)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "controller/AnalysisState.h"
 #include "tools/ProcessRunner.h"
 #include "controller/Scheduler.h"
 #include "tools/ToolPaths.h"
@@ -32,7 +33,7 @@ public:
     explicit LinkAnalyser(Inputs inputs, QObject *parent = nullptr);
 
     const std::optional<VideoInfo> &video() const { return m_video; }
-    const QString &message() const { return m_message; }
+    const AnalysisState &state() const { return m_state; }
     bool analyzing() const { return m_analyzing; }
     // The last analysis found no yt-dlp.
     bool ytDlpMissing() const { return m_ytDlpMissing; }
@@ -44,7 +45,7 @@ public:
 
 signals:
     void videoChanged();
-    void messageChanged();
+    void stateChanged();
     void analyzingChanged();
     void ytDlpMissingChanged();
 
@@ -61,13 +62,13 @@ private:
     void line(const QString &text, qint64 revision, Buffers &buffers);
     void finished(const ProcessRunner::Exit &exit, qint64 revision, const Buffers &buffers);
     void setVideo(const std::optional<VideoInfo> &video);
-    void setMessage(const QString &message);
+    void setState(const AnalysisState &state);
     void setAnalyzing(bool analyzing);
     void setYtDlpMissing(bool missing);
 
     Inputs m_in;
     std::optional<VideoInfo> m_video;
-    QString m_message;
+    AnalysisState m_state;
     bool m_analyzing = false;
     bool m_ytDlpMissing = false;
     std::shared_ptr<ScheduledTask> m_debounce;

@@ -7,7 +7,7 @@
 
 namespace burb {
 
-Result<void> startPosted(ProcessRunner &runner, QObject *owner, const QString &executable, const QStringList &arguments,
+LaunchFailure startPosted(ProcessRunner &runner, QObject *owner, const QString &executable, const QStringList &arguments,
     const QProcessEnvironment &environment, ProcessRunner::LineHandler onLine, ProcessRunner::FinishHandler onFinish)
 {
     // The runner calls its handlers from inside QProcess's signal handling.

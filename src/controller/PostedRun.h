@@ -9,7 +9,7 @@ namespace burb {
 // Starts `runner` so that each output line and the finish reach `owner` as
 // separate queued tasks on its thread, in order, and are dropped once `owner`
 // is gone. The one place where a runner's results are posted.
-Result<void> startPosted(ProcessRunner &runner, QObject *owner, const QString &executable, const QStringList &arguments,
+LaunchFailure startPosted(ProcessRunner &runner, QObject *owner, const QString &executable, const QStringList &arguments,
     const QProcessEnvironment &environment, ProcessRunner::LineHandler onLine, ProcessRunner::FinishHandler onFinish);
 
 } // namespace burb

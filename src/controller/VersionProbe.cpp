@@ -117,7 +117,7 @@ void VersionProbe::probe(const QString &path, const QProcessEnvironment &environ
                 remember();
             emit probed(path);
         });
-    if (!started) {
+    if (!started.launched()) {
         entry.status = Status::unreadable;
         entry.runner.reset();
         emit probed(path);

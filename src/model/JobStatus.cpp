@@ -270,6 +270,13 @@ JobStatus JobStatus::badRecord(int problem)
     return s;
 }
 
+JobStatus JobStatus::launchFailed(int why, const QString &platformText)
+{
+    JobStatus s = withDetail(Kind::launchFailed, platformText);
+    s.m_number = why;
+    return s;
+}
+
 JobStatus JobStatus::withDetail(Kind kind, const QString &detail)
 {
     JobStatus s(kind);

@@ -39,7 +39,7 @@ public:
         ytDlpOutdated,     // detail(): the version found
         commandRefused,    // failure(): yt-dlp's usage error
         folderUnavailable, // detail(): why
-        launchFailed,      // detail(): why
+        launchFailed,      // number(): a LaunchFailure::Kind; detail(): the system's words for "other"
         fileTooLarge,      // detail(): the folder's file system type, may be empty
         badRecord,         // number(): a SavedJobCheck::Problem
         crashedAtResume,   // the app crashed twice while resuming it at start
@@ -65,13 +65,14 @@ public:
     static JobStatus ytDlpSleeping(const YtDlpFailure &failure, double seconds);
     static JobStatus commandRefused(const YtDlpFailure &usage);
     static JobStatus badRecord(int problem);
+    static JobStatus launchFailed(int why, const QString &platformText);
     static JobStatus withDetail(Kind kind, const QString &detail);
 
     Kind kind() const { return m_kind; }
     Cause cause() const { return m_cause; }
     Part part() const { return m_part; }
     qint64 attempt() const { return m_attempt; }
-    // The fragment that was stuck, the pause in seconds or the problem.
+    // The fragment that was stuck, the pause in seconds, the problem or why a launch failed.
     int number() const { return m_number; }
     int pauseSeconds() const { return m_number; }
     std::optional<int> exitCode() const { return m_hasCode ? std::optional<int>(m_code) : std::nullopt; }

@@ -305,7 +305,7 @@ bool YtDlpInstaller::run(const QString &program, const QStringList &arguments, c
             m_childLimit.stop();
             onExit(exit);
         });
-    if (!started) {
+    if (!started.launched()) {
         m_child.reset();
         return false;
     }

@@ -2,7 +2,7 @@
 
 #include "model/TextTrim.h"
 
-#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QDeadlineTimer>
@@ -85,32 +85,47 @@ bool isNewlineCharacter(QChar c)
     return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
-// Why a program cannot be started, from a look at the file; empty when it
+// Why a program cannot be started, from a look at the file; none when it
 // looks runnable.
-QString unrunnable(const QString &executable)
+LaunchFailure::Kind unrunnable(const QString &executable)
 {
     const QFileInfo file(executable);
     if (!file.exists())
-        return QCoreApplication::translate("ProcessRunner", "файл не найден");
+        return LaunchFailure::Kind::notFound;
     if (file.isDir())
-        return QCoreApplication::translate("ProcessRunner", "это папка, а не программа");
+        return LaunchFailure::Kind::isFolder;
     if (!file.isExecutable())
-        return QCoreApplication::translate("ProcessRunner", "нет прав на запуск");
-    return {};
+        return LaunchFailure::Kind::notExecutable;
+    return LaunchFailure::Kind::none;
 }
 
-// Why a runnable-looking program's exec failed, in the user's words; Qt's own
-// text (English, from the system) only where none of ours fits.
-QString launchFailure(const QString &executable, const QString &platformText)
+// The interpreter a script's first line names ("#!/usr/bin/python3 -x"),
+// empty for a binary or a line without one.
+QString interpreterOf(const QString &executable)
 {
-    if (QString look = unrunnable(executable); !look.isEmpty())
-        return look; // it changed since the look before the start
-    // It exists and may be run, so what is missing is what runs it: the
+    QFile file(executable);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray first = file.readLine(4096);
+    if (!first.startsWith("#!"))
+        return {};
+    const QByteArray named = first.mid(2).trimmed();
+    const qsizetype space = named.indexOf(' ');
+    return QString::fromLocal8Bit(space < 0 ? named : named.left(space));
+}
+
+// Why a runnable-looking program's exec failed. Told by looking at the files,
+// since Qt's text is translated with the user's language.
+LaunchFailure launchFailure(const QString &executable, const QString &platformText)
+{
+    if (const auto look = unrunnable(executable); look != LaunchFailure::Kind::none)
+        return {look, {}}; // it changed since the look before the start
+    // It exists and may be run, so what may be missing is what runs it: the
     // program named in its first line (python3 for yt-dlp).
-    if (platformText.contains(QLatin1String("No such file")))
-        return QCoreApplication::translate(
-            "ProcessRunner", "не найдена программа, которая его запускает (первая строка файла)");
-    return platformText.isEmpty() ? QCoreApplication::translate("ProcessRunner", "причина неизвестна") : platformText;
+    if (const QString interpreter = interpreterOf(executable);
+        !interpreter.isEmpty() && unrunnable(interpreter) != LaunchFailure::Kind::none)
+        return {LaunchFailure::Kind::noInterpreter, {}};
+    return {LaunchFailure::Kind::other, platformText};
 }
 
 // Ends the whole group; falls back to the child alone should it have no group.
@@ -197,11 +212,11 @@ struct ProcessRunner::Run {
         deliverExit(-1, launchFailure(executable, process->errorString()));
     }
 
-    void deliverExit(int code, const QString &failure)
+    void deliverExit(int code, const LaunchFailure &failure)
     {
         if (!running)
             return;
-        if (failure.isEmpty()) {
+        if (failure.launched()) {
             readAvailable();
             deliverRemainder();
         }
@@ -222,7 +237,7 @@ ProcessRunner::ProcessRunner() = default;
 
 ProcessRunner::~ProcessRunner() = default;
 
-Result<void> ProcessRunner::start(const QString &executable, const QStringList &arguments,
+LaunchFailure ProcessRunner::start(const QString &executable, const QStringList &arguments,
     const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish)
 {
     auto run = std::make_shared<Run>();
@@ -238,8 +253,8 @@ Result<void> ProcessRunner::start(const QString &executable, const QStringList &
     const pid_t parent = ::getpid();
     process->setChildProcessModifier([parent] { prepareChild(parent); });
 
-    if (const QString why = unrunnable(executable); !why.isEmpty())
-        return Error::platform(why);
+    if (const auto why = unrunnable(executable); why != LaunchFailure::Kind::none)
+        return {why, {}};
 
     // Raw pointers: the connections die with the process, which dies with the run.
     Run *raw = run.get();

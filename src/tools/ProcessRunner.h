@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "model/Result.h"
+#include "tools/LaunchFailure.h"
 
 namespace burb {
 
@@ -22,10 +22,10 @@ public:
     struct Exit {
         int code = 0; // the exit code, or the number of the signal that ended the child
         bool cancelled = false;
-        // Set when the program could not be run at all (its exec failed): why,
-        // in the user's words. No line was delivered then.
-        QString launchFailure;
-        bool launched() const { return launchFailure.isEmpty(); }
+        // Set when the program could not be run at all (its exec failed).
+        // No line was delivered then.
+        LaunchFailure launchFailure;
+        bool launched() const { return launchFailure.launched(); }
     };
     using FinishHandler = std::function<void(const Exit &exit)>;
 
@@ -38,7 +38,7 @@ public:
     // folder, not executable) fails here and no handler is ever called; a
     // failed exec (a missing interpreter) arrives later as an Exit that was
     // not launched.
-    Result<void> start(const QString &executable, const QStringList &arguments, const QProcessEnvironment &environment,
+    LaunchFailure start(const QString &executable, const QStringList &arguments, const QProcessEnvironment &environment,
         LineHandler onLine, FinishHandler onFinish);
     static constexpr int terminateDelayMs = 4000;
 

@@ -1,6 +1,5 @@
 #include "YtDlpVersion.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace burb {
@@ -16,17 +15,6 @@ std::optional<YtDlpVersion> YtDlpVersion::parse(const QString &output)
     if (!date.isValid())
         return std::nullopt;
     return YtDlpVersion{match.captured(1), date};
-}
-
-QString YtDlpVersion::outdatedText() const
-{
-    return QCoreApplication::translate("YtDlpVersion", "yt-dlp устарел (версия %1, нужна %2 или новее)")
-        .arg(text, firstSupportedText());
-}
-
-QString YtDlpVersion::staleText() const
-{
-    return QCoreApplication::translate("YtDlpVersion", "yt-dlp давно не обновлялся (версия %1)").arg(text);
 }
 
 } // namespace burb

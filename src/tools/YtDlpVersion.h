@@ -23,11 +23,7 @@ struct YtDlpVersion {
 
     bool outdated() const { return date < firstSupported(); }
     bool stale(const QDate &today) const { return date.daysTo(today) > staleAfterDays; }
-
-    // "yt-dlp устарел (версия X, нужна 2025.11.12 или новее)"
-    QString outdatedText() const;
-    // "yt-dlp давно не обновлялся (версия X)"
-    QString staleText() const;
+    bool operator==(const YtDlpVersion &) const = default;
 };
 
 } // namespace burb

@@ -1,5 +1,7 @@
 #include "BurbFooter.h"
 
+#include "ui/NoticeText.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -41,7 +43,7 @@ void BurbFooter::sync()
     const bool busy = m_model->isBusy();
     m_light->setColour(busy ? BurbTheme::green() : BurbTheme::soft());
     m_light->setAccessibleName(busy ? tr("Идёт загрузка") : tr("Загрузка не идёт"));
-    m_notice->setFullText(m_model->notice());
+    m_notice->setFullText(NoticeText::of(m_model->notice()));
 }
 
 void BurbFooter::paintEvent(QPaintEvent *)

@@ -1,5 +1,7 @@
 #include "BurbUrlCard.h"
 
+#include "ui/NoticeText.h"
+
 #include <QBoxLayout>
 #include <QLineEdit>
 
@@ -117,9 +119,8 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     });
     connect(model, &BurbViewModel::analyzingChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::videoChanged, this, &BurbUrlCard::syncStatus);
-    connect(model, &BurbViewModel::analysisMessageChanged, this, &BurbUrlCard::syncStatus);
-    connect(model, &BurbViewModel::ytDlpNoticeChanged, this, &BurbUrlCard::syncStatus);
-    connect(model, &BurbViewModel::ytDlpProblemChanged, this, &BurbUrlCard::syncStatus);
+    connect(model, &BurbViewModel::analysisChanged, this, &BurbUrlCard::syncStatus);
+    connect(model, &BurbViewModel::ytDlpChanged, this, &BurbUrlCard::syncStatus);
     syncField();
     syncStatus();
 }
@@ -145,11 +146,12 @@ void BurbUrlCard::syncStatus()
     else
         m_statusSymbol->setSymbol(QStringLiteral("info.circle"), BurbTheme::soft());
     m_statusSymbol->setAccessibleName(m_model->video() ? tr("Ролик найден") : tr("Сведения"));
-    m_message->setFullText(m_model->analysisMessage());
-    const QString &notice = m_model->ytDlpNotice();
-    const bool showNotice = !notice.isEmpty() && notice != m_model->analysisMessage();
-    const bool missing = m_model->ytDlpProblem() == BurbViewModel::YtDlpProblem::missing;
-    const bool offer = m_model->ytDlpProblem() != BurbViewModel::YtDlpProblem::none && !m_installer;
+    const QString analysis = NoticeText::of(m_model->analysis());
+    m_message->setFullText(analysis);
+    const QString notice = NoticeText::of(m_model->ytDlp());
+    const bool showNotice = !notice.isEmpty() && notice != analysis;
+    const bool missing = m_model->ytDlp().problem == YtDlpCheck::Problem::missing;
+    const bool offer = !notice.isEmpty() && !m_installer;
     const QString installTitle = missing ? tr("Установить yt-dlp") : tr("Обновить yt-dlp");
     if (!m_installText.isEmpty())
         m_toolNotice->setFullText(m_installText);

@@ -71,7 +71,7 @@ void ClipboardText::ask()
             m_runner.reset();
             answer(exit.launched() && exit.code == 0 && !exit.cancelled ? text->trimmed() : QString());
         });
-    if (!started) {
+    if (!started.launched()) {
         m_runner.reset();
         QTimer::singleShot(0, this, [this] { answer({}); });
         return;

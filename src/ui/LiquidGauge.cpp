@@ -80,12 +80,6 @@ LiquidGauge::Bubble LiquidGauge::bubble(int k, double w, double h, double t)
     return {QPointF(x, y), 4.6 + 0.75 * (k % 4)};
 }
 
-void LiquidGauge::setBackdrop(const QColor &colour)
-{
-    m_backdrop = colour;
-    update();
-}
-
 namespace {
 QLinearGradient verticalGradient(double h, const QColor &top, const QColor &middle, const QColor &bottom)
 {
@@ -161,7 +155,7 @@ void LiquidGauge::prepare()
 
 QColor LiquidGauge::backdrop() const
 {
-    return m_backdrop.isValid() ? m_backdrop : BurbTheme::surface();
+    return BurbTheme::surface(); // the card the gauge sits on
 }
 
 void LiquidGauge::paintEvent(QPaintEvent *)

@@ -35,9 +35,6 @@ public:
     static Bubble bubble(int k, double w, double h, double t);
     static constexpr int bubbleCount = 17;
 
-    // The colour around the rounded corners (the card the gauge sits on).
-    void setBackdrop(const QColor &colour);
-
     // A running download's gauge moves at the full 20 frames a second; a
     // waiting window's at 8, which still reads as motion: below that each
     // frame's cost is the toolkit's own, not the drawing's.
@@ -61,7 +58,6 @@ private:
 
     double m_progress = 0.0;
     bool m_busy = false;
-    QColor m_backdrop;
     // Drawn once per size and backdrop: the empty container, what lies over
     // it (corners and border), and one bubble per radius; each frame only
     // composes them.

@@ -11,8 +11,7 @@
 #include "model/DownloadJob.h"
 #include "model/Graphemes.h"
 #include "model/SavedJobCheck.h"
-#include "model/BurbError.h"
-#include "tools/YtDlpVersion.h"
+#include "ui/ToolWords.h"
 
 namespace burb::StatusText {
 
@@ -258,9 +257,11 @@ QString folderBack()
 {
     return QCoreApplication::translate("StatusText", "Папка снова на месте — продолжаю");
 }
-QString launchFailed(const QString &why)
+QString launchFailed(int why, const QString &platformText)
 {
-    return QCoreApplication::translate("StatusText", "Не удалось запустить: %1").arg(why);
+    // A job saved before the reason was typed keeps its words.
+    const QString words = why == 0 ? platformText : ToolWords::launchWhy(LaunchFailure::Kind(why), platformText);
+    return QCoreApplication::translate("StatusText", "Не удалось запустить: %1").arg(words);
 }
 
 
@@ -321,15 +322,15 @@ QString of(const JobStatus &s)
     case Kind::interrupted:
         return interrupted();
     case Kind::toolMissing:
-        return BurbError::missingTool(s.detail()).errorDescription();
+        return ToolWords::missingWithHelp(s.detail());
     case Kind::ytDlpOutdated:
-        return YtDlpVersion{s.detail(), {}}.outdatedText();
+        return ToolWords::outdated(s.detail());
     case Kind::commandRefused:
         return refused(s.failure());
     case Kind::folderUnavailable:
         return folderUnavailable(s.detail());
     case Kind::launchFailed:
-        return launchFailed(s.detail());
+        return launchFailed(s.number(), s.detail());
     case Kind::fileTooLarge:
         return fileTooLarge(s.detail());
     case Kind::badRecord:

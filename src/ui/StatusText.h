@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "model/FailureWords.h"
+#include "ui/FailureWords.h"
 #include "model/JobStatus.h"
 #include "model/YtDlpEvent.h"
 

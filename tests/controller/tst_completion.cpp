@@ -69,7 +69,7 @@ void TestCompletion::retriesWithGrowingPause()
         QCOMPARE(job.status.pauseSeconds(), pauses.at(i));
         QCOMPARE(job.status.failure().kind, code == 1 ? YtDlpFailure::Kind::http : YtDlpFailure::Kind::none);
         QCOMPARE(job.status.failure().httpStatus, code == 1 ? 403 : 0);
-        QCOMPARE(vm.notice(), QStringLiteral("Жду восстановления соединения…"));
+        QCOMPARE(vm.notice(), Notice::of(Notice::Kind::waitingForNetwork));
         QCOMPARE(rig.saved()->jobs.first().state, JobState::retrying);
         QVERIFY(vm.isBusy());
         QVERIFY(vm.selectedIsRunning());
@@ -106,7 +106,7 @@ void TestCompletion::stopWhileRunning()
     QTRY_COMPARE(vm.jobs().first().progress, 0.12);
 
     vm.stopDownload();
-    QCOMPARE(vm.notice(), QStringLiteral("Останавливаю без удаления частичных файлов…"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::stopping));
     QVERIFY(vm.isBusy()); // until the child has exited
     QCOMPARE(vm.jobs().first().state, JobState::downloading);
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);
@@ -114,7 +114,7 @@ void TestCompletion::stopWhileRunning()
     QCOMPARE(job.state, JobState::paused);
     QCOMPARE(job.status.kind(), JobStatus::Kind::stopped);
     QCOMPARE(job.progress, 0.12);
-    QCOMPARE(vm.notice(), QStringLiteral("Загрузка остановлена — можно продолжить"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::stoppedCanContinue));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
     QCOMPARE(rig.scheduler.pendingCount(), 0); // no retry
 }
@@ -130,7 +130,7 @@ void TestCompletion::stopDuringPause()
     QVERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::paused);
     QCOMPARE(vm.jobs().first().status.kind(), JobStatus::Kind::stoppedWhileWaiting);
-    QCOMPARE(vm.notice(), QStringLiteral("Загрузка приостановлена"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::paused));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
     rig.scheduler.advance(200);
     QTest::qWait(100);
@@ -155,7 +155,7 @@ void TestCompletion::resumeDuringPauseIsRefused()
     // While waiting, the continue button of the same job is refused like any
     // other start: the job is still the running one.
     vm.resumeSelected();
-    QCOMPARE(vm.notice(), QStringLiteral("Сначала останови текущую загрузку"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::stopFirst));
     QCOMPARE(vm.jobs().first().state, JobState::retrying);
 }
 
@@ -170,7 +170,7 @@ void TestCompletion::retryWithYtDlpGone()
     QCOMPARE(vm.jobs().first().state, JobState::paused);
     QCOMPARE(
         vm.jobs().first().status, JobStatus::withDetail(JobStatus::Kind::toolMissing, "yt-dlp"));
-    QCOMPARE(vm.notice(), QStringLiteral("Не найден yt-dlp"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::toolMissing, QStringLiteral("yt-dlp")));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
 }
 
@@ -196,7 +196,7 @@ void TestCompletion::completion()
     QCOMPARE(job.state, JobState::finished);
     QCOMPARE(job.progress, 1.0);
     QCOMPARE(job.status.kind(), JobStatus::Kind::finished);
-    QCOMPARE(vm.notice(), QStringLiteral("Загрузка завершена ✓"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::finished));
     QCOMPARE(vm.kwaRepetitions(), 3);
     QCOMPARE(vm.kwaPulse(), 2);
     QCOMPARE(pulse.size(), 2);

@@ -255,7 +255,7 @@ void TestDownloadSession::retryAlreadyDueThenStopAndResumeStartsOneChild()
     vm.stopDownload();
     vm.resume(id);
     QCOMPARE(vm.session().phase(), Phase::stopping);
-    QCOMPARE(vm.notice(), QStringLiteral("Сначала останови текущую загрузку"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::stopFirst));
     QTest::qWait(300);
     release(rig, "0");
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);

@@ -112,7 +112,7 @@ void TestJobStore::saveErrorLastsUntilASaveSucceeds()
 
     QVERIFY(!store.persist());
     QVERIFY(store.saveError().has_value());
-    QVERIFY(store.saveError()->startsWith(QStringLiteral("Не удаётся сохранить состояние: ")));
+    QVERIFY(!store.saveError()->isEmpty());
     QVERIFY(!store.persist());
     QCOMPARE(errors.size(), 1); // the same failure again is no news
 

@@ -102,7 +102,7 @@ void TestLaunch::newJobCommandLine()
     QCOMPARE(job.attempts, 1);
     QCOMPARE(job.status, JobStatus::connecting(1));
     QCOMPARE(vm.selectedJobID(), std::optional(job.id));
-    QCOMPARE(vm.notice(), "Скачивание: " + title);
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::downloading, title));
     QCOMPARE(vm.kwaRepetitions(), 1);
     QCOMPARE(pulse.size(), 1);
     QVERIFY(QFileInfo(rig.defaultFolder()).isDir()); // created before the start
@@ -173,7 +173,7 @@ void TestLaunch::refusedWhileAnotherRuns()
     QVERIFY(analyse(rig, "https://youtu.be/frog2", videoJson("frog2")));
     vm.startNewOrResume();
     QCOMPARE(vm.jobs().size(), 2);
-    QCOMPARE(vm.notice(), QStringLiteral("Сначала останови текущую загрузку"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::stopFirst));
     QCOMPARE(vm.jobs().last().state, JobState::paused);
     // The pending retry still fires.
     rig.tools.setScenario(loop);
@@ -209,7 +209,7 @@ void TestLaunch::missingTools()
     QCOMPARE(toolMissing.first().first().toUuid(), vm.jobs().first().id);
     QCOMPARE(vm.jobs().first().state, JobState::paused);
     QCOMPARE(vm.jobs().first().status, JobStatus::withDetail(JobStatus::Kind::toolMissing, named));
-    QCOMPARE(vm.notice(), "Не найден " + named);
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::toolMissing, named));
     QCOMPARE(rig.saved()->jobs.first().status, vm.jobs().first().status);
     QVERIFY(!vm.isBusy());
     QCOMPARE(vm.kwaPulse(), 0);
@@ -226,7 +226,7 @@ void TestLaunch::folderCannotBeCreated()
     BurbViewModel &vm = rig.make();
     vm.chooseFolder();
     QVERIFY(analyse(rig, videoLink, videoJson("frog1")));
-    const QString noticeBefore = vm.notice();
+    const Notice noticeBefore = vm.notice();
     vm.startNewOrResume();
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
@@ -251,9 +251,8 @@ void TestLaunch::failedStartLeavesNoRunningState()
     QTRY_COMPARE(vm.jobs().first().state, JobState::paused);
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
-    QCOMPARE(job.status.kind(), JobStatus::Kind::launchFailed);
-    QVERIFY2(!job.status.detail().isEmpty(), qPrintable(job.status.raw()));
-    QCOMPARE(vm.notice(), QStringLiteral("Скачивание: Кваканье"));
+    QCOMPARE(job.status, JobStatus::launchFailed(int(LaunchFailure::Kind::noInterpreter), {}));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::downloading, QStringLiteral("Кваканье")));
     QVERIFY(!vm.isBusy());
     QVERIFY(!vm.selectedIsRunning());
     // The start croaked before the exec could fail; no second croak follows.
@@ -370,7 +369,7 @@ void TestLaunch::keptLines()
     QTest::qWait(300);
     QCOMPARE(vm.jobs().first().status.raw(), status);
     QCOMPARE(vm.jobs().first().progress, progress);
-    QCOMPARE(vm.notice(), QStringLiteral("Скачивание: Лягушки"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::downloading, QStringLiteral("Лягушки")));
     QCOMPARE(vm.jobs().first().state, JobState::downloading);
     stopAndWait(vm);
 }

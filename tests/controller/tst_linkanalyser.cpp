@@ -9,6 +9,9 @@ namespace {
 
 const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=frog1");
 
+using Kind = AnalysisState::Kind;
+using Failure = YtDlpFailure::Kind;
+
 void type(BurbViewModel &vm, const QString &text)
 {
     vm.setUrl(text);
@@ -37,26 +40,23 @@ private slots:
 void TestLinkAnalyser::messagesBeforeRunning_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<Kind>("state");
     QTest::addColumn<bool>("scheduled");
-    QTest::newRow("empty") << "   "
-                           << "Вставь ссылку на YouTube — сведения появятся автоматически." << false;
-    QTest::newRow("not a video") << "https://youtube.com/@frogs"
-                                 << "Ожидаю правильную ссылку на отдельное видео YouTube…" << false;
-    QTest::newRow("valid") << " " + videoLink + "\n"
-                           << "Подготовка анализа…" << true;
+    QTest::newRow("empty") << "   " << Kind::invitation << false;
+    QTest::newRow("not a video") << "https://youtube.com/@frogs" << Kind::awaitingLink << false;
+    QTest::newRow("valid") << " " + videoLink + "\n" << Kind::preparing << true;
 }
 
 void TestLinkAnalyser::messagesBeforeRunning()
 {
     QFETCH(QString, text);
-    QFETCH(QString, message);
+    QFETCH(Kind, state);
     QFETCH(bool, scheduled);
     ControllerRig rig;
     rig.tools.installAll();
     BurbViewModel &vm = rig.make();
     type(vm, text);
-    QCOMPARE(vm.analysisMessage(), message);
+    QCOMPARE(vm.analysis().kind, state);
     QVERIFY(!vm.analyzing());
     QVERIFY(!vm.video());
     QCOMPARE(rig.scheduler.requestedDelays(), scheduled ? QList<double>{0.65} : QList<double>{});
@@ -74,14 +74,14 @@ void TestLinkAnalyser::typingRunsOnceAfterPause()
     }
     QCOMPARE(rig.tools.calls(), 0);
     rig.scheduler.advance(0.44);
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Подготовка анализа…"));
+    QCOMPARE(vm.analysis().kind, Kind::preparing);
     rig.scheduler.advance(0.01);
     QVERIFY(vm.analyzing());
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Читаю сведения о ролике…"));
+    QCOMPARE(vm.analysis().kind, Kind::reading);
     QTRY_VERIFY(vm.video().has_value());
     QCOMPARE(rig.tools.calls(), 1);
     QCOMPARE(vm.video()->id, QStringLiteral("frog1"));
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Ролик найден — можно скачивать"));
+    QCOMPARE(vm.analysis().kind, Kind::found);
     QVERIFY(!vm.analyzing());
     QVERIFY(!QFileInfo::exists(rig.statePath())); // an analysis saves nothing
     QCOMPARE(vm.kwaPulse(), 0);
@@ -118,40 +118,37 @@ void TestLinkAnalyser::argumentsAndCookies()
 void TestLinkAnalyser::outcomes_data()
 {
     QTest::addColumn<QString>("scenario");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("found");
+    QTest::addColumn<Kind>("state");
+    // The failure the analysis keeps; none: nothing yt-dlp said is worth showing.
+    QTest::addColumn<std::optional<Failure>>("failure");
+    QTest::addColumn<QString>("failureText");
 
+    const std::optional<Failure> none;
     const QString longError = "ERROR: " + QString(250, QLatin1Char('x')) + "END";
-    QTest::newRow("warning before json") << "echo 'WARNING: slow'\necho '" + videoJson("a") + "'"
-                                         << "Ролик найден — можно скачивать" << true;
-    QTest::newRow("json split over lines") << "echo '{\"id\":'\necho '\"a\"}'"
-                                           << "Ролик найден — можно скачивать" << true;
+    QTest::newRow("warning before json") << "echo 'WARNING: slow'\necho '" + videoJson("a") + "'" << Kind::found
+                                         << none << QString();
+    QTest::newRow("json split over lines") << "echo '{\"id\":'\necho '\"a\"}'" << Kind::found << none << QString();
     QTest::newRow("error then null") << "echo 'ERROR: [youtube] frog1: Video unavailable' >&2\necho null\nexit 1"
-                                     << "Анализ не удался: ролик недоступен" << false;
-    QTest::newRow("long error keeps tail") << "echo '" + longError + "'\nexit 1"
-                                           << "Анализ не удался: " + longError.mid(7).right(200) << false;
-    QTest::newRow("silent success") << "exit 0"
-                                    << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
-                                    << false;
+                                     << Kind::failed << std::optional(Failure::unavailable)
+                                     << "[youtube] frog1: Video unavailable";
+    QTest::newRow("long error kept whole") << "echo '" + longError + "'\nexit 1" << Kind::failed
+                                           << std::optional(Failure::other) << longError.mid(7);
+    QTest::newRow("silent success") << "exit 0" << Kind::failed << none << QString();
     // Not an error line: the user is not shown yt-dlp's chatter.
     QTest::newRow("json without id, plain line")
-        << "echo 'note'\necho '{\"title\":\"x\"}'"
-        << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube." << false;
-    QTest::newRow("json without id, nothing else")
-        << "echo '{\"title\":\"x\"}'"
-        << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube." << false;
+        << "echo 'note'\necho '{\"title\":\"x\"}'" << Kind::failed << none << QString();
+    QTest::newRow("json without id, nothing else") << "echo '{\"title\":\"x\"}'" << Kind::failed << none << QString();
     QTest::newRow("good json but failure status") << "echo 'ERROR: late'\necho '" + videoJson("a") + "'\nexit 1"
-                                                  << "Анализ не удался: late" << false;
-    QTest::newRow("killed by a signal") << "kill -9 $$"
-                                        << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
-                                        << false;
+                                                  << Kind::failed << std::optional(Failure::other) << "late";
+    QTest::newRow("killed by a signal") << "kill -9 $$" << Kind::failed << none << QString();
 }
 
 void TestLinkAnalyser::outcomes()
 {
     QFETCH(QString, scenario);
-    QFETCH(QString, message);
-    QFETCH(bool, found);
+    QFETCH(Kind, state);
+    QFETCH(std::optional<Failure>, failure);
+    QFETCH(QString, failureText);
     ControllerRig rig;
     rig.tools.installAll();
     rig.tools.setScenario(scenario);
@@ -160,8 +157,13 @@ void TestLinkAnalyser::outcomes()
     rig.scheduler.advance(0.65);
     QVERIFY(vm.analyzing());
     QTRY_VERIFY(!vm.analyzing());
-    QCOMPARE(vm.analysisMessage(), message);
-    QCOMPARE(vm.video().has_value(), found);
+    QCOMPARE(vm.analysis().kind, state);
+    QCOMPARE(vm.video().has_value(), state == Kind::found);
+    QCOMPARE(vm.analysis().failure.has_value(), failure.has_value());
+    if (failure) {
+        QCOMPARE(vm.analysis().failure->kind, *failure);
+        QCOMPARE(vm.analysis().failure->text, failureText);
+    }
 }
 
 void TestLinkAnalyser::missingYtDlp()
@@ -171,7 +173,7 @@ void TestLinkAnalyser::missingYtDlp()
     BurbViewModel &vm = rig.make();
     type(vm, videoLink);
     rig.scheduler.advance(0.65);
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Не найден yt-dlp. Проверь установку инструментов в README."));
+    QCOMPARE(vm.analysis().kind, Kind::ytDlpMissing);
     QVERIFY(!vm.analyzing());
 }
 
@@ -183,9 +185,8 @@ void TestLinkAnalyser::failedStart()
     type(vm, videoLink);
     rig.scheduler.advance(0.65);
     QTRY_VERIFY(!vm.analyzing());
-    QCOMPARE(vm.analysisMessage(),
-        QStringLiteral(
-            "Не удалось запустить yt-dlp: не найдена программа, которая его запускает (первая строка файла)"));
+    QCOMPARE(vm.analysis().kind, Kind::launchFailed);
+    QCOMPARE(vm.analysis().launch.kind, LaunchFailure::Kind::noInterpreter);
 }
 
 void TestLinkAnalyser::newerRequestWins()
@@ -208,11 +209,11 @@ void TestLinkAnalyser::newerRequestWins()
     type(vm, "https://youtu.be/new");
     QVERIFY(!vm.analyzing());
     QCOMPARE(analyzing.size(), 1);
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Подготовка анализа…"));
+    QCOMPARE(vm.analysis().kind, Kind::preparing);
     QTest::qWait(400); // the old child's late output and exit arrive now
     QVERIFY(!vm.analyzing());
     QVERIFY(!vm.video());
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Подготовка анализа…"));
+    QCOMPARE(vm.analysis().kind, Kind::preparing);
 
     rig.scheduler.advance(0.65);
     QVERIFY(vm.analyzing());
@@ -232,10 +233,10 @@ void TestLinkAnalyser::clearingStopsRunning()
     QVERIFY(vm.analyzing());
     type(vm, "");
     QVERIFY(!vm.analyzing());
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+    QCOMPARE(vm.analysis().kind, Kind::invitation);
     // The child really ends (it loops until interrupted).
     QTRY_VERIFY(QProcess::execute("pgrep", {"-f", rig.tools.binDir() + "/yt-dlp"}) == 1);
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+    QCOMPARE(vm.analysis().kind, Kind::invitation);
 }
 
 void TestLinkAnalyser::cookiesChangeReanalyses()
@@ -255,7 +256,7 @@ void TestLinkAnalyser::cookiesChangeReanalyses()
     QTRY_VERIFY(vm.video().has_value());
     vm.setCookiesBrowser("chrome");
     QVERIFY(!vm.video());
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Подготовка анализа…"));
+    QCOMPARE(vm.analysis().kind, Kind::preparing);
     rig.scheduler.advance(0.65);
     QTRY_VERIFY(vm.video().has_value());
     const QStringList args = rig.tools.arguments(2);

@@ -7,6 +7,7 @@
 #include "controller/BurbViewModel.h"
 #include "ManualScheduler.h"
 #include "controller/OutputFile.h"
+#include "ui/NoticeText.h"
 #include "model/StateStore.h"
 #include "MediaFixtures.h"
 #include "MediaServer.h"
@@ -121,8 +122,8 @@ void TestRealDownload::downloadsToFinishedFile()
 {
     BurbViewModel &vm = analysed();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.analyzing(), 60000);
-    QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Ролик найден — можно скачивать"));
+    QVERIFY2(vm.video().has_value(), qPrintable(NoticeText::of(vm.analysis())));
+    QCOMPARE(vm.analysis().kind, AnalysisState::Kind::found);
 
     // Every status the job shows during the download, as the window would.
     QList<JobStatus> shown;
@@ -149,7 +150,7 @@ void TestRealDownload::downloadsToFinishedFile()
     QVERIFY2(video && audio && merging, qPrintable(kinds.join(" | ")));
     QVERIFY2(job.state == JobState::finished, qPrintable(job.status.raw()));
     QCOMPARE(job.progress, 1.0);
-    QCOMPARE(vm.notice(), QStringLiteral("Загрузка завершена ✓"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::finished));
     QCOMPARE(vm.kwaRepetitions(), 3);
 
     const QStringList files = filesIn(job.folderPath);
@@ -161,7 +162,7 @@ void TestRealDownload::stopThenContinueFromPartialFiles()
 {
     BurbViewModel &vm = analysed();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.analyzing(), 60000);
-    QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
+    QVERIFY2(vm.video().has_value(), qPrintable(NoticeText::of(vm.analysis())));
 
     // Slow enough to stop in the middle.
     m_server->resetCounters();
@@ -169,7 +170,7 @@ void TestRealDownload::stopThenContinueFromPartialFiles()
     vm.startNewOrResume();
     QTRY_VERIFY_WITH_TIMEOUT(m_server->bodyBytesServed() > m_dash.totalBytes / 4, 60000);
     vm.stopDownload();
-    QCOMPARE(vm.notice(), QStringLiteral("Останавливаю без удаления частичных файлов…"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::stopping));
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 20000);
     DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
@@ -278,7 +279,7 @@ void TestRealDownload::fullDiskMidDownloadNeverEndsInABrokenFile()
     QFETCH(int, share);
     BurbViewModel &vm = analysed();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.analyzing(), 60000);
-    QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
+    QVERIFY2(vm.video().has_value(), qPrintable(NoticeText::of(vm.analysis())));
     QVERIFY(m_tools->setWriteLimit(m_dash.totalBytes / share));
 
     vm.startNewOrResume();
@@ -323,7 +324,7 @@ void TestRealDownload::plainDownloadKeepsItsPartAfterAFailedWrite()
 
     BurbViewModel &vm = analysed();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.analyzing(), 60000);
-    QVERIFY2(vm.video().has_value(), qPrintable(vm.analysisMessage()));
+    QVERIFY2(vm.video().has_value(), qPrintable(NoticeText::of(vm.analysis())));
     QVERIFY(m_tools->setWriteLimit(size / 2));
     vm.startNewOrResume();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);

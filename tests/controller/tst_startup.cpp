@@ -54,8 +54,8 @@ void TestStartup::firstStart()
     QVERIFY(!vm.selectedJobID());
     QCOMPARE(vm.folderPath(), rig.defaultFolder());
     QCOMPARE(vm.cookiesBrowser(), QStringLiteral("none"));
-    QCOMPARE(vm.notice(), QStringLiteral("Готов к работе"));
-    QCOMPARE(vm.analysisMessage(), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::ready));
+    QCOMPARE(vm.analysis().kind, AnalysisState::Kind::invitation);
     QCOMPARE(vm.kwaPulse(), 0);
     QCOMPARE(vm.kwaRepetitions(), 1);
     vm.begin();
@@ -76,7 +76,7 @@ void TestStartup::lastJobFinished()
     QCOMPARE(vm.selectedJobID(), std::optional(b.id));
     QCOMPARE(vm.folderPath(), QStringLiteral("/chosen"));
     QCOMPARE(vm.cookiesBrowser(), QStringLiteral("chrome"));
-    QCOMPARE(vm.notice(), QStringLiteral("Готов к работе"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::ready));
     vm.begin();
     QCOMPARE(rig.tools.calls(), 0);
 }
@@ -161,7 +161,7 @@ void TestStartup::oneDownloading()
     QCOMPARE(vm.jobs().at(0).state, JobState::paused);
     QCOMPARE(vm.jobs().at(0).status.kind(), JobStatus::Kind::interrupted);
     QCOMPARE(vm.selectedJobID(), std::optional(a.id));
-    QCOMPARE(vm.notice(), QStringLiteral("Найдено прерванное скачивание"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::interruptedFound));
     // The marking waits for the next save.
     QCOMPARE(rig.saved()->jobs.at(0).state, JobState::downloading);
 
@@ -228,7 +228,7 @@ void TestStartup::shutdownKeepsActiveJob()
         QCOMPARE(rig.saved()->jobs.at(0).state, JobState::downloading);
     }
     BurbViewModel &next = rig.make();
-    QCOMPARE(next.notice(), QStringLiteral("Найдено прерванное скачивание"));
+    QCOMPARE(next.notice(), Notice::of(Notice::Kind::interruptedFound));
     next.begin();
     QTRY_COMPARE(rig.tools.calls(), 2);
     next.stopDownload();
@@ -251,25 +251,24 @@ void TestStartup::saveFailureStaysUntilASaveSucceeds()
     QFile blocker(stateFolder);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString failed = QStringLiteral("Не удаётся сохранить состояние: ");
+    const auto failedToSave = [&vm] { return vm.notice().kind == Notice::Kind::saveFailed && !vm.notice().detail.isEmpty(); };
 
     vm.setCookiesBrowser("safari");
-    QVERIFY2(vm.notice().startsWith(failed), qPrintable(vm.notice()));
-    QVERIFY(vm.notice().size() > failed.size());
+    QVERIFY(failedToSave());
     QCOMPARE(vm.cookiesBrowser(), QStringLiteral("safari"));
 
     rig.tools.setScenario("exit 1");
     vm.resume(a.id); // the launch and its failure both try to save
     QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
-    QVERIFY2(vm.notice().startsWith(failed), qPrintable(vm.notice()));
+    QVERIFY(failedToSave());
     rig.scheduler.advance(5);
     QTRY_COMPARE(vm.jobs().first().attempts, 2);
     QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
-    QVERIFY2(vm.notice().startsWith(failed), qPrintable(vm.notice()));
+    QVERIFY(failedToSave());
 
     QVERIFY(QFile::remove(stateFolder));
     vm.stopDownload(); // saves, and this time it works
-    QCOMPARE(vm.notice(), QStringLiteral("Загрузка приостановлена"));
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::paused));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
     QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("safari"));
 }

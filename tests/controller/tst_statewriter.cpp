@@ -139,7 +139,7 @@ void TestStateWriter::storeCountsOnlyWhatIsOnDisk()
     store.persist();
     store.flush();
     QVERIFY(store.saveError().has_value());
-    QVERIFY(store.saveError()->startsWith(QStringLiteral("Не удаётся сохранить состояние: ")));
+    QVERIFY(!store.saveError()->isEmpty());
     QVERIFY(!store.allSaved());
 
     // At quit it is tried again, and a success clears the error.

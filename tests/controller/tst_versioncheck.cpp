@@ -7,7 +7,7 @@ using namespace burbtest;
 
 namespace {
 const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=frog1");
-const QString outdated = QStringLiteral("yt-dlp устарел (версия 2023.03.04, нужна 2025.11.12 или новее)");
+using Problem = YtDlpCheck::Problem;
 
 // Counts the version checks in the stand-in's home.
 int versionChecks(const FakeTools &tools)
@@ -51,11 +51,13 @@ void TestVersionCheck::outdatedYtDlpIsNotAskedToAnalyse()
     vm.setUrl(videoLink);
     vm.scheduleAnalysis();
     rig.scheduler.advance(0.65);
-    QTRY_COMPARE(vm.analysisMessage(), outdated);
+    QTRY_COMPARE(vm.analysis().kind, AnalysisState::Kind::ytDlpOutdated);
+    QCOMPARE(vm.analysis().detail, QStringLiteral("2023.03.04"));
     QVERIFY(!vm.analyzing());
     QVERIFY(!vm.video());
     QCOMPARE(rig.tools.calls(), 0); // no analysis run
-    QCOMPARE(vm.ytDlpNotice(), outdated);
+    QCOMPARE(vm.ytDlp().problem, Problem::outdated);
+    QCOMPARE(vm.ytDlp().version->text, QStringLiteral("2023.03.04"));
 }
 
 void TestVersionCheck::outdatedYtDlpPausesTheLaunch()
@@ -97,13 +99,12 @@ void TestVersionCheck::checkedOncePerFile()
 void TestVersionCheck::toldAtStart_data()
 {
     QTest::addColumn<QString>("version"); // empty: no yt-dlp at all
-    QTest::addColumn<int>("problem");
-    QTest::addColumn<QString>("noticeStart");
+    QTest::addColumn<Problem>("problem");
     // The rig's clock stands at 2026-05-09.
-    QTest::newRow("missing") << "" << int(BurbViewModel::YtDlpProblem::missing) << "yt-dlp не найден";
-    QTest::newRow("outdated") << "2023.03.04" << int(BurbViewModel::YtDlpProblem::outdated) << "yt-dlp устарел";
-    QTest::newRow("stale") << "2025.12.01" << int(BurbViewModel::YtDlpProblem::stale) << "yt-dlp давно не обновлялся";
-    QTest::newRow("fresh") << "2026.04.01" << int(BurbViewModel::YtDlpProblem::none) << "";
+    QTest::newRow("missing") << "" << Problem::missing;
+    QTest::newRow("outdated") << "2023.03.04" << Problem::outdated;
+    QTest::newRow("stale") << "2025.12.01" << Problem::stale;
+    QTest::newRow("fresh") << "2026.04.01" << Problem::none;
 }
 
 // The window's first show checks yt-dlp once: what is wrong with it shows
@@ -111,20 +112,19 @@ void TestVersionCheck::toldAtStart_data()
 void TestVersionCheck::toldAtStart()
 {
     QFETCH(QString, version);
-    QFETCH(int, problem);
-    QFETCH(QString, noticeStart);
+    QFETCH(Problem, problem);
     ControllerRig rig;
     if (!version.isEmpty())
         countVersionChecks(rig.tools, version);
     BurbViewModel &vm = rig.make();
-    QCOMPARE(vm.ytDlpProblem(), BurbViewModel::YtDlpProblem::none); // nothing known before the start
+    QCOMPARE(vm.ytDlp().problem, Problem::none); // nothing known before the start
     vm.begin();
-    QTRY_COMPARE(int(vm.ytDlpProblem()), problem);
-    if (noticeStart.isEmpty()) {
+    QTRY_COMPARE(vm.ytDlp().problem, problem);
+    if (problem == Problem::none) {
         QTest::qWait(200);
-        QCOMPARE(vm.ytDlpNotice(), QString());
-    } else {
-        QVERIFY2(vm.ytDlpNotice().startsWith(noticeStart), qPrintable(vm.ytDlpNotice()));
+        QCOMPARE(vm.ytDlp().problem, Problem::none);
+    } else if (problem != Problem::missing) {
+        QCOMPARE(vm.ytDlp().version->text, version);
     }
     QCOMPARE(versionChecks(rig.tools), version.isEmpty() ? 0 : 1);
     QCOMPARE(rig.tools.calls(), 0); // no analysis ran
@@ -176,32 +176,29 @@ void TestVersionCheck::rememberedBetweenStarts()
 void TestVersionCheck::notice_data()
 {
     QTest::addColumn<QString>("version");
-    QTest::addColumn<QString>("notice");
+    QTest::addColumn<Problem>("problem");
     // The rig's clock stands at 2026-05-09.
-    QTest::newRow("fresh") << "2026.04.01"
-                           << "";
-    QTest::newRow("stale") << "2025.12.01"
-                           << "yt-dlp давно не обновлялся (версия 2025.12.01)";
-    QTest::newRow("outdated") << "2023.03.04" << outdated;
-    QTest::newRow("unreadable") << "frog"
-                                << "";
+    QTest::newRow("fresh") << "2026.04.01" << Problem::none;
+    QTest::newRow("stale") << "2025.12.01" << Problem::stale;
+    QTest::newRow("outdated") << "2023.03.04" << Problem::outdated;
+    QTest::newRow("unreadable") << "frog" << Problem::none;
 }
 
 void TestVersionCheck::notice()
 {
     QFETCH(QString, version);
-    QFETCH(QString, notice);
+    QFETCH(Problem, problem);
     ControllerRig rig;
     countVersionChecks(rig.tools, version);
     BurbViewModel &vm = rig.make();
-    QSignalSpy changed(&vm, &BurbViewModel::ytDlpNoticeChanged);
+    QSignalSpy changed(&vm, &BurbViewModel::ytDlpChanged);
     vm.setUrl(videoLink);
     vm.scheduleAnalysis();
     rig.scheduler.advance(0.65);
     QTRY_COMPARE(versionChecks(rig.tools), 1);
     QTRY_VERIFY(!vm.analyzing());
-    QCOMPARE(vm.ytDlpNotice(), notice);
-    QCOMPARE(changed.size(), notice.isEmpty() ? 0 : 1);
+    QCOMPARE(vm.ytDlp().problem, problem);
+    QCOMPARE(changed.size(), problem == Problem::none ? 0 : 1);
 }
 
 // An old yt-dlp refuses an option with exit status 2: retrying cannot help.
@@ -218,7 +215,8 @@ void TestVersionCheck::commandLineRefusedIsNotRetried()
     QCOMPARE(vm.jobs().first().status.kind(), JobStatus::Kind::commandRefused);
     QCOMPARE(vm.jobs().first().status.failure().option, QStringLiteral("--remote-components"));
     QCOMPARE(rig.scheduler.pendingCount(), 0);
-    QCOMPARE(vm.notice(), QStringLiteral("yt-dlp не принял команду"));
+    QCOMPARE(vm.notice().kind, Notice::Kind::failure);
+    QCOMPARE(vm.notice().failure->kind, YtDlpFailure::Kind::usage);
 
     // Exit 2 without such a line is an ordinary failure, retried as ever.
     rig.tools.setScenario("exit 2");

@@ -13,7 +13,6 @@ private slots:
     void estimate();
     void failures_data();
     void failures();
-    void errorTexts();
     void equality();
 };
 
@@ -144,13 +143,6 @@ void TestVideoInfo::failures()
         QCOMPARE(*result.error().burbError(), BurbError::invalidMetadata());
         QCOMPARE(result.error().description(), QStringLiteral("yt-dlp вернул некорректные сведения о ролике."));
     }
-}
-
-void TestVideoInfo::errorTexts()
-{
-    QCOMPARE(BurbError::missingTool(QStringLiteral("ffmpeg")).errorDescription(),
-        QStringLiteral("Не найден ffmpeg. Проверь установку инструментов в README."));
-    QCOMPARE(BurbError::missingTool(QStringLiteral("yt-dlp")).shortDescription(), QStringLiteral("Не найден yt-dlp"));
 }
 
 void TestVideoInfo::equality()

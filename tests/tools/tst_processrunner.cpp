@@ -28,14 +28,14 @@ struct Capture {
     int finishes = 0;
     int code = -1;
     bool cancelled = false;
-    QString launchFailure;
+    LaunchFailure launchFailure;
     bool offMainThread = false;
     bool lineAfterFinish = false;
     qint64 finishedAtMs = -1;
     QElapsedTimer clock;
 };
 
-Result<void> startCapturing(ProcessRunner &runner, const QString &executable, const QStringList &arguments,
+LaunchFailure startCapturing(ProcessRunner &runner, const QString &executable, const QStringList &arguments,
     const std::shared_ptr<Capture> &capture,
     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
@@ -94,7 +94,7 @@ int runOrphanHelper(int argc, char **argv)
             std::fflush(stdout);
         },
         [](const ProcessRunner::Exit &) { QCoreApplication::exit(0); });
-    if (!started)
+    if (!started.launched())
         return 3;
     return app.exec();
 }
@@ -188,7 +188,7 @@ void TestProcessRunner::lines()
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
     const auto started = startCapturing(runner, script, {}, capture);
-    QVERIFY2(started.ok(), qPrintable(started.ok() ? QString() : started.error().description()));
+    QVERIFY2(started.launched(), qPrintable(started.platformText));
     QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 15000);
     QCOMPARE(capture->lines, expected);
     QCOMPARE(capture->code, 0);
@@ -211,7 +211,7 @@ sys.stdout.buffer.write(b"tail\r\n")
     const QString script = writeScript(QStringLiteral("long.sh"), body);
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
-    QVERIFY(startCapturing(runner, script, {}, capture).ok());
+    QVERIFY(startCapturing(runner, script, {}, capture).launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 20000);
 
     QCOMPARE(capture->lines.size(), 2);
@@ -258,7 +258,7 @@ void TestProcessRunner::environmentArgumentsAndInheritance()
     }
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
-    QVERIFY(startCapturing(runner, executable, arguments, capture, env).ok());
+    QVERIFY(startCapturing(runner, executable, arguments, capture, env).launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 15000);
     QStringList lines = capture->lines;
     if (executable.endsWith(QLatin1String("env"))) {
@@ -290,7 +290,7 @@ void TestProcessRunner::exitStatus()
     const QString script = writeScript(QStringLiteral("status.sh"), body);
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
-    QVERIFY(startCapturing(runner, script, {}, capture).ok());
+    QVERIFY(startCapturing(runner, script, {}, capture).launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 15000);
     QCOMPARE(capture->code, code);
     QCOMPARE(capture->cancelled, false);
@@ -304,7 +304,7 @@ void TestProcessRunner::stopInterrupts()
     const QString script = writeScript(QStringLiteral("interruptible.sh"), "echo ready\nexec sleep 60");
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
-    QVERIFY(startCapturing(runner, script, {}, capture).ok());
+    QVERIFY(startCapturing(runner, script, {}, capture).launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->lines, QStringList{"ready"}, 15000);
     runner.stop();
     QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 15000);
@@ -321,7 +321,7 @@ void TestProcessRunner::stopEscalatesToTerminate()
         = writeScript(QStringLiteral("stubborn.sh"), "trap '' INT\necho ready\nwhile :; do sleep 0.2; done");
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
-    QVERIFY(startCapturing(runner, script, {}, capture).ok());
+    QVERIFY(startCapturing(runner, script, {}, capture).launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->lines, QStringList{"ready"}, 15000);
     QElapsedTimer sinceStop;
     sinceStop.start();
@@ -342,7 +342,7 @@ void TestProcessRunner::stopEscalatesToKill()
         "while :; do sleep 0.2; done");
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
-    QVERIFY(startCapturing(runner, script, {}, capture).ok());
+    QVERIFY(startCapturing(runner, script, {}, capture).launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->lines.size(), 1, 15000);
     const qint64 grandchild = capture->lines.first().toLongLong();
     QVERIFY(processAlive(grandchild));
@@ -366,8 +366,8 @@ void TestProcessRunner::endAllEndsEveryGroupAndReleasesRuns()
     auto kept = std::make_unique<ProcessRunner>();
     {
         ProcessRunner dropped; // its run keeps itself alive
-        QVERIFY(startCapturing(dropped, deaf, {}, first).ok());
-        QVERIFY(startCapturing(*kept, plain, {}, second).ok());
+        QVERIFY(startCapturing(dropped, deaf, {}, first).launched());
+        QVERIFY(startCapturing(*kept, plain, {}, second).launched());
         QTRY_COMPARE_WITH_TIMEOUT(first->lines.size(), 1, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(second->lines.size(), 1, 15000);
     }
@@ -395,7 +395,7 @@ void TestProcessRunner::endAllWhileAStoppedChildEndsInOrder()
     auto capture = std::make_shared<Capture>();
     {
         ProcessRunner dropped; // as a session's runner, gone with its controller
-        QVERIFY(startCapturing(dropped, orderly, {}, capture).ok());
+        QVERIFY(startCapturing(dropped, orderly, {}, capture).launched());
         QTRY_COMPARE_WITH_TIMEOUT(capture->lines.size(), 1, 15000);
         dropped.stop();
     }
@@ -410,7 +410,7 @@ void TestProcessRunner::stopAfterExitOnlySetsFlag()
     const QString script = writeScript(QStringLiteral("quick.sh"), "echo done");
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
-    QVERIFY(startCapturing(runner, script, {}, capture).ok());
+    QVERIFY(startCapturing(runner, script, {}, capture).launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 15000);
     QCOMPARE(capture->cancelled, false);
     runner.stop();
@@ -426,7 +426,7 @@ void TestProcessRunner::startResetsCancelled()
     runner.stop(); // idle: nothing to stop
 
     auto first = std::make_shared<Capture>();
-    QVERIFY(startCapturing(runner, script, {}, first).ok());
+    QVERIFY(startCapturing(runner, script, {}, first).launched());
     QTRY_COMPARE_WITH_TIMEOUT(first->lines, QStringList{"ready"}, 15000);
     runner.stop();
     QTRY_COMPARE_WITH_TIMEOUT(first->finishes, 1, 15000);
@@ -435,7 +435,7 @@ void TestProcessRunner::startResetsCancelled()
     // The same runner, started again, reports its new run as not cancelled.
     const QString quick = writeScript(QStringLiteral("again2.sh"), "exit 4");
     auto second = std::make_shared<Capture>();
-    QVERIFY(startCapturing(runner, quick, {}, second).ok());
+    QVERIFY(startCapturing(runner, quick, {}, second).launched());
     QTRY_COMPARE_WITH_TIMEOUT(second->finishes, 1, 15000);
     QCOMPARE(second->code, 4);
     QCOMPARE(second->cancelled, false);
@@ -445,21 +445,17 @@ void TestProcessRunner::startResetsCancelled()
 void TestProcessRunner::failedStart_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason"); // what the user reads
-    QTest::newRow("missing file") << "missing"
-                                  << "файл не найден";
-    QTest::newRow("not executable") << "plain"
-                                    << "нет прав на запуск";
-    QTest::newRow("a folder") << "folder"
-                              << "это папка, а не программа";
-    QTest::newRow("missing interpreter") << "interpreter"
-                                         << "не найдена программа, которая его запускает (первая строка файла)";
+    QTest::addColumn<LaunchFailure::Kind>("reason");
+    QTest::newRow("missing file") << "missing" << LaunchFailure::Kind::notFound;
+    QTest::newRow("not executable") << "plain" << LaunchFailure::Kind::notExecutable;
+    QTest::newRow("a folder") << "folder" << LaunchFailure::Kind::isFolder;
+    QTest::newRow("missing interpreter") << "interpreter" << LaunchFailure::Kind::noInterpreter;
 }
 
 void TestProcessRunner::failedStart()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(LaunchFailure::Kind, reason);
 
     QString path = m_dir.filePath(QStringLiteral("no-such-tool"));
     if (kind == QLatin1String("interpreter")) {
@@ -484,15 +480,15 @@ void TestProcessRunner::failedStart()
     if (kind == QLatin1String("interpreter")) {
         // Only the exec can tell, and the start does not wait for it: the
         // failure arrives as a finish that never launched.
-        QVERIFY(started.ok());
+        QVERIFY(started.launched());
         QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 15000);
-        QCOMPARE(capture->launchFailure, reason);
+        QCOMPARE(capture->launchFailure.kind, reason);
         QCOMPARE(ProcessRunner::liveCount(), 0);
         QTest::qWait(300);
         QCOMPARE(capture->finishes, 1);
     } else {
-        QVERIFY(!started.ok());
-        QCOMPARE(started.error().description(), reason);
+        QVERIFY(!started.launched());
+        QCOMPARE(started.kind, reason);
         runner.stop();
         QTest::qWait(300);
         QCOMPARE(capture->finishes, 0);
@@ -503,11 +499,11 @@ void TestProcessRunner::failedStart()
     // The runner stays usable.
     const QString good = writeScript(QStringLiteral("good.sh"), "echo fine");
     auto next = std::make_shared<Capture>();
-    QVERIFY(startCapturing(runner, good, {}, next).ok());
+    QVERIFY(startCapturing(runner, good, {}, next).launched());
     QTRY_COMPARE_WITH_TIMEOUT(next->finishes, 1, 15000);
     QCOMPARE(next->lines, QStringList{"fine"});
     QCOMPARE(next->cancelled, false);
-    QVERIFY(next->launchFailure.isEmpty());
+    QVERIFY(next->launchFailure.launched());
     QCOMPARE(capture->finishes, 0);
 }
 
@@ -517,7 +513,7 @@ void TestProcessRunner::stopReachesGrandchild()
     const QString script = writeScript(QStringLiteral("family.sh"), "sh -c 'echo $$; exec sleep 60'\necho after");
     auto capture = std::make_shared<Capture>();
     ProcessRunner runner;
-    QVERIFY(startCapturing(runner, script, {}, capture).ok());
+    QVERIFY(startCapturing(runner, script, {}, capture).launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->lines.size(), 1, 15000);
     bool ok = false;
     const qint64 grandchild = capture->lines.at(0).toLongLong(&ok);
@@ -569,7 +565,7 @@ void TestProcessRunner::stopWorksWhenParentIgnoresInterrupt()
         sigaction(SIGINT, &oldInt, nullptr);
         sigaction(SIGTERM, &oldTerm, nullptr);
     }
-    QVERIFY(started.ok());
+    QVERIFY(started.launched());
 
     QTRY_COMPARE_WITH_TIMEOUT(capture->lines, QStringList{"ready"}, 15000);
     runner.stop();
@@ -600,7 +596,7 @@ void TestProcessRunner::noInheritedDescriptors()
     ::close(leakyFile);
     ::close(leakyPipe[0]);
     ::close(leakyPipe[1]);
-    QVERIFY(started.ok());
+    QVERIFY(started.launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 15000);
     QCOMPARE(capture->code, 0);
 
@@ -646,7 +642,7 @@ void TestProcessRunner::droppedRunnerStillFinishes()
     const QString script = writeScript(QStringLiteral("outlives.sh"), "echo one\nsleep 1\necho two\nexit 7");
     auto capture = std::make_shared<Capture>();
     auto runner = std::make_unique<ProcessRunner>();
-    QVERIFY(startCapturing(*runner, script, {}, capture).ok());
+    QVERIFY(startCapturing(*runner, script, {}, capture).launched());
     QTRY_COMPARE_WITH_TIMEOUT(capture->lines, QStringList{"one"}, 15000);
     runner.reset();
     QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 15000);

@@ -41,8 +41,8 @@ std::shared_ptr<Outcome> startRun(ProcessRunner &runner, const QString &ytDlp, c
             outcome->code = exit.code;
             outcome->cancelled = exit.cancelled;
         });
-    if (!started) {
-        *error = started.error().description();
+    if (!started.launched()) {
+        *error = QStringLiteral("not started (%1) %2").arg(int(started.kind)).arg(started.platformText);
         return nullptr;
     }
     return outcome;

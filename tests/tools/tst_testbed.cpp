@@ -423,7 +423,7 @@ void TestTestBed::standInRewritesArguments()
                         ++finishes;
                         code = exit.code;
                     })
-                .ok());
+                .launched());
     QTRY_COMPARE_WITH_TIMEOUT(finishes, 1, 15000);
     QCOMPARE(code, 0);
 
@@ -458,7 +458,7 @@ void TestTestBed::standInRoutesLinks()
                      tools.ytDlpPath(), {"--", link}, QProcessEnvironment::systemEnvironment(),
                      [&](const QString &line) { lines << line; },
                      [&](const burb::ProcessRunner::Exit &) { ++finishes; })
-                 .ok())
+                 .launched())
             return QString("not started");
         QElapsedTimer clock;
         clock.start();

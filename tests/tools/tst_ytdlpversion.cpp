@@ -72,8 +72,6 @@ void TestYtDlpVersion::outdatedAndStale()
     QVERIFY(version);
     QCOMPARE(version->outdated(), outdated);
     QCOMPARE(version->stale(today), stale);
-    QCOMPARE(version->outdatedText(), "yt-dlp устарел (версия " + text + ", нужна 2025.11.12 или новее)");
-    QCOMPARE(version->staleText(), "yt-dlp давно не обновлялся (версия " + text + ")");
 }
 
 QTEST_GUILESS_MAIN(TestYtDlpVersion)

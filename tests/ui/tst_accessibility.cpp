@@ -4,6 +4,7 @@
 #include <QAccessibleEditableTextInterface>
 #include <QLineEdit>
 
+#include "ui/NoticeText.h"
 #include "WindowFixture.h"
 
 using namespace burb;
@@ -30,7 +31,7 @@ void TestAccessibility::valueSetByAssistiveToolIsAnalysed()
     QVERIFY(editable);
     editable->insertText(0, "https://www.youtube.com/watch?v=dQw4w9WgXcQ");
     QCOMPARE(f.model->url(), QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
-    QCOMPARE(f.model->analysisMessage(), QStringLiteral("Подготовка анализа…"));
+    QCOMPARE(NoticeText::of(f.model->analysis()), QStringLiteral("Подготовка анализа…"));
     f.world.scheduler.advance(0.65);
     QVERIFY(waitFor([&] { return f.model->video().has_value(); }));
 }
@@ -42,7 +43,7 @@ void TestAccessibility::initialValueIsNotAnalysedAgain()
     f.makeModel().setUrl("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
     QVERIFY(f.open());
     QCOMPARE(f.window->findChild<QLineEdit *>("urlField")->text(), f.model->url());
-    QCOMPARE(f.model->analysisMessage(), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+    QCOMPARE(NoticeText::of(f.model->analysis()), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
     QCOMPARE(f.world.scheduler.pendingCount(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "ui/NoticeText.h"
 #include "tools/ProcessRunner.h"
 #include "ui/BurbButton.h"
 #include "ui/BurbText.h"
@@ -125,7 +126,7 @@ private slots:
         QVERIFY(s.setVideo());
         QVERIFY(s.open());
         QVERIFY(s.analyse());
-        QCOMPARE(s.model->ytDlpNotice(), outdated);
+        QCOMPARE(NoticeText::of(s.model->ytDlp()), outdated);
         QVERIFY(!s.model->video());
         BurbButton *button = s.window->urlCard()->installButton();
         QTRY_VERIFY(button->isVisible());
@@ -155,7 +156,7 @@ private slots:
         QVERIFY(s.world.scheduler.pendingCount() > 0);
         s.world.scheduler.advance(0.65);
         QTRY_VERIFY(s.model->video().has_value());
-        QTRY_COMPARE(s.model->ytDlpNotice(), QString());
+        QTRY_COMPARE(NoticeText::of(s.model->ytDlp()), QString());
         QVERIFY(!button->isVisible());
         QCOMPARE(noticeLine(s)->fullText(), done);
 
@@ -171,7 +172,7 @@ private slots:
         QVERIFY(s.setVideo());
         QVERIFY(s.open());
         QVERIFY(s.analyse());
-        QVERIFY(s.model->analysisMessage().startsWith(QStringLiteral("Не найден yt-dlp")));
+        QVERIFY(NoticeText::of(s.model->analysis()).startsWith(QStringLiteral("Не найден yt-dlp")));
         BurbButton *button = s.window->urlCard()->installButton();
         QTRY_VERIFY(button->isVisible());
         QCOMPARE(button->text(), QStringLiteral("Установить yt-dlp"));

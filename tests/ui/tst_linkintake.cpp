@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 
+#include "ui/NoticeText.h"
 #include "ui/BurbLinkIntake.h"
 #include "ui/BurbTheme.h"
 #include "ui/BurbUrlCard.h"
@@ -125,7 +126,7 @@ private slots:
         QVERIFY(drop(onField ? static_cast<QWidget *>(rig.field) : rig.s.window.get(), mime.get()));
         QCOMPARE(rig.s.model->url(), expected);
         QCOMPARE(rig.field->text(), expected); // replaced, not inserted
-        QCOMPARE(rig.s.model->analysisMessage(), analysis);
+        QCOMPARE(NoticeText::of(rig.s.model->analysis()), analysis);
     }
 
     void dropWithoutALinkIsRefused_data()

@@ -5,7 +5,10 @@
 #include "model/DownloadJob.h"
 #include "model/YtDlpOutput.h"
 #include "ui/BurbQtTranslations.h"
+#include "ui/NoticeText.h"
 #include "ui/StatusText.h"
+
+#include <functional>
 
 using namespace burb;
 
@@ -20,9 +23,13 @@ private slots:
     void statuses_data();
     void statuses();
     void aSavedMessageStandsOnlyWithoutStatus();
+    void notices_data();
+    void notices();
 };
 
 Q_DECLARE_METATYPE(burb::JobStatus)
+using Words = std::function<QString()>;
+Q_DECLARE_METATYPE(Words)
 
 void TestStatusText::progressLines_data()
 {
@@ -150,6 +157,13 @@ void TestStatusText::statuses_data()
     QTest::newRow("refused") << JobStatus::commandRefused(usage)
                              << "yt-dlp не знает параметр --remote-components — обнови yt-dlp."
                              << "yt-dlp doesn’t know the option --remote-components — update yt-dlp.";
+    QTest::newRow("launch failed") << JobStatus::launchFailed(int(LaunchFailure::Kind::noInterpreter), {})
+                                   << "Не удалось запустить: не найдена программа, которая его запускает (первая "
+                                      "строка файла)"
+                                   << "Couldn’t start: the program that runs it wasn’t found (the file’s first line)";
+    QTest::newRow("launch failed, saved before its kind was kept")
+        << JobStatus::launchFailed(0, "нет прав на запуск") << "Не удалось запустить: нет прав на запуск"
+        << "Couldn’t start: нет прав на запуск";
     QTest::newRow("bad record") << JobStatus::badRecord(1)
                                 << "Задание в файле состояния повреждено: ссылка не ведёт на видео YouTube — "
                                    "запускать его нельзя. Удали его и начни загрузку заново."
@@ -178,6 +192,72 @@ void TestStatusText::aSavedMessageStandsOnlyWithoutStatus()
     QCOMPARE(StatusText::of(job), job.lastMessage);
     job.setStatus(JobStatus(JobStatus::Kind::stopped));
     QCOMPARE(StatusText::of(job), QStringLiteral("Остановлено. Частичные файлы сохранены."));
+}
+
+// The controller's notices, the analysis and the word about yt-dlp, in both languages.
+void TestStatusText::notices_data()
+{
+    QTest::addColumn<Words>("words");
+    QTest::addColumn<QString>("russian");
+    QTest::addColumn<QString>("english");
+    using N = Notice::Kind;
+    using A = AnalysisState::Kind;
+    const auto notice = [](Notice n) { return Words([n] { return NoticeText::of(n); }); };
+    const auto analysis = [](AnalysisState a) { return Words([a] { return NoticeText::of(a); }); };
+    const auto ytdlp = [](YtDlpCheck c) { return Words([c] { return NoticeText::of(c); }); };
+
+    QTest::newRow("ready") << notice(Notice::of(N::ready)) << "Готов к работе" << "Ready to hop";
+    QTest::newRow("downloading") << notice(Notice::of(N::downloading, "Кваканье")) << "Скачивание: Кваканье"
+                                 << "Downloading: Кваканье";
+    QTest::newRow("tool missing") << notice(Notice::of(N::toolMissing, "ffmpeg")) << "Не найден ffmpeg"
+                                  << "ffmpeg not found";
+    QTest::newRow("save failed") << notice(Notice::of(N::saveFailed, "диск полон"))
+                                 << "Не удаётся сохранить состояние: диск полон" << "Can’t save the state: диск полон";
+    YtDlpFailure usage;
+    usage.kind = YtDlpFailure::Kind::usage;
+    QTest::newRow("refused") << notice(Notice::of(usage)) << "yt-dlp не принял команду"
+                             << "yt-dlp didn’t accept the command";
+
+    AnalysisState failed{A::failed, std::nullopt, {}, {}};
+    QTest::newRow("analysis failed, nothing said")
+        << analysis(failed) << "Не удалось прочитать ролик. Проверь интернет, ссылку или доступ YouTube."
+        << "Couldn’t read the video. Check your internet, the link, or YouTube access.";
+    YtDlpFailure longOne;
+    longOne.kind = YtDlpFailure::Kind::other;
+    longOne.text = QString(250, 'x') + "END";
+    failed.failure = longOne;
+    QTest::newRow("analysis failed, long line keeps its end")
+        << analysis(failed) << "Анализ не удался: " + longOne.text.right(200)
+        << "Couldn’t check the link: " + longOne.text.right(200);
+    QTest::newRow("analysis, yt-dlp missing") << analysis({A::ytDlpMissing, std::nullopt, {}, {}})
+                                              << "Не найден yt-dlp. Проверь установку инструментов в README."
+                                              << "yt-dlp not found. See the README for how to install the tools.";
+    QTest::newRow("analysis, launch failed")
+        << analysis({A::launchFailed, std::nullopt, {LaunchFailure::Kind::notExecutable, {}}, {}})
+        << "Не удалось запустить yt-dlp: нет прав на запуск" << "Couldn’t start yt-dlp: no permission to run it";
+    QTest::newRow("analysis, other launch failure keeps the system's words")
+        << analysis({A::launchFailed, std::nullopt, {LaunchFailure::Kind::other, "execve: E2BIG"}, {}})
+        << "Не удалось запустить yt-dlp: execve: E2BIG" << "Couldn’t start yt-dlp: execve: E2BIG";
+
+    const YtDlpVersion old{"2025.12.01", QDate(2025, 12, 1)};
+    QTest::newRow("yt-dlp stale") << ytdlp({YtDlpCheck::Problem::stale, "/bin/yt-dlp", old})
+                                  << "yt-dlp давно не обновлялся (версия 2025.12.01)"
+                                  << "yt-dlp hasn’t been updated in a while (version 2025.12.01)";
+    QTest::newRow("yt-dlp missing") << ytdlp({YtDlpCheck::Problem::missing, {}, std::nullopt}) << "Не найден yt-dlp"
+                                    << "yt-dlp not found";
+    QTest::newRow("yt-dlp being asked") << ytdlp({YtDlpCheck::Problem::unprobed, "/bin/yt-dlp", std::nullopt}) << ""
+                                        << "";
+}
+
+void TestStatusText::notices()
+{
+    QFETCH(Words, words);
+    QFETCH(QString, russian);
+    QFETCH(QString, english);
+    QCOMPARE(words(), russian);
+    const auto owner = std::make_unique<QObject>();
+    QVERIFY(installTranslations(owner.get(), UiLanguage::english));
+    QCOMPARE(words(), english);
 }
 
 QTEST_MAIN(TestStatusText)

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "ui/NoticeText.h"
 #include "ui/StatusText.h"
 #include "ui/BurbQtTranslations.h"
 #include "WindowFixture.h"
@@ -198,7 +199,7 @@ void TestTranslations::textsComeOutInTheChosenLanguage()
     QAbstractButton *download = s.button("downloadButton");
     QVERIFY(download);
     QTEST(download->text(), "downloadButton");
-    QTEST(s.model->notice(), "notice");
+    QTEST(NoticeText::of(s.model->notice()), "notice");
     QTEST(labelText(s, "footnote"), "footnote");
 }
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "ui/NoticeText.h"
 #include "ui/BurbButton.h"
 #include "ui/BurbDot.h"
 #include "ui/BurbFolderCard.h"
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("https://youtu.be/"));
         // The value present at the start is not a change.
         QVERIFY(s.world.scheduler.requestedDelays().isEmpty());
-        QCOMPARE(s.model->analysisMessage(), noLinkText);
+        QCOMPARE(NoticeText::of(s.model->analysis()), noLinkText);
 
         field->setFocus();
         field->end(false);

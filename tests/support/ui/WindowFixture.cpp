@@ -112,7 +112,7 @@ bool WindowFixture::analyse(const QString &link)
     vm.setUrl(link);
     vm.scheduleAnalysis();
     world.scheduler.advance(0.65);
-    return waitFor([&vm] { return !vm.analyzing() && vm.analysisMessage() != QStringLiteral("Подготовка анализа…"); });
+    return waitFor([&vm] { return !vm.analyzing() && vm.analysis().kind != burb::AnalysisState::Kind::preparing; });
 }
 
 bool WindowFixture::startDownload()
