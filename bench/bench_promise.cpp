@@ -647,7 +647,7 @@ int flood(qint64 count)
                 runnerSeconds = clock.nsecsElapsed() / 1e9;
                 loop.quit();
             });
-        if (!started.ok())
+        if (!started.launched())
             return 1;
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         loop.exec();

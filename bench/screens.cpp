@@ -21,6 +21,7 @@
 #include "controller/BurbViewModel.h"
 #include "ui/BurbWindow.h"
 #include "ui/KwaBubble.h"
+#include "ui/NoticeText.h"
 #include "model/PersistedData.h"
 #include "model/ReferenceDate.h"
 #include "controller/Scheduler.h"
@@ -158,7 +159,7 @@ int main(int argc, char **argv)
         QObject::connect(
             window.videoCard(), &BurbVideoCard::previewSettled, [&] { settled = model.video().has_value(); });
         if (!burbbench::waitUntil([&] { return settled; }, 10000)) {
-            std::fprintf(stderr, "the video was not found: %s\n", qPrintable(model.analysisMessage()));
+            std::fprintf(stderr, "the video was not found: %s\n", qPrintable(NoticeText::of(model.analysis())));
             return 1;
         }
         burbbench::pump(200);
@@ -166,7 +167,7 @@ int main(int argc, char **argv)
 
         model.startNewOrResume();
         if (!burbbench::waitUntil([&] { return model.selectedJob() && model.selectedJob()->progress > 0.4; }, 10000)) {
-            std::fprintf(stderr, "the download did not start: %s\n", qPrintable(model.notice()));
+            std::fprintf(stderr, "the download did not start: %s\n", qPrintable(NoticeText::of(model.notice())));
             return 1;
         }
         burbbench::pump(400);
