@@ -1,6 +1,5 @@
 #include "DownloadSession.h"
 
-#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -31,9 +30,11 @@ constexpr int networkRestartGraceMs = 250;
 
 DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)
     : QObject(parent), m_store(store), m_in(std::move(inputs)), m_groupRecord(m_in.childGroupPath),
+      m_diskWait({m_in.scheduler, m_in.freeBytes, m_in.defaultFolder}),
       m_lastNetworkRestart(-std::numeric_limits<double>::infinity())
 {
     Q_ASSERT(m_in.scheduler);
+    connect(&m_diskWait, &DiskWait::over, this, &DownloadSession::waitOver);
     if (m_in.network)
         connect(m_in.network, &NetworkWatch::returned, this, &DownloadSession::networkReturned);
 }
@@ -85,6 +86,7 @@ void DownloadSession::cancelRetry()
         m_retry->cancel();
     m_retry.reset();
     ++m_retryToken; // a retry already on its way is now stale
+    m_diskWait.cancel();
 }
 
 void DownloadSession::becomeIdle()
@@ -414,15 +416,9 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
     m_retry = m_in.scheduler->schedule(pause, this, [this, token] { retryDue(token); });
 }
 
-// A folder that is gone with its parent is most likely on a disk that is not
-// mounted: creating it would fill the system disk. Only a new job's folder,
-// just chosen, and the default Downloads folder are made when missing.
 bool DownloadSession::folderAway(const DownloadJob &job) const
 {
-    const QFileInfo folder(job.folderPath);
-    if (folder.isDir() || job.attempts == 0 || job.folderPath == m_in.defaultFolder)
-        return false;
-    return !QFileInfo(folder.absolutePath()).isDir();
+    return m_diskWait.folderAway(job.folderPath, job.attempts);
 }
 
 void DownloadSession::waitForFolder(const QUuid &id)
@@ -439,42 +435,19 @@ void DownloadSession::waitForFolder(const QUuid &id)
     });
     m_store.persist();
     setPhase(Phase::waitingForFolder, id);
-    startLooking();
-}
-
-// The job waits for something on its folder's disk; it is looked at every
-// few seconds, and the download goes on by itself once the wait is over.
-void DownloadSession::startLooking()
-{
     cancelRetry();
-    const quint64 token = m_retryToken;
-    m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookAgain(token); });
+    m_diskWait.begin(DiskWait::For::folder, job->folderPath);
 }
 
-void DownloadSession::lookAgain(quint64 token)
+// The folder has room again, or is back: the download goes on by itself.
+void DownloadSession::waitOver()
 {
     const bool forRoom = m_phase == Phase::waitingForRoom;
-    if ((!forRoom && m_phase != Phase::waitingForFolder) || token != m_retryToken || !m_runningID)
+    if ((!forRoom && m_phase != Phase::waitingForFolder) || !m_runningID)
         return;
     const Step step(*this);
-    const QUuid id = *m_runningID;
-    const DownloadJob *job = m_store.find(id);
-    if (!job) {
-        becomeIdle();
-        return;
-    }
-    const bool over = forRoom ? freeBytes(job->folderPath) >= roomNeeded : QFileInfo(job->folderPath).isDir();
-    if (!over) {
-        m_retry = m_in.scheduler->schedule(roomCheckSeconds, this, [this, token] { lookAgain(token); });
-        return;
-    }
-    m_retry.reset();
+    const QUuid id = *m_runningID; // a copy: the attempt may clear m_runningID
     startAttempt(id, findTools(), forRoom ? Cause::roomAgain : Cause::folderBack);
-}
-
-qint64 DownloadSession::freeBytes(const QString &folder) const
-{
-    return m_in.freeBytes ? m_in.freeBytes(folder) : QStorageInfo(folder).bytesAvailable();
 }
 
 // Retrying blind on a full disk fetches bytes only to fail on them again:
@@ -486,7 +459,7 @@ void DownloadSession::waitForRoom(const QUuid &id, int code)
         becomeIdle();
         return;
     }
-    if (freeBytes(job->folderPath) >= roomNeeded) {
+    if (m_diskWait.hasRoom(job->folderPath)) {
         scheduleRetry(id, code); // room came back already: an ordinary retry
         return;
     }
@@ -498,7 +471,8 @@ void DownloadSession::waitForRoom(const QUuid &id, int code)
     m_store.persist();
     emit noticeRequested(Notice::of(m_watch.lastError()));
     setPhase(Phase::waitingForRoom, id);
-    startLooking();
+    cancelRetry();
+    m_diskWait.begin(DiskWait::For::room, job->folderPath);
 }
 
 void DownloadSession::retryDue(quint64 token)

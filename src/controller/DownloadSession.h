@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "controller/AttemptWatch.h"
+#include "controller/DiskWait.h"
 #include "tools/ChildGroupRecord.h"
 #include "controller/JobProgress.h"
 #include "model/JobStatus.h"
@@ -76,11 +77,6 @@ public:
         QString defaultFolder;
     };
 
-    // A full disk is waited out: the folder is looked at this often, and
-    // this much room lets the download go on.
-    static constexpr double roomCheckSeconds = 3.0;
-    static constexpr qint64 roomNeeded = 64 * 1024 * 1024;
-
     DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);
 
     Phase phase() const { return m_phase; }
@@ -122,8 +118,7 @@ private:
     void retryDue(quint64 token);                // waitingForRetry → running
     void waitForRoom(const QUuid &id, int code); // running → waitingForRoom
     void waitForFolder(const QUuid &id);         // → waitingForFolder
-    void startLooking();
-    void lookAgain(quint64 token);          // waitingForRoom/Folder → running, once the wait is over
+    void waitOver();                             // waitingForRoom/Folder → running
     void stopRunning();                     // running → stopping
     void stopped(const QUuid &id);          // stopping → idle, paused
     void stopWaiting();                     // waitingForRetry → idle, paused
@@ -156,7 +151,6 @@ private:
     void updateNetworkWatch();
     void setPhase(Phase phase, const std::optional<QUuid> &id);
     ToolSet findTools() const;
-    qint64 freeBytes(const QString &folder) const;
     bool folderAway(const DownloadJob &job) const;
 
     JobStore &m_store;
@@ -175,6 +169,7 @@ private:
     bool m_phaseUnheard = false;
     JobProgress m_progress;  // the whole job's progress over the attempt's events
     AttemptWatch m_watch;
+    DiskWait m_diskWait;
     double m_lastNetworkRestart;
 };
 

@@ -341,11 +341,11 @@ void TestCompletion::fullDiskWaitsForRoom()
     QVERIFY(vm.canStop());
     const int calls = rig.tools.calls();
     for (int i = 0; i < 5; ++i)
-        rig.scheduler.advance(DownloadSession::roomCheckSeconds);
+        rig.scheduler.advance(DiskWait::lookSeconds);
     QCOMPARE(rig.tools.calls(), calls); // nothing fetched while there is no room
 
-    free = DownloadSession::roomNeeded;
-    rig.scheduler.advance(DownloadSession::roomCheckSeconds);
+    free = DiskWait::roomNeeded;
+    rig.scheduler.advance(DiskWait::lookSeconds);
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::finished);
     QCOMPARE(vm.jobs().first().attempts, 2);

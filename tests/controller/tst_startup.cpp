@@ -435,11 +435,11 @@ void TestStartup::folderOnADiskNotMountedIsWaitedFor()
     QVERIFY(!QFileInfo::exists(disk));
     QCOMPARE(rig.tools.calls(), 0);
     QCOMPARE(vm.jobs().first().status, JobStatus::withDetail(JobStatus::Kind::waitingForFolder, folder));
-    rig.scheduler.advance(DownloadSession::roomCheckSeconds);
+    rig.scheduler.advance(DiskWait::lookSeconds);
     QVERIFY(!QFileInfo::exists(disk));
 
     QVERIFY(QDir().mkpath(folder)); // the stick is back
-    rig.scheduler.advance(DownloadSession::roomCheckSeconds);
+    rig.scheduler.advance(DiskWait::lookSeconds);
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::finished);
     QCOMPARE(rig.tools.calls(), 1);

@@ -1,0 +1,57 @@
+#include "DiskWait.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace burb {
+
+DiskWait::DiskWait(Inputs inputs, QObject *parent) : QObject(parent), m_in(std::move(inputs))
+{
+    Q_ASSERT(m_in.scheduler);
+}
+
+bool DiskWait::hasRoom(const QString &folder) const
+{
+    const qint64 free = m_in.freeBytes ? m_in.freeBytes(folder) : QStorageInfo(folder).bytesAvailable();
+    return free >= roomNeeded;
+}
+
+bool DiskWait::folderAway(const QString &folder, qint64 attempts) const
+{
+    const QFileInfo info(folder);
+    if (info.isDir() || attempts == 0 || folder == m_in.defaultFolder)
+        return false;
+    return !QFileInfo(info.absolutePath()).isDir();
+}
+
+void DiskWait::begin(For what, const QString &folder)
+{
+    cancel();
+    m_for = what;
+    m_folder = folder;
+    const quint64 token = m_token;
+    m_look = m_in.scheduler->schedule(lookSeconds, this, [this, token] { look(token); });
+}
+
+void DiskWait::cancel()
+{
+    if (m_look)
+        m_look->cancel();
+    m_look.reset();
+    ++m_token; // a look already on its way is now stale
+}
+
+void DiskWait::look(quint64 token)
+{
+    if (token != m_token)
+        return;
+    const bool done = m_for == For::room ? hasRoom(m_folder) : QFileInfo(m_folder).isDir();
+    if (!done) {
+        m_look = m_in.scheduler->schedule(lookSeconds, this, [this, token] { look(token); });
+        return;
+    }
+    m_look.reset();
+    emit over();
+}
+
+} // namespace burb
