@@ -1,40 +1,19 @@
 #include "JobStore.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEvent>
 #include <QFileInfo>
-#include <QMetaObject>
 
 #include <limits>
 #include <utility>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 #include "model/ReferenceDate.h"
 #include "controller/Scheduler.h"
 #include "model/StateStore.h"
-#include "model/SavedJobCheck.h"
 
 namespace burb {
 
 namespace {
-
-// The start-up read shares the cores with the window's first frame; the
-// frame goes first. Threads the read starts inherit the lower priority.
-void yieldToTheWindow()
-{
-#ifdef Q_OS_LINUX
-    setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
-#endif
-}
 
 constexpr double progressSaveInterval = 5.0;
 constexpr double progressSaveBytesPerSecond = 64.0 * 1024;
@@ -47,33 +26,6 @@ bool somethingAt(const QString &path)
 
 } // namespace
 
-// What a read of the state file found, with the saved jobs that must not
-// run already paused. Runs on any thread.
-struct JobStore::Loaded {
-    std::optional<PersistedData> data;
-    bool damaged = false;
-    int fixed = 0;
-
-    static Loaded read(const QString &path)
-    {
-        Loaded loaded;
-        loaded.data = StateStore::load(path);
-        loaded.damaged = !loaded.data && somethingAt(path);
-        if (!loaded.data)
-            return loaded;
-        // Kept, so nothing is lost, but never run.
-        for (DownloadJob &job : loaded.data->jobs) {
-            const auto problem = job.state == JobState::finished ? std::nullopt : SavedJobCheck::problem(job);
-            if (!problem)
-                continue;
-            job.state = JobState::paused;
-            job.setStatus(JobStatus::badRecord(int(*problem)));
-            ++loaded.fixed;
-        }
-        return loaded;
-    }
-};
-
 JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *clock, StateWriter::Mode threading,
     StatusWords words, QObject *parent)
     : QObject(parent), m_statePath(std::move(statePath)), m_clock(clock), m_folderPath(defaultFolder),
@@ -81,6 +33,7 @@ JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *c
       m_writer(threading, [words = std::move(words)](const PersistedData &data, const QString &path) {
           return StateStore::save(data, path, words);
       }),
+      m_loader(m_statePath, [this](StateLoader::Loaded loaded) { apply(std::move(loaded)); }),
       m_lastProgressSave(-std::numeric_limits<double>::infinity()),
       m_stateBytesCheckedAt(-std::numeric_limits<double>::infinity())
 {
@@ -90,80 +43,27 @@ JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *c
     for (auto changed : {&JobStore::jobsChanged, &JobStore::folderPathChanged, &JobStore::cookiesBrowserChanged})
         connect(this, changed, this, [this] { m_changes += m_applyingLoad ? 0 : 1; });
     if (threading == StateWriter::Mode::inPlace) {
-        apply(Loaded::read(m_statePath));
+        apply(StateLoader::Loaded::read(m_statePath));
         return;
     }
-    // A long history must not keep the window from showing: the read starts
-    // once the event loop runs, or, held, once released.
+    // A long history must not keep the window from showing.
     m_loading = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_loadHeld)
-                startLoading();
-        },
-        Qt::QueuedConnection);
-}
-
-void JobStore::startLoading()
-{
-    if (!m_loading || m_loader.joinable())
-        return;
-    m_loader = std::thread([this, path = m_statePath] {
-        yieldToTheWindow();
-        auto loaded = std::make_shared<Loaded>(Loaded::read(path));
-        QMetaObject::invokeMethod(
-            this,
-            [this, loaded] {
-                if (m_loadHeld) {
-                    m_heldLoad = loaded;
-                    return;
-                }
-                apply(std::move(*loaded));
-                returnReadingMemory();
-            },
-            Qt::QueuedConnection);
-    });
+    m_loader.startSoon();
 }
 
 void JobStore::finishLoading()
 {
-    m_loadHeld = false;
-    if (m_loading && !m_loader.joinable()) {
-        // Never started: read here, there is nothing to wait for.
-        apply(Loaded::read(m_statePath));
-        returnReadingMemory();
-        return;
-    }
-    if (m_loader.joinable())
-        m_loader.join();
     if (m_loading)
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    releaseLoad();
+        m_loader.finish();
 }
 
 void JobStore::releaseLoad()
 {
-    m_loadHeld = false;
-    if (auto held = std::exchange(m_heldLoad, nullptr)) {
-        apply(std::move(*held));
-        held.reset();
-        returnReadingMemory();
-    } else {
-        startLoading();
-    }
+    if (m_loading)
+        m_loader.release();
 }
 
-void JobStore::returnReadingMemory()
-{
-#ifdef __GLIBC__
-    // The read's buffers were freed in its threads' heaps, which glibc keeps
-    // for later; a long history would hold megabytes of them for the whole run.
-    malloc_trim(0);
-#endif
-}
-
-void JobStore::apply(Loaded loaded)
+void JobStore::apply(StateLoader::Loaded loaded)
 {
     if (!m_loading && m_applied)
         return;
@@ -446,8 +346,6 @@ void JobStore::written(quint64 number, const QString &error)
 
 JobStore::~JobStore()
 {
-    if (m_loader.joinable())
-        m_loader.join();
     m_writer.flush();
 }
 

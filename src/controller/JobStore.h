@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
+#include "controller/StateLoader.h"
 #include "controller/StateWriter.h"
 #include "model/DownloadJob.h"
 
@@ -40,7 +40,7 @@ public:
     // Holds the read back until releaseLoad() (or keeps what it brought, if
     // it already ran), so that a long list neither slows the window's first
     // paint nor fills it before.
-    void holdLoad() { m_loadHeld = true; }
+    void holdLoad() { m_loader.hold(); }
     void releaseLoad();
 
     const QList<DownloadJob> &jobs() const { return m_jobs; }
@@ -116,10 +116,7 @@ signals:
     void saveErrorChanged();
 
 private:
-    struct Loaded;
-    void apply(Loaded loaded);
-    static void returnReadingMemory();
-    void startLoading();
+    void apply(StateLoader::Loaded loaded);
     void setSaveError(const std::optional<QString> &error);
     void written(quint64 number, const QString &error);
     // A job's fields changed: counted now, heard now or at the batch's end.
@@ -140,12 +137,10 @@ private:
     quint64 m_changesOnDisk = 0;
     quint64 m_changesSubmitted = 0;
     StateWriter m_writer;
-    std::thread m_loader;
+    StateLoader m_loader;
     bool m_loading = false;
     bool m_applied = false;
     bool m_applyingLoad = false; // what the read brings is no change
-    bool m_loadHeld = false;
-    std::shared_ptr<Loaded> m_heldLoad; // read, waiting for releaseLoad()
     bool m_saveWanted = false;   // a save was asked for during the read
     bool m_folderChosen = false; // during the read
     bool m_cookiesChosen = false;
