@@ -66,6 +66,109 @@
     </message>
 </context>
 <context>
+    <name>InstallText</name>
+    <message>
+        <source>yt-dlp установлен в %1</source>
+        <translation>yt-dlp installed in %1</translation>
+    </message>
+    <message>
+        <source>Нет связи с сервером обновлений — проверь подключение к интернету</source>
+        <translation>Can’t reach the update server — check your internet connection</translation>
+    </message>
+    <message>
+        <source>Сервер обновлений не ответил вовремя — yt-dlp не обновлён</source>
+        <translation>The update server didn’t answer in time — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Загрузка yt-dlp оборвалась — файл не установлен</source>
+        <translation>The yt-dlp download was cut off — nothing was installed</translation>
+    </message>
+    <message>
+        <source>Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён</source>
+        <translation>The update server answered with an error (HTTP %1) — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова</source>
+        <translation>yt-dlp needs python3 3.10 or newer — install it and try again</translation>
+    </message>
+    <message>
+        <source>Сервер обновлений не дал подписи к списку контрольных сумм — yt-dlp не обновлён</source>
+        <translation>The update server gave no signature for the checksum list — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Подпись списка контрольных сумм неверна — yt-dlp не обновлён</source>
+        <translation>The checksum list’s signature is wrong — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Список контрольных сумм подписан не ключом yt-dlp — yt-dlp не обновлён</source>
+        <translation>The checksum list isn’t signed with yt-dlp’s key — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Для проверки подписи нужна программа gpgv — установи пакет gpgv и попробуй снова</source>
+        <translation>Checking the signature needs gpgv — install the gpgv package and try again</translation>
+    </message>
+    <message>
+        <source>Не найден ключ для проверки подписи yt-dlp — yt-dlp не обновлён</source>
+        <translation>The key for checking yt-dlp’s signature is missing — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Список контрольных сумм слишком велик — yt-dlp не обновлён</source>
+        <translation>The checksum list is too big — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Подпись списка контрольных сумм слишком велика — yt-dlp не обновлён</source>
+        <translation>The checksum list’s signature is too big — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Файл yt-dlp на сервере больше %1 МиБ — это не yt-dlp, файл не установлен</source>
+        <translation>The yt-dlp file on the server is over %1 MiB — that’s not yt-dlp, nothing was installed</translation>
+    </message>
+    <message>
+        <source>В списке контрольных сумм нет yt-dlp — файл не установлен</source>
+        <translation>yt-dlp isn’t in the checksum list — nothing was installed</translation>
+    </message>
+    <message>
+        <source>Контрольная сумма не совпала — файл не установлен</source>
+        <translation>The checksum didn’t match — nothing was installed</translation>
+    </message>
+    <message>
+        <source>Загруженный файл не работает как yt-dlp — файл не установлен</source>
+        <translation>The downloaded file doesn’t work as yt-dlp — nothing was installed</translation>
+    </message>
+    <message>
+        <source>Загруженный yt-dlp версии %1 старее нужной %2 — файл не установлен</source>
+        <translation>The downloaded yt-dlp %1 is older than the needed %2 — nothing was installed</translation>
+    </message>
+    <message>
+        <source>Обновление yt-dlp не уложилось в отведённое время — yt-dlp не обновлён</source>
+        <translation>The yt-dlp update took too long — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Обновление yt-dlp отменено — прежний файл не тронут</source>
+        <translation>yt-dlp update cancelled — the old file is untouched</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временную папку — yt-dlp не обновлён</source>
+        <translation>Couldn’t create a temporary folder — yt-dlp wasn’t updated</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку %1</source>
+        <translation>Couldn’t create the folder %1</translation>
+    </message>
+    <message>
+        <source>Не удалось записать yt-dlp: %1</source>
+        <translation>Couldn’t write yt-dlp: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось сделать yt-dlp исполняемым</source>
+        <translation>Couldn’t make yt-dlp executable</translation>
+    </message>
+    <message>
+        <source>Не удалось заменить %1: %2</source>
+        <translation>Couldn’t replace %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>JobStateText</name>
     <message>
         <source>Готово</source>
@@ -728,109 +831,6 @@
     <message>
         <source>Идёт загрузка видео</source>
         <translation>Downloading a video</translation>
-    </message>
-</context>
-<context>
-    <name>burb::YtDlpInstaller</name>
-    <message>
-        <source>Нет связи с сервером обновлений — проверь подключение к интернету</source>
-        <translation>Can’t reach the update server — check your internet connection</translation>
-    </message>
-    <message>
-        <source>Сервер обновлений не ответил вовремя — yt-dlp не обновлён</source>
-        <translation>The update server didn’t answer in time — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Загрузка yt-dlp оборвалась — файл не установлен</source>
-        <translation>The yt-dlp download was cut off — nothing was installed</translation>
-    </message>
-    <message>
-        <source>Контрольная сумма не совпала — файл не установлен</source>
-        <translation>The checksum didn’t match — nothing was installed</translation>
-    </message>
-    <message>
-        <source>В списке контрольных сумм нет yt-dlp — файл не установлен</source>
-        <translation>yt-dlp isn’t in the checksum list — nothing was installed</translation>
-    </message>
-    <message>
-        <source>Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён</source>
-        <translation>The update server answered with an error (HTTP %1) — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова</source>
-        <translation>yt-dlp needs python3 3.10 or newer — install it and try again</translation>
-    </message>
-    <message>
-        <source>Сервер обновлений не дал подписи к списку контрольных сумм — yt-dlp не обновлён</source>
-        <translation>The update server gave no signature for the checksum list — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Подпись списка контрольных сумм неверна — yt-dlp не обновлён</source>
-        <translation>The checksum list’s signature is wrong — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Список контрольных сумм подписан не ключом yt-dlp — yt-dlp не обновлён</source>
-        <translation>The checksum list isn’t signed with yt-dlp’s key — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Для проверки подписи нужна программа gpgv — установи пакет gpgv и попробуй снова</source>
-        <translation>Checking the signature needs gpgv — install the gpgv package and try again</translation>
-    </message>
-    <message>
-        <source>Не найден ключ для проверки подписи yt-dlp — yt-dlp не обновлён</source>
-        <translation>The key for checking yt-dlp’s signature is missing — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Список контрольных сумм слишком велик — yt-dlp не обновлён</source>
-        <translation>The checksum list is too big — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Подпись списка контрольных сумм слишком велика — yt-dlp не обновлён</source>
-        <translation>The checksum list’s signature is too big — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Файл yt-dlp на сервере больше %1 МиБ — это не yt-dlp, файл не установлен</source>
-        <translation>The yt-dlp file on the server is over %1 MiB — that’s not yt-dlp, nothing was installed</translation>
-    </message>
-    <message>
-        <source>Загруженный файл не работает как yt-dlp — файл не установлен</source>
-        <translation>The downloaded file doesn’t work as yt-dlp — nothing was installed</translation>
-    </message>
-    <message>
-        <source>Загруженный yt-dlp версии %1 старее нужной %2 — файл не установлен</source>
-        <translation>The downloaded yt-dlp %1 is older than the needed %2 — nothing was installed</translation>
-    </message>
-    <message>
-        <source>Обновление yt-dlp не уложилось в отведённое время — yt-dlp не обновлён</source>
-        <translation>The yt-dlp update took too long — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Обновление yt-dlp отменено — прежний файл не тронут</source>
-        <translation>yt-dlp update cancelled — the old file is untouched</translation>
-    </message>
-    <message>
-        <source>Не удалось создать временную папку — yt-dlp не обновлён</source>
-        <translation>Couldn’t create a temporary folder — yt-dlp wasn’t updated</translation>
-    </message>
-    <message>
-        <source>Не удалось создать папку %1</source>
-        <translation>Couldn’t create the folder %1</translation>
-    </message>
-    <message>
-        <source>Не удалось записать yt-dlp: %1</source>
-        <translation>Couldn’t write yt-dlp: %1</translation>
-    </message>
-    <message>
-        <source>Не удалось сделать yt-dlp исполняемым</source>
-        <translation>Couldn’t make yt-dlp executable</translation>
-    </message>
-    <message>
-        <source>Не удалось заменить %1: %2</source>
-        <translation>Couldn’t replace %1: %2</translation>
-    </message>
-    <message>
-        <source>yt-dlp установлен в %1</source>
-        <translation>yt-dlp installed in %1</translation>
     </message>
 </context>
 </TS>

@@ -257,6 +257,45 @@ void BurbViewModel::setUrl(const QString &url)
         return;
     m_url = url;
     emit urlChanged();
+    // The word on the last install lasts until the link changes.
+    if (!m_install.running && m_install.outcome) {
+        m_install.outcome.reset();
+        emit installChanged();
+    }
+}
+
+void BurbViewModel::installYtDlp()
+{
+    if (m_install.running || !m_updaterFactory)
+        return;
+    m_updater = m_updaterFactory(this);
+    if (!m_updater)
+        return;
+    m_install = Install{true, 0, -1, std::nullopt};
+    connect(m_updater, &YtDlpUpdater::progress, this, [this](qint64 received, qint64 total) {
+        m_install.received = received;
+        m_install.total = total;
+        emit installChanged();
+    });
+    connect(m_updater, &YtDlpUpdater::finished, this, [this](const InstallOutcome &outcome) {
+        m_updater->deleteLater();
+        m_updater = nullptr;
+        m_install.running = false;
+        m_install.outcome = outcome;
+        emit installChanged();
+        // The version check sees the new file by its time and size.
+        checkTools();
+        if (outcome.ok() && YouTubeURL::valid(m_url))
+            scheduleAnalysis();
+    });
+    emit installChanged();
+    m_updater->start();
+}
+
+void BurbViewModel::cancelInstall()
+{
+    if (m_updater)
+        m_updater->cancel();
 }
 
 void BurbViewModel::setNotice(const Notice &notice)
@@ -315,9 +354,9 @@ void BurbViewModel::announceDerived()
         emit canStartOverChanged();
 }
 
-// Once at start, before any link: a missing, outdated or stale yt-dlp is
-// told at once, not at the first analysis. The version is asked in the
-// background (or remembered from an earlier start).
+// At start, before any link, and after an install: a missing, outdated or
+// stale yt-dlp is told at once, not at the first analysis. The version is
+// asked in the background (or remembered from an earlier start).
 void BurbViewModel::checkTools()
 {
     const ToolPaths::Context context = ToolPaths::Context::from(m_deps.toolContext);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -14,6 +15,7 @@
 #include "controller/LinkAnalyser.h"
 #include "controller/Notice.h"
 #include "controller/YtDlpCheck.h"
+#include "controller/YtDlpUpdater.h"
 #include "controller/VersionProbe.h"
 #include "controller/Scheduler.h"
 #include "tools/ToolPaths.h"
@@ -116,6 +118,22 @@ public:
     // The selected job rests with partial files known to be damaged.
     bool canStartOver() const;
 
+    // Installing or updating yt-dlp, offered while ytDlp() has a problem.
+    struct Install {
+        bool running = false;
+        qint64 received = 0;
+        qint64 total = -1; // -1 while unknown
+        // How the last install ended; kept until the link changes.
+        std::optional<InstallOutcome> outcome;
+    };
+    const Install &install() const { return m_install; }
+    // Makes the updater an install runs; the window gives the real one,
+    // tests one pointed at a local release.
+    using UpdaterFactory = std::function<YtDlpUpdater *(QObject *parent)>;
+    void setUpdaterFactory(UpdaterFactory factory) { m_updaterFactory = std::move(factory); }
+    void installYtDlp();
+    void cancelInstall();
+
     // Removes the selected job's files and downloads it from nothing.
     void startSelectedOver();
 
@@ -144,6 +162,7 @@ signals:
     void isBusyChanged();
     void selectedIsRunningChanged();
     void ytDlpChanged();
+    void installChanged();
     void canDownloadChanged();
     void canContinueChanged();
     void canStopChanged();
@@ -171,6 +190,9 @@ private:
 
     QString m_url;
     Notice m_notice;
+    Install m_install;
+    UpdaterFactory m_updaterFactory;
+    QPointer<YtDlpUpdater> m_updater;
     YtDlpCheck m_ytDlp{YtDlpCheck::Problem::none, {}, std::nullopt};
     qint64 m_kwaPulse = 0;
     qint64 m_kwaRepetitions = 1;

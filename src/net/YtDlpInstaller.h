@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "controller/YtDlpUpdater.h"
 #include "tools/ProcessRunner.h"
 #include "tools/YtDlpVersion.h"
 
@@ -29,7 +30,7 @@ namespace burb {
 // version the app can use. The file is streamed to a temporary name beside
 // the target and renamed over it, so any failure, a cancel or the deadline
 // leaves the earlier file as it was. One install at a time.
-class YtDlpInstaller : public QObject {
+class YtDlpInstaller : public YtDlpUpdater {
     Q_OBJECT
 public:
     static constexpr const char *releaseAddress = "https://github.com/yt-dlp/yt-dlp/releases/latest/download/";
@@ -67,18 +68,9 @@ public:
 
     // The built-in release key as a binary keyring; empty if its armor is broken.
     static QByteArray releaseKeyring();
-    // The binary form of an ASCII-armored OpenPGP block; empty when it is not
-    // one or its checksum does not match.
-    static QByteArray dearmor(const QByteArray &armored);
 
-    void start();
-    // Ends a running install at once; finished() follows with the word on it.
-    void cancel();
-
-signals:
-    // Bytes of the yt-dlp file so far; total is -1 while unknown.
-    void progress(qint64 received, qint64 total);
-    void finished(bool ok, const QString &message);
+    void start() override;
+    void cancel() override;
 
 private:
     using BodyHandler = std::function<void(QNetworkReply *reply, const QByteArray &body)>;
@@ -95,16 +87,16 @@ private:
     QNetworkReply *get(const QString &asset);
     // Fetches a small file whole, ending the install with `tooBig` once it
     // grows past `limit`.
-    void fetchSmall(const QString &asset, qint64 limit, const QString &tooBig, BodyHandler done);
-    // A message for a reply that did not deliver its whole body, or empty.
-    QString failureOf(QNetworkReply *reply, qint64 received) const;
+    void fetchSmall(const QString &asset, qint64 limit, InstallOutcome::Kind tooBig, BodyHandler done);
+    // How a reply that did not deliver its whole body failed; none when it did.
+    std::optional<InstallOutcome> failureOf(QNetworkReply *reply, qint64 received) const;
     // Starts a child through the app's runner; its lines and exit reach the
     // handlers only while this step is still the current one.
     bool run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
         std::function<void(const QString &)> onLine, std::function<void(const ProcessRunner::Exit &)> onExit);
     void dropReply();
     void dropChild();
-    void finish(bool ok, const QString &message);
+    void finish(const InstallOutcome &outcome);
 
     Options m_options;
     QNetworkAccessManager *m_network;

@@ -14,7 +14,6 @@
 #include "ui/BurbTheme.h"
 #include "controller/BurbViewModel.h"
 #include "model/YouTubeURL.h"
-#include "net/YtDlpInstaller.h"
 
 namespace burb {
 
@@ -87,12 +86,8 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     toolRow->addWidget(m_install);
     toolRow->addWidget(m_cancelInstall);
     stack()->addWidget(m_toolRow);
-    m_installerFactory = [](QObject *parent) { return new YtDlpInstaller(parent); };
-    connect(m_install, &QAbstractButton::clicked, this, &BurbUrlCard::runInstaller);
-    connect(m_cancelInstall, &QAbstractButton::clicked, this, [this] {
-        if (m_installer)
-            m_installer->cancel();
-    });
+    connect(m_install, &QAbstractButton::clicked, model, &BurbViewModel::installYtDlp);
+    connect(m_cancelInstall, &QAbstractButton::clicked, model, &BurbViewModel::cancelInstall);
 
     // Every change of the field asks for an analysis: typing, pasting, and a
     // value set by an assistive tool (which sets the text without a key). The
@@ -110,13 +105,7 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
         m_field->setFocus();
     });
     connect(model, &BurbViewModel::urlChanged, this, &BurbUrlCard::syncField);
-    // The word on the last install lasts until the link changes.
-    connect(model, &BurbViewModel::urlChanged, this, [this] {
-        if (m_installer || m_installText.isEmpty())
-            return;
-        m_installText.clear();
-        syncStatus();
-    });
+    connect(model, &BurbViewModel::installChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::analyzingChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::videoChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::analysisChanged, this, &BurbUrlCard::syncStatus);
@@ -151,10 +140,19 @@ void BurbUrlCard::syncStatus()
     const QString notice = NoticeText::of(m_model->ytDlp());
     const bool showNotice = !notice.isEmpty() && notice != analysis;
     const bool missing = m_model->ytDlp().problem == YtDlpCheck::Problem::missing;
-    const bool offer = !notice.isEmpty() && !m_installer;
+    const BurbViewModel::Install &install = m_model->install();
+    const bool offer = !notice.isEmpty() && !install.running;
     const QString installTitle = missing ? tr("Установить yt-dlp") : tr("Обновить yt-dlp");
-    if (!m_installText.isEmpty())
-        m_toolNotice->setFullText(m_installText);
+    QString installText;
+    if (install.running) {
+        installText = tr("Загружаю yt-dlp…");
+        if (install.total > 0)
+            installText += QStringLiteral(" %1%").arg(install.received * 100 / install.total);
+    } else if (install.outcome) {
+        installText = NoticeText::of(*install.outcome);
+    }
+    if (!installText.isEmpty())
+        m_toolNotice->setFullText(installText);
     else if (showNotice)
         // It points at the button beside it, which mends it.
         m_toolNotice->setFullText(tr("%1 — нажми «%2»").arg(notice, installTitle));
@@ -162,34 +160,8 @@ void BurbUrlCard::syncStatus()
         m_toolNotice->setFullText(QString());
     m_install->setTitle(installTitle);
     m_install->setVisible(offer);
-    m_cancelInstall->setVisible(m_installer != nullptr);
-    m_toolRow->setVisible(offer || showNotice || !m_installText.isEmpty());
-}
-
-void BurbUrlCard::runInstaller()
-{
-    if (m_installer)
-        return;
-    m_installer = m_installerFactory(this);
-    if (!m_installer)
-        return;
-    const QString loading = tr("Загружаю yt-dlp…");
-    m_installText = loading;
-    connect(m_installer, &YtDlpInstaller::progress, this, [this, loading](qint64 received, qint64 total) {
-        m_installText = total > 0 ? loading + QStringLiteral(" %1%").arg(received * 100 / total) : loading;
-        syncStatus();
-    });
-    connect(m_installer, &YtDlpInstaller::finished, this, [this](bool ok, const QString &message) {
-        m_installer->deleteLater();
-        m_installer = nullptr;
-        m_installText = message;
-        syncStatus();
-        // The version check sees the new file by its time and size.
-        if (ok && YouTubeURL::valid(m_model->url()))
-            m_model->scheduleAnalysis();
-    });
-    syncStatus();
-    m_installer->start();
+    m_cancelInstall->setVisible(install.running);
+    m_toolRow->setVisible(offer || showNotice || !installText.isEmpty());
 }
 
 } // namespace burb

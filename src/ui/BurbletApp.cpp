@@ -26,6 +26,7 @@
 #include "ui/BurbWindow.h"
 #include "ui/StatusText.h"
 #include "net/DesktopNotifier.h"
+#include "net/YtDlpInstaller.h"
 #include "tools/CrashLoopGuard.h"
 #include "tools/ProcessRunner.h"
 #include "controller/Scheduler.h"
@@ -159,6 +160,7 @@ int BurbletApp::run()
     else if (!guard->proven())
         deps.holdStartupResume = JobStatus::Kind::maybeNotAlone; // two copies must never write one job
     m_model = std::make_unique<BurbViewModel>(std::move(deps));
+    m_model->setUpdaterFactory([](QObject *parent) { return new YtDlpInstaller(parent); });
     connect(m_model.get(), &BurbViewModel::startupResumeBegun, this, [this] {
         m_crashGuard->arm();
         QTimer::singleShot(crashWindowMs, this, [this] { m_crashGuard->clear(); });

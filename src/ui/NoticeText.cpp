@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "ui/FailureWords.h"
+#include "tools/YtDlpVersion.h"
 #include "ui/ToolWords.h"
 
 namespace burb::NoticeText {
@@ -85,6 +86,68 @@ QString of(const YtDlpCheck &check)
     case Problem::none:
     case Problem::unprobed:
         break;
+    }
+    return {};
+}
+
+QString of(const InstallOutcome &outcome)
+{
+    using Kind = InstallOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::installed:
+        return QCoreApplication::translate("InstallText", "yt-dlp установлен в %1").arg(outcome.detail);
+    case Kind::noConnection:
+        return QCoreApplication::translate("InstallText", "Нет связи с сервером обновлений — проверь подключение к интернету");
+    case Kind::noAnswer:
+        return QCoreApplication::translate("InstallText", "Сервер обновлений не ответил вовремя — yt-dlp не обновлён");
+    case Kind::cutShort:
+        return QCoreApplication::translate("InstallText", "Загрузка yt-dlp оборвалась — файл не установлен");
+    case Kind::serverError:
+        return QCoreApplication::translate("InstallText", "Сервер обновлений ответил ошибкой (HTTP %1) — yt-dlp не обновлён")
+            .arg(outcome.number);
+    case Kind::noPython:
+        return QCoreApplication::translate("InstallText", "Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
+    case Kind::noSignature:
+        return QCoreApplication::translate("InstallText", "Сервер обновлений не дал подписи к списку контрольных сумм — yt-dlp не обновлён");
+    case Kind::badSignature:
+        return QCoreApplication::translate("InstallText", "Подпись списка контрольных сумм неверна — yt-dlp не обновлён");
+    case Kind::otherKey:
+        return QCoreApplication::translate("InstallText", "Список контрольных сумм подписан не ключом yt-dlp — yt-dlp не обновлён");
+    case Kind::noGpgv:
+        return QCoreApplication::translate("InstallText", "Для проверки подписи нужна программа gpgv — установи пакет gpgv и попробуй снова");
+    case Kind::noKey:
+        return QCoreApplication::translate("InstallText", "Не найден ключ для проверки подписи yt-dlp — yt-dlp не обновлён");
+    case Kind::sumsTooBig:
+        return QCoreApplication::translate("InstallText", "Список контрольных сумм слишком велик — yt-dlp не обновлён");
+    case Kind::signatureTooBig:
+        return QCoreApplication::translate("InstallText", "Подпись списка контрольных сумм слишком велика — yt-dlp не обновлён");
+    case Kind::programTooBig:
+        return QCoreApplication::translate(
+            "InstallText", "Файл yt-dlp на сервере больше %1 МиБ — это не yt-dlp, файл не установлен")
+            .arg(outcome.number);
+    case Kind::noSum:
+        return QCoreApplication::translate("InstallText", "В списке контрольных сумм нет yt-dlp — файл не установлен");
+    case Kind::badSum:
+        return QCoreApplication::translate("InstallText", "Контрольная сумма не совпала — файл не установлен");
+    case Kind::notWorking:
+        return QCoreApplication::translate("InstallText", "Загруженный файл не работает как yt-dlp — файл не установлен");
+    case Kind::tooOld:
+        return QCoreApplication::translate("InstallText", "Загруженный yt-dlp версии %1 старее нужной %2 — файл не установлен")
+            .arg(outcome.detail, YtDlpVersion::firstSupportedText());
+    case Kind::tooLong:
+        return QCoreApplication::translate("InstallText", "Обновление yt-dlp не уложилось в отведённое время — yt-dlp не обновлён");
+    case Kind::cancelled:
+        return QCoreApplication::translate("InstallText", "Обновление yt-dlp отменено — прежний файл не тронут");
+    case Kind::noTemporaryFolder:
+        return QCoreApplication::translate("InstallText", "Не удалось создать временную папку — yt-dlp не обновлён");
+    case Kind::cannotMakeFolder:
+        return QCoreApplication::translate("InstallText", "Не удалось создать папку %1").arg(outcome.detail);
+    case Kind::cannotWrite:
+        return QCoreApplication::translate("InstallText", "Не удалось записать yt-dlp: %1").arg(outcome.detail);
+    case Kind::cannotMakeExecutable:
+        return QCoreApplication::translate("InstallText", "Не удалось сделать yt-dlp исполняемым");
+    case Kind::cannotReplace:
+        return QCoreApplication::translate("InstallText", "Не удалось заменить %1: %2").arg(outcome.detail, outcome.reason);
     }
     return {};
 }

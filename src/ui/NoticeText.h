@@ -3,16 +3,19 @@
 #include <QString>
 
 #include "controller/AnalysisState.h"
+#include "controller/InstallOutcome.h"
 #include "controller/Notice.h"
 #include "controller/YtDlpCheck.h"
 
 // The controller's notices in the words of the moment: the footer's line,
-// the line under the link and the word about yt-dlp beside it.
+// the line under the link, the word about yt-dlp beside it and how its
+// install ended.
 namespace burb::NoticeText {
 
 QString of(const Notice &notice);
 QString of(const AnalysisState &analysis);
 // Empty when there is nothing to say about the yt-dlp found.
 QString of(const YtDlpCheck &check);
+QString of(const InstallOutcome &outcome);
 
 } // namespace burb::NoticeText

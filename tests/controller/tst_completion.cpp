@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "Analysed.h"
+#include "Files.h"
 
 using namespace burb;
 using namespace burbtest;
@@ -8,7 +9,7 @@ using namespace burbtest;
 namespace {
 
 const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=frog1");
-const QString loop = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0.05; done");
+const QString loop = untilStopped();
 
 // A first attempt that failed, its retry pending.
 bool waitingForRetry(ControllerRig &rig)

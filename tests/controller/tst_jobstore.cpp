@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "controller/JobStore.h"
+#include "Files.h"
 #include "ManualScheduler.h"
 #include "model/StateStore.h"
 
@@ -8,14 +9,6 @@ using namespace burb;
 using namespace burbtest;
 
 namespace {
-
-DownloadJob makeJob(const QString &videoID, JobState state)
-{
-    DownloadJob job = DownloadJob::create("https://youtu.be/" + videoID,
-        VideoInfo{videoID, "T " + videoID, "U", std::nullopt, std::nullopt, std::nullopt}, "/tmp/out", "none", 1);
-    job.state = state;
-    return job;
-}
 
 struct World {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 
 #include "model/StateStore.h"
 #include "Analysed.h"
+#include "Files.h"
 
 using namespace burb;
 using namespace burbtest;
@@ -9,7 +10,7 @@ using namespace burbtest;
 namespace {
 
 const QString videoLink = QStringLiteral("https://www.youtube.com/watch?v=frog1");
-const QString loop = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0.05; done");
+const QString loop = untilStopped();
 
 QStringList fixedArguments(const QString &folder, const QString &output, int fragments)
 {

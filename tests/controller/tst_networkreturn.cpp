@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "FakeTools.h"
+#include "Files.h"
 #include "controller/NetworkWatch.h"
 
 using namespace burb;
@@ -20,7 +21,7 @@ public:
     QString watched; // empty while not watching
 };
 
-const QString waitForever = QStringLiteral("trap 'exit 1' INT TERM\nwhile :; do sleep 0.05; done");
+const QString waitForever = untilStopped();
 
 QString refused(const QString &retrying)
 {

@@ -3,6 +3,7 @@
 #include "model/SavedJobCheck.h"
 
 #include "FakeTools.h"
+#include "Files.h"
 #include "model/StateStore.h"
 
 #include <csignal>
@@ -12,16 +13,7 @@ using namespace burbtest;
 
 namespace {
 
-const char *loopUntilStopped
-    = "trap 'exit 1' INT TERM\necho '[download]  10.0% of 1.00MiB'\nwhile :; do sleep 0.05; done";
-
-DownloadJob makeJob(const QString &videoID, JobState state, const QString &folder, double createdAt)
-{
-    DownloadJob job = DownloadJob::create("https://youtu.be/" + videoID,
-        VideoInfo{videoID, "T " + videoID, "U", std::nullopt, std::nullopt, std::nullopt}, folder, "none", createdAt);
-    job.state = state;
-    return job;
-}
+const QString loopUntilStopped = untilStopped(QStringLiteral("[download]  10.0% of 1.00MiB"));
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "controller/JobStore.h"
 #include "controller/StateWriter.h"
+#include "Files.h"
 #include "ManualScheduler.h"
 #include "model/StateStore.h"
 
@@ -12,12 +13,6 @@ using namespace burb;
 using namespace burbtest;
 
 namespace {
-
-DownloadJob makeJob(const QString &videoID)
-{
-    return DownloadJob::create("https://youtu.be/" + videoID,
-        VideoInfo{videoID, "T " + videoID, "U", std::nullopt, std::nullopt, std::nullopt}, "/tmp/out", "none", 1);
-}
 
 // A disk that takes as long as the test says: each write waits for the gate.
 struct SlowDisk {

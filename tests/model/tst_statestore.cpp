@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "model/StateStore.h"
+#include "Files.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 using namespace burb;
+using namespace burbtest;
 
 namespace {
 
@@ -42,22 +44,6 @@ const PersistedData &sample()
 {
     static const PersistedData data = makeSample();
     return data;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }
 
 // Something other than a readable state file at the state path.
@@ -90,7 +76,7 @@ void makeEntry(Entry kind, const QString &path, const QString &elsewhere)
         break;
     }
     case Entry::fileLink:
-        writeFile(elsewhere + QStringLiteral("/state.json"), "{damaged");
+        QVERIFY(writeFile(elsewhere + QStringLiteral("/state.json"), "{damaged"));
         QVERIFY(QFile::link(elsewhere + QStringLiteral("/state.json"), path));
         break;
     case Entry::danglingLink:
@@ -250,21 +236,21 @@ void TestStateStore::unreadable_data()
 void TestStateStore::unreadable()
 {
     QFETCH(QByteArray, bytes);
-    writeFile(path(), bytes);
+    QVERIFY(writeFile(path(), bytes));
     QVERIFY(!StateStore::load(path()));
     QCOMPARE(readFile(path()), bytes); // load never touches the file
 }
 
 void TestStateStore::optionalCookiesAndExtraKeys()
 {
-    writeFile(path(), R"({"jobs":[],"folder":"/x","extra":true})");
+    QVERIFY(writeFile(path(), R"({"jobs":[],"folder":"/x","extra":true})"));
     const auto data = StateStore::load(path());
     QVERIFY(data);
     QCOMPARE(data->cookiesBrowser, QStringLiteral("none"));
     QCOMPARE(data->folder, QStringLiteral("/x"));
     QVERIFY(StateStore::save(*data, path()).ok());
     QVERIFY(!readFile(path()).contains("extra"));
-    writeFile(path(), R"({"cookiesBrowser":null,"folder":"/y","jobs":[]})");
+    QVERIFY(writeFile(path(), R"({"cookiesBrowser":null,"folder":"/y","jobs":[]})"));
     QCOMPARE(StateStore::load(path())->cookiesBrowser, QStringLiteral("none"));
 }
 
@@ -294,7 +280,7 @@ void TestStateStore::failedWriteKeepsOldFile()
 
 void TestStateStore::folderCannotBeCreated()
 {
-    writeFile(m_dir->path() + "/blocker", "x");
+    QVERIFY(writeFile(m_dir->path() + "/blocker", "x"));
     const QString blocked = m_dir->path() + "/blocker/BurbletMaravel/state.json";
     const auto result = StateStore::save(sample(), blocked);
     QVERIFY(!result.ok());
@@ -303,7 +289,7 @@ void TestStateStore::folderCannotBeCreated()
 
 void TestStateStore::damagedFileKept()
 {
-    writeFile(path(), "{damaged");
+    QVERIFY(writeFile(path(), "{damaged"));
     const QDateTime when(QDate(2026, 12, 16), QTime(9, 8, 7), Qt::UTC);
     const auto kept = StateStore::keepDamaged(path(), when);
     QVERIFY(kept.ok());
@@ -312,7 +298,7 @@ void TestStateStore::damagedFileKept()
     QVERIFY(!QFileInfo::exists(path()));
 
     // A second damaged file in the same second does not overwrite the first.
-    writeFile(path(), "{again");
+    QVERIFY(writeFile(path(), "{again"));
     const auto second = StateStore::keepDamaged(path(), when);
     QVERIFY(second.ok());
     QVERIFY(second.value() != kept.value());

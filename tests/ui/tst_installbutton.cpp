@@ -44,7 +44,7 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// Points the link card's installer at the local release, signed by `key`,
+// Points the installer the window starts at the local release, signed by `key`,
 // and the fixture's home.
 void useRelease(WindowFixture &s, const ReleaseServer &server, const SigningKey &key)
 {
@@ -58,7 +58,7 @@ void useRelease(WindowFixture &s, const ReleaseServer &server, const SigningKey 
     const QString base = server.base();
     const QString keyring = key.keyring();
     const QString fingerprint = key.fingerprint();
-    s.window->urlCard()->setInstallerFactory([home, base, python, keyring, fingerprint](QObject *parent) {
+    s.model->setUpdaterFactory([home, base, python, keyring, fingerprint](QObject *parent) {
         YtDlpInstaller::Options options;
         options.home = home;
         options.release = base;
@@ -81,7 +81,7 @@ void clickInstall(WindowFixture &s, QStringList &shown)
 {
     QTest::mouseClick(s.window->urlCard()->installButton(), Qt::LeftButton);
     shown << noticeLine(s)->fullText();
-    if (auto *installer = s.window->urlCard()->findChild<YtDlpInstaller *>())
+    if (auto *installer = s.model->findChild<YtDlpInstaller *>())
         QObject::connect(
             installer, &YtDlpInstaller::progress, s.window.get(), [&s, &shown] { shown << noticeLine(s)->fullText(); });
 }

@@ -14,12 +14,22 @@
 
 #include <sys/stat.h>
 
+#include "Files.h"
 #include "ReleaseServer.h"
 #include "SigningKey.h"
 #include "net/YtDlpInstaller.h"
+#include "tools/ReleaseProof.h"
+#include "ui/NoticeText.h"
 
 using namespace burb;
 using burbtest::ReleaseServer;
+using burbtest::readFile;
+
+// The stand-ins written here are programs.
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    return burbtest::writeFile(path, bytes, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 using burbtest::SigningKey;
 
 // AddressSanitizer keeps freed memory in a quarantine (256 MB by default),
@@ -35,43 +45,25 @@ const QByteArray firstRelease = "#!/bin/sh\necho 2026.08.19\n";
 const QByteArray secondRelease = "#!/bin/sh\n# the next one\necho 2026.09.01\n";
 const QByteArray earlier = "#!/bin/sh\necho 2023.03.04\n";
 
-const QString noConnection = QStringLiteral("Нет связи с сервером обновлений — проверь подключение к интернету");
-const QString noAnswer = QStringLiteral("Сервер обновлений не ответил вовремя — yt-dlp не обновлён");
-const QString cutShort = QStringLiteral("Загрузка yt-dlp оборвалась — файл не установлен");
-const QString badSum = QStringLiteral("Контрольная сумма не совпала — файл не установлен");
-const QString noPython
-    = QStringLiteral("Для yt-dlp нужен python3 версии 3.10 или новее — установи его и попробуй снова");
-const QString noSignature
-    = QStringLiteral("Сервер обновлений не дал подписи к списку контрольных сумм — yt-dlp не обновлён");
-const QString badSignature = QStringLiteral("Подпись списка контрольных сумм неверна — yt-dlp не обновлён");
-const QString otherKey = QStringLiteral("Список контрольных сумм подписан не ключом yt-dlp — yt-dlp не обновлён");
-const QString noGpgv
-    = QStringLiteral("Для проверки подписи нужна программа gpgv — установи пакет gpgv и попробуй снова");
-const QString noKey = QStringLiteral("Не найден ключ для проверки подписи yt-dlp — yt-dlp не обновлён");
-const QString sumsTooBig = QStringLiteral("Список контрольных сумм слишком велик — yt-dlp не обновлён");
-const QString signatureTooBig = QStringLiteral("Подпись списка контрольных сумм слишком велика — yt-dlp не обновлён");
-const QString programTooBig
-    = QStringLiteral("Файл yt-dlp на сервере больше 64 МиБ — это не yt-dlp, файл не установлен");
-const QString notWorking = QStringLiteral("Загруженный файл не работает как yt-dlp — файл не установлен");
-const QString tooLong = QStringLiteral("Обновление yt-dlp не уложилось в отведённое время — yt-dlp не обновлён");
-const QString cancelled = QStringLiteral("Обновление yt-dlp отменено — прежний файл не тронут");
+using Kind = InstallOutcome::Kind;
+constexpr Kind noConnection = Kind::noConnection;
+constexpr Kind noAnswer = Kind::noAnswer;
+constexpr Kind cutShort = Kind::cutShort;
+constexpr Kind badSum = Kind::badSum;
+constexpr Kind noPython = Kind::noPython;
+constexpr Kind noSignature = Kind::noSignature;
+constexpr Kind badSignature = Kind::badSignature;
+constexpr Kind otherKey = Kind::otherKey;
+constexpr Kind noGpgv = Kind::noGpgv;
+constexpr Kind noKey = Kind::noKey;
+constexpr Kind sumsTooBig = Kind::sumsTooBig;
+constexpr Kind signatureTooBig = Kind::signatureTooBig;
+constexpr Kind programTooBig = Kind::programTooBig;
+constexpr Kind notWorking = Kind::notWorking;
+constexpr Kind tooLong = Kind::tooLong;
+constexpr Kind cancelled = Kind::cancelled;
 
 constexpr qint64 twentyGigabytes = 20LL * 1024 * 1024 * 1024;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 int modeOf(const QString &path)
 {
@@ -109,7 +101,8 @@ struct Home {
 
 struct Outcome {
     bool ok = false;
-    QString message;
+    std::optional<Kind> kind; // none: it never finished
+    QString message;          // for a failing test's report
     QList<qint64> received;
 };
 
@@ -123,9 +116,10 @@ Outcome install(const YtDlpInstaller::Options &options, const std::function<void
     bool done = false;
     QObject::connect(
         &installer, &YtDlpInstaller::progress, [&outcome](qint64 received, qint64) { outcome.received << received; });
-    QObject::connect(&installer, &YtDlpInstaller::finished, [&](bool ok, const QString &message) {
-        outcome.ok = ok;
-        outcome.message = message;
+    QObject::connect(&installer, &YtDlpInstaller::finished, [&](const InstallOutcome &result) {
+        outcome.ok = result.ok();
+        outcome.kind = result.kind;
+        outcome.message = NoticeText::of(result);
         done = true;
     });
     QTimer ticker;
@@ -213,7 +207,7 @@ class TestYtDlpInstaller : public QObject {
     // The earlier file is as it was, and nothing else is left behind.
     static void checkUntouched(const Home &home)
     {
-        QCOMPARE(readAll(home.target()), earlier);
+        QCOMPARE(readFile(home.target()), earlier);
         QCOMPARE(modeOf(home.target()), 0700);
         QCOMPARE(leftovers(home), QStringList());
         QCOMPARE(workFolders(), QStringList());
@@ -293,7 +287,7 @@ private slots:
         QFile resource(":/ytdlp-release-key.asc");
         QVERIFY(resource.open(QIODevice::ReadOnly));
         QByteArray armor = resource.readAll();
-        QVERIFY(!YtDlpInstaller::dearmor(armor).isEmpty());
+        QVERIFY(!ReleaseProof::dearmor(armor).isEmpty());
         const qsizetype body = armor.indexOf("\n\n") + 2;
         const qsizetype checksum = armor.indexOf("\n=") + 2;
         QVERIFY(body > 2 && checksum > body);
@@ -311,21 +305,21 @@ private slots:
             armor.remove(0, armor.indexOf('\n') + 1);
             break;
         }
-        QCOMPARE(YtDlpInstaller::dearmor(armor), QByteArray());
+        QCOMPARE(ReleaseProof::dearmor(armor), QByteArray());
     }
 
     void overrideFromTheEnvironment_data()
     {
         QTest::addColumn<bool>("withFingerprint");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("keyring and its fingerprint") << true << QString();
-        QTest::newRow("keyring alone keeps yt-dlp's pin") << false << otherKey;
+        QTest::addColumn<std::optional<Kind>>("message");
+        QTest::newRow("keyring and its fingerprint") << true << std::optional<Kind>();
+        QTest::newRow("keyring alone keeps yt-dlp's pin") << false << std::optional(otherKey);
     }
 
     void overrideFromTheEnvironment()
     {
         QFETCH(bool, withFingerprint);
-        QFETCH(QString, message);
+        QFETCH(std::optional<Kind>, message);
         ReleaseServer server;
         publish(server, firstRelease);
         Home home;
@@ -341,12 +335,12 @@ private slots:
         qunsetenv("BURBLET_YTDLP_RELEASE");
         qunsetenv("BURBLET_YTDLP_KEYRING");
         qunsetenv("BURBLET_YTDLP_KEY_FINGERPRINT");
-        if (message.isEmpty()) {
+        if (!message) {
             QVERIFY2(outcome.ok, qPrintable(outcome.message));
-            QCOMPARE(readAll(home.target()), firstRelease);
+            QCOMPARE(readFile(home.target()), firstRelease);
         } else {
             QVERIFY(!outcome.ok);
-            QCOMPARE(outcome.message, message);
+            QCOMPARE(outcome.kind, message);
             QVERIFY(!QFileInfo::exists(home.target()));
         }
     }
@@ -358,9 +352,9 @@ private slots:
         Home home; // no ~/.local/bin yet
         const Outcome outcome = install(options(home, server));
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        QCOMPARE(outcome.message, QStringLiteral("yt-dlp установлен в %1").arg(home.target()));
+        QCOMPARE(outcome.kind, std::optional(Kind::installed));
         QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS", "SHA2-256SUMS.sig", "yt-dlp"}));
-        QCOMPARE(readAll(home.target()), firstRelease);
+        QCOMPARE(readFile(home.target()), firstRelease);
         QCOMPARE(modeOf(home.target()), 0755);
         QVERIFY(!QFileInfo(home.target()).isSymLink());
         QCOMPARE(versionOf(home.target()), QStringLiteral("2026.08.19"));
@@ -379,7 +373,7 @@ private slots:
         publish(server, secondRelease);
         const Outcome outcome = install(options(home, server));
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        QCOMPARE(readAll(home.target()), secondRelease);
+        QCOMPARE(readFile(home.target()), secondRelease);
         QCOMPARE(modeOf(home.target()), 0755);
         QCOMPARE(versionOf(home.target()), QStringLiteral("2026.09.01"));
         QCOMPARE(leftovers(home), QStringList());
@@ -400,9 +394,9 @@ private slots:
         const Outcome outcome = install(options(home, server));
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QVERIFY(!QFileInfo(home.target()).isSymLink());
-        QCOMPARE(readAll(home.target()), secondRelease);
+        QCOMPARE(readFile(home.target()), secondRelease);
         QCOMPARE(modeOf(home.target()), 0755);
-        QCOMPARE(readAll(system), earlier);
+        QCOMPARE(readFile(system), earlier);
         QCOMPARE(modeOf(system), systemMode);
         QCOMPARE(leftovers(home), QStringList());
     }
@@ -415,7 +409,7 @@ private slots:
         QVERIFY(home.placeEarlier());
         const Outcome outcome = install(options(home, server));
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, badSum);
+        QCOMPARE(outcome.kind, std::optional(badSum));
         checkUntouched(home);
     }
 
@@ -429,7 +423,7 @@ private slots:
         QVERIFY(home.placeEarlier());
         const Outcome outcome = install(options(home, server));
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, QStringLiteral("В списке контрольных сумм нет yt-dlp — файл не установлен"));
+        QCOMPARE(outcome.kind, std::optional(Kind::noSum));
         checkUntouched(home);
         QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS", "SHA2-256SUMS.sig"}));
     }
@@ -439,30 +433,30 @@ private slots:
     {
         QTest::addColumn<QString>("signature");
         QTest::addColumn<QString>("keyring");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<std::optional<Kind>>("message");
         QTest::newRow("no signature on the server") << "none"
-                                                    << "ours" << noSignature;
+                                                    << "ours" << std::optional(noSignature);
         QTest::newRow("an empty signature") << "empty"
-                                            << "ours" << noSignature;
+                                            << "ours" << std::optional(noSignature);
         QTest::newRow("signature of another list") << "another list"
-                                                   << "ours" << badSignature;
+                                                   << "ours" << std::optional(badSignature);
         QTest::newRow("not a signature at all") << "junk"
-                                                << "ours" << badSignature;
+                                                << "ours" << std::optional(badSignature);
         QTest::newRow("by a key not in the keyring") << "other key"
-                                                     << "ours" << otherKey;
+                                                     << "ours" << std::optional(otherKey);
         QTest::newRow("by another key in the keyring") << "other key"
-                                                       << "both" << otherKey;
+                                                       << "both" << std::optional(otherKey);
         QTest::newRow("a test key against the built-in one") << "ours"
-                                                             << "built-in" << otherKey;
+                                                             << "built-in" << std::optional(otherKey);
         QTest::newRow("no keyring file") << "ours"
-                                         << "missing" << noKey;
+                                         << "missing" << std::optional(noKey);
     }
 
     void signatureNotProven()
     {
         QFETCH(QString, signature);
         QFETCH(QString, keyring);
-        QFETCH(QString, message);
+        QFETCH(std::optional<Kind>, message);
         ReleaseServer server;
         server.setRelease(secondRelease);
         const QByteArray sums = server.body("SHA2-256SUMS");
@@ -492,7 +486,7 @@ private slots:
         }
         const Outcome outcome = install(settings);
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, message);
+        QCOMPARE(outcome.kind, message);
         QVERIFY(!server.requested().contains("yt-dlp"));
         checkUntouched(home);
     }
@@ -515,7 +509,7 @@ private slots:
         settings.gpgv = absolute ? home.dir.filePath("bin/gpgv") : QStringLiteral("burblet-no-such-gpgv");
         const Outcome outcome = install(settings);
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, noGpgv);
+        QCOMPARE(outcome.kind, std::optional(noGpgv));
         QVERIFY(!server.requested().contains("yt-dlp"));
         checkUntouched(home);
     }
@@ -530,7 +524,7 @@ private slots:
         QVERIFY(home.placeEarlier());
         const Outcome outcome = install(options(home, server));
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, cutShort);
+        QCOMPARE(outcome.kind, std::optional(cutShort));
         checkUntouched(home);
     }
 
@@ -543,7 +537,8 @@ private slots:
         QVERIFY(home.placeEarlier());
         const Outcome outcome = install(options(home, server));
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, QStringLiteral("Сервер обновлений ответил ошибкой (HTTP 503) — yt-dlp не обновлён"));
+        QCOMPARE(outcome.kind, std::optional(Kind::serverError));
+        QCOMPARE(outcome.message, NoticeText::of(InstallOutcome::of(Kind::serverError, {}, 503)));
         checkUntouched(home);
     }
 
@@ -560,7 +555,7 @@ private slots:
         settings.transferTimeoutMs = 1000;
         const Outcome outcome = install(settings);
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, noAnswer);
+        QCOMPARE(outcome.kind, std::optional(noAnswer));
         checkUntouched(home);
     }
 
@@ -572,16 +567,16 @@ private slots:
         QTest::addColumn<QString>("asset");
         QTest::addColumn<qint64>("declared");
         QTest::addColumn<qint64>("cap");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<std::optional<Kind>>("message");
         const qint64 programCap = YtDlpInstaller::Options().programLimit;
         const qint64 sumsCap = YtDlpInstaller::Options().sumsLimit;
         const qint64 signatureCap = YtDlpInstaller::Options().signatureLimit;
-        QTest::newRow("program declared as 20 GB") << "yt-dlp" << twentyGigabytes << programCap << programTooBig;
-        QTest::newRow("program of no declared size") << "yt-dlp" << qint64(-1) << programCap << programTooBig;
-        QTest::newRow("checksum list declared as 20 GB") << "SHA2-256SUMS" << twentyGigabytes << sumsCap << sumsTooBig;
-        QTest::newRow("checksum list of no declared size") << "SHA2-256SUMS" << qint64(-1) << sumsCap << sumsTooBig;
+        QTest::newRow("program declared as 20 GB") << "yt-dlp" << twentyGigabytes << programCap << std::optional(programTooBig);
+        QTest::newRow("program of no declared size") << "yt-dlp" << qint64(-1) << programCap << std::optional(programTooBig);
+        QTest::newRow("checksum list declared as 20 GB") << "SHA2-256SUMS" << twentyGigabytes << sumsCap << std::optional(sumsTooBig);
+        QTest::newRow("checksum list of no declared size") << "SHA2-256SUMS" << qint64(-1) << sumsCap << std::optional(sumsTooBig);
         QTest::newRow("signature of no declared size")
-            << "SHA2-256SUMS.sig" << qint64(-1) << signatureCap << signatureTooBig;
+            << "SHA2-256SUMS.sig" << qint64(-1) << signatureCap << std::optional(signatureTooBig);
     }
 
     void endlessBodyIsCut()
@@ -589,7 +584,7 @@ private slots:
         QFETCH(QString, asset);
         QFETCH(qint64, declared);
         QFETCH(qint64, cap);
-        QFETCH(QString, message);
+        QFETCH(std::optional<Kind>, message);
         QCOMPARE(YtDlpInstaller::Options().programLimit, qint64(64) << 20);
         ReleaseServer server;
         publish(server, secondRelease);
@@ -608,7 +603,7 @@ private slots:
             largestResident = std::max(largestResident, residentBytes());
         });
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, message);
+        QCOMPARE(outcome.kind, message);
         QVERIFY2(largestStaged <= cap, qPrintable(QString::number(largestStaged)));
         QVERIFY(largestResident > 0);
         QVERIFY2(largestResident < 300LL * 1024 * 1024, qPrintable(QString::number(largestResident)));
@@ -653,7 +648,7 @@ private slots:
         clock.start();
         const Outcome outcome = install(settings);
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, tooLong);
+        QCOMPARE(outcome.kind, std::optional(tooLong));
         // It went on well past the silence time-out, bytes coming all along.
         QVERIFY(clock.elapsed() > 2 * settings.transferTimeoutMs);
         QVERIFY(server.sent(asset) > 10);
@@ -667,23 +662,23 @@ private slots:
     void notAWorkingYtDlp_data()
     {
         QTest::addColumn<QByteArray>("program");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<std::optional<Kind>>("message");
         QTest::newRow("a web page") << QByteArray("<!DOCTYPE html>\n<html><head><title>Sign in</title></head>"
                                                   "<body>Moved</body></html>\n")
-                                    << notWorking;
-        QTest::newRow("a program that fails") << QByteArray("#!/bin/sh\necho Traceback >&2\nexit 1\n") << notWorking;
-        QTest::newRow("a program that says no version") << QByteArray("#!/bin/sh\necho hello\n") << notWorking;
-        QTest::newRow("a version with a failure") << QByteArray("#!/bin/sh\necho 2026.09.01\nexit 3\n") << notWorking;
+                                    << std::optional(notWorking);
+        QTest::newRow("a program that fails") << QByteArray("#!/bin/sh\necho Traceback >&2\nexit 1\n") << std::optional(notWorking);
+        QTest::newRow("a program that says no version") << QByteArray("#!/bin/sh\necho hello\n") << std::optional(notWorking);
+        QTest::newRow("a version with a failure") << QByteArray("#!/bin/sh\necho 2026.09.01\nexit 3\n") << std::optional(notWorking);
         QTest::newRow("older than the app needs")
             << QByteArray("#!/bin/sh\necho 2024.01.01\n")
-            << QStringLiteral("Загруженный yt-dlp версии 2024.01.01 старее нужной 2025.11.12 — файл не установлен");
-        QTest::newRow("a program that never answers") << QByteArray("#!/bin/sh\nexec sleep 60\n") << notWorking;
+            << std::optional(Kind::tooOld);
+        QTest::newRow("a program that never answers") << QByteArray("#!/bin/sh\nexec sleep 60\n") << std::optional(notWorking);
     }
 
     void notAWorkingYtDlp()
     {
         QFETCH(QByteArray, program);
-        QFETCH(QString, message);
+        QFETCH(std::optional<Kind>, message);
         ReleaseServer server;
         publish(server, program);
         Home home;
@@ -692,7 +687,7 @@ private slots:
         settings.versionTimeoutMs = 1500;
         const Outcome outcome = install(settings);
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, message);
+        QCOMPARE(outcome.kind, message);
         QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS", "SHA2-256SUMS.sig", "yt-dlp"}));
         QCOMPARE(outcome.received.last(), qint64(program.size()));
         checkUntouched(home);
@@ -739,10 +734,10 @@ private slots:
             QVERIFY(!installer.running());
         });
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, cancelled);
+        QCOMPARE(outcome.kind, std::optional(cancelled));
         checkUntouched(home);
         if (stage != "download") {
-            const QByteArray pid = readAll(pidFile).trimmed();
+            const QByteArray pid = readFile(pidFile).trimmed();
             QVERIFY(!pid.isEmpty());
             QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists("/proc/" + pid), 15000);
         }
@@ -766,7 +761,7 @@ private slots:
         settings.release = QStringLiteral("http://127.0.0.1:%1/release/").arg(port);
         const Outcome outcome = install(settings);
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, noConnection);
+        QCOMPARE(outcome.kind, std::optional(noConnection));
         checkUntouched(home);
     }
 
@@ -786,7 +781,7 @@ private slots:
         const QString python = missing ? home.dir.path() + "/no-python3" : home.python("False");
         const Outcome outcome = install(options(home, server, python));
         QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.message, noPython);
+        QCOMPARE(outcome.kind, std::optional(noPython));
         QCOMPARE(server.requested(), QStringList());
         QVERIFY(!QFileInfo::exists(home.target()));
     }

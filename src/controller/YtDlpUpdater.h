@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+#include "controller/InstallOutcome.h"
+
+namespace burb {
+
+// Fetches and installs yt-dlp for the controller, which starts and follows
+// it; the real one talks to the network, tests supply their own.
+class YtDlpUpdater : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual void start() = 0;
+    // Ends a running install at once; finished() follows.
+    virtual void cancel() = 0;
+
+signals:
+    // Bytes of the yt-dlp file so far; total is -1 while unknown.
+    void progress(qint64 received, qint64 total);
+    void finished(const burb::InstallOutcome &outcome);
+};
+
+} // namespace burb
