@@ -51,21 +51,6 @@
     </message>
 </context>
 <context>
-    <name>FolderMaker</name>
-    <message>
-        <source>«%1» — это файл, а не папка.</source>
-        <translation>“%1” is a file, not a folder.</translation>
-    </message>
-    <message>
-        <source>нет прав на запись в «%1».</source>
-        <translation>no permission to write to “%1”.</translation>
-    </message>
-    <message>
-        <source>не удалось создать папку «%1».</source>
-        <translation>couldn’t create the folder “%1”.</translation>
-    </message>
-</context>
-<context>
     <name>InstallText</name>
     <message>
         <source>yt-dlp установлен в %1</source>
@@ -554,6 +539,18 @@
     <message>
         <source>Сбой: %1</source>
         <translation>Failed: %1</translation>
+    </message>
+    <message>
+        <source>«%1» — это файл, а не папка.</source>
+        <translation>“%1” is a file, not a folder.</translation>
+    </message>
+    <message>
+        <source>нет прав на запись в «%1».</source>
+        <translation>no permission to write to “%1”.</translation>
+    </message>
+    <message>
+        <source>не удалось создать папку «%1».</source>
+        <translation>couldn’t create the folder “%1”.</translation>
     </message>
 </context>
 <context>

@@ -143,9 +143,8 @@ void DownloadSession::resume(const QUuid &id)
         waitForFolder(id);
         return;
     }
-    const auto folderMade = makeFolder(folder);
-    if (!folderMade) {
-        m_store.pause(id, JobStatus::withDetail(Kind::folderUnavailable, folderMade.error().description()));
+    if (const auto problem = makeFolder(folder)) {
+        m_store.pause(id, JobStatus::folderUnavailable(int(problem->kind), problem->path));
         return;
     }
     m_store.select(id);

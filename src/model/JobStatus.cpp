@@ -277,6 +277,13 @@ JobStatus JobStatus::launchFailed(int why, const QString &platformText)
     return s;
 }
 
+JobStatus JobStatus::folderUnavailable(int why, const QString &path)
+{
+    JobStatus s = withDetail(Kind::folderUnavailable, path);
+    s.m_number = why;
+    return s;
+}
+
 JobStatus JobStatus::withDetail(Kind kind, const QString &detail)
 {
     JobStatus s(kind);

@@ -38,7 +38,7 @@ public:
         toolMissing,       // detail(): the tool's name
         ytDlpOutdated,     // detail(): the version found
         commandRefused,    // failure(): yt-dlp's usage error
-        folderUnavailable, // detail(): why
+        folderUnavailable, // number(): a FolderProblem::Kind; detail(): the path (saved before: why, in words)
         launchFailed,      // number(): a LaunchFailure::Kind; detail(): the system's words for "other"
         fileTooLarge,      // detail(): the folder's file system type, may be empty
         badRecord,         // number(): a SavedJobCheck::Problem
@@ -66,6 +66,7 @@ public:
     static JobStatus commandRefused(const YtDlpFailure &usage);
     static JobStatus badRecord(int problem);
     static JobStatus launchFailed(int why, const QString &platformText);
+    static JobStatus folderUnavailable(int why, const QString &path);
     static JobStatus withDetail(Kind kind, const QString &detail);
 
     Kind kind() const { return m_kind; }

@@ -7,7 +7,9 @@
 namespace burb::YtDlpOutput {
 
 // The one place that reads yt-dlp's words: every output line becomes a typed
-// event, and nothing else in the application looks at the text.
+// event. Elsewhere a failure's text is only quoted to the user or compared
+// whole (the same merge failure again), and the analysis takes the JSON
+// document as it comes.
 YtDlpEvent classify(const QString &line);
 
 // What an error or retry text says went wrong.

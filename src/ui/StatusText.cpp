@@ -11,6 +11,7 @@
 #include "model/DownloadJob.h"
 #include "model/Graphemes.h"
 #include "model/SavedJobCheck.h"
+#include "controller/FolderMaker.h"
 #include "ui/ToolWords.h"
 
 namespace burb::StatusText {
@@ -247,6 +248,20 @@ QString folderUnavailable(const QString &why)
 {
     return QCoreApplication::translate("StatusText", "Папка недоступна: %1").arg(why);
 }
+// A job saved before the problem was typed keeps its words.
+QString folderProblem(int why, const QString &path)
+{
+    using Problem = FolderProblem::Kind;
+    switch (Problem(why)) {
+    case Problem::isFile:
+        return QCoreApplication::translate("StatusText", "«%1» — это файл, а не папка.").arg(path);
+    case Problem::notWritable:
+        return QCoreApplication::translate("StatusText", "нет прав на запись в «%1».").arg(path);
+    case Problem::cannotMake:
+        return QCoreApplication::translate("StatusText", "не удалось создать папку «%1».").arg(path);
+    }
+    return path;
+}
 QString folderAway(const QString &folder)
 {
     return QCoreApplication::translate(
@@ -328,7 +343,7 @@ QString of(const JobStatus &s)
     case Kind::commandRefused:
         return refused(s.failure());
     case Kind::folderUnavailable:
-        return folderUnavailable(s.detail());
+        return folderUnavailable(folderProblem(s.number(), s.detail()));
     case Kind::launchFailed:
         return launchFailed(s.number(), s.detail());
     case Kind::fileTooLarge:

@@ -3,6 +3,7 @@
 #include "model/StateStore.h"
 #include "Analysed.h"
 #include "Files.h"
+#include "controller/FolderMaker.h"
 
 using namespace burb;
 using namespace burbtest;
@@ -231,8 +232,7 @@ void TestLaunch::folderCannotBeCreated()
     vm.startNewOrResume();
     const DownloadJob job = vm.jobs().first();
     QCOMPARE(job.state, JobState::paused);
-    QCOMPARE(job.status.kind(), JobStatus::Kind::folderUnavailable);
-    QVERIFY2(job.status.detail().contains(rig.tempPath() + "/file"), qPrintable(job.status.raw()));
+    QCOMPARE(job.status, JobStatus::folderUnavailable(int(FolderProblem::Kind::isFile), rig.tempPath() + "/file"));
     QCOMPARE(vm.notice(), noticeBefore);
     QCOMPARE(rig.saved()->jobs.first().status, job.status);
     QVERIFY(!vm.isBusy());

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controller/FolderMaker.h"
 #include "model/DownloadJob.h"
 #include "model/YtDlpOutput.h"
 #include "ui/BurbQtTranslations.h"
@@ -164,6 +165,12 @@ void TestStatusText::statuses_data()
     QTest::newRow("launch failed, saved before its kind was kept")
         << JobStatus::launchFailed(0, "нет прав на запуск") << "Не удалось запустить: нет прав на запуск"
         << "Couldn’t start: нет прав на запуск";
+    QTest::newRow("folder is a file") << JobStatus::folderUnavailable(int(FolderProblem::Kind::isFile), "/media/x")
+                                      << "Папка недоступна: «/media/x» — это файл, а не папка."
+                                      << "Can’t use the folder: “/media/x” is a file, not a folder.";
+    QTest::newRow("folder unavailable, saved in words") << JobStatus::withDetail(K::folderUnavailable, "нет диска")
+                                                        << "Папка недоступна: нет диска"
+                                                        << "Can’t use the folder: нет диска";
     QTest::newRow("bad record") << JobStatus::badRecord(1)
                                 << "Задание в файле состояния повреждено: ссылка не ведёт на видео YouTube — "
                                    "запускать его нельзя. Удали его и начни загрузку заново."
