@@ -6,6 +6,7 @@
 #include "ui/BurbButton.h"
 #include "ui/BurbLabels.h"
 #include "ui/BurbText.h"
+#include "ui/FramePacer.h"
 #include "ui/BurbTheme.h"
 #include "controller/BurbViewModel.h"
 #include "ui/LiquidGauge.h"
@@ -74,15 +75,17 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     connect(m_stop, &QAbstractButton::clicked, model, &BurbViewModel::stopDownload);
     connect(m_openFolder, &QAbstractButton::clicked, model, &BurbViewModel::revealFolder);
 
-    connect(model, &BurbViewModel::selectedJobChanged, this, &BurbProgressCard::sync);
-    connect(model, &BurbViewModel::selectedJobIDChanged, this, &BurbProgressCard::sync);
-    connect(model, &BurbViewModel::jobsChanged, this, &BurbProgressCard::sync);
-    connect(model, &BurbViewModel::videoChanged, this, &BurbProgressCard::sync);
-    connect(model, &BurbViewModel::isBusyChanged, this, &BurbProgressCard::sync);
-    connect(model, &BurbViewModel::canDownloadChanged, this, &BurbProgressCard::sync);
-    connect(model, &BurbViewModel::canContinueChanged, this, &BurbProgressCard::sync);
-    connect(model, &BurbViewModel::canStopChanged, this, &BurbProgressCard::sync);
-    connect(model, &BurbViewModel::canStartOverChanged, this, &BurbProgressCard::sync);
+    // A flood of progress lines is drawn at the gauge's own frame rate.
+    m_pacer = new FramePacer(LiquidGauge::busyFrameMs, [this] { sync(); }, this);
+    connect(model, &BurbViewModel::selectedJobChanged, m_pacer, &FramePacer::changed);
+    connect(model, &BurbViewModel::selectedJobIDChanged, m_pacer, &FramePacer::showNow);
+    connect(model, &BurbViewModel::jobsChanged, m_pacer, &FramePacer::showNow);
+    connect(model, &BurbViewModel::videoChanged, m_pacer, &FramePacer::showNow);
+    connect(model, &BurbViewModel::isBusyChanged, m_pacer, &FramePacer::showNow);
+    connect(model, &BurbViewModel::canDownloadChanged, m_pacer, &FramePacer::showNow);
+    connect(model, &BurbViewModel::canContinueChanged, m_pacer, &FramePacer::showNow);
+    connect(model, &BurbViewModel::canStopChanged, m_pacer, &FramePacer::showNow);
+    connect(model, &BurbViewModel::canStartOverChanged, m_pacer, &FramePacer::showNow);
     sync();
 }
 

@@ -8,6 +8,7 @@ namespace burb {
 
 class BurbButton;
 class BurbText;
+class FramePacer;
 class BurbViewModel;
 class LiquidGauge;
 
@@ -33,6 +34,7 @@ private:
     BurbButton *m_stop;
     BurbButton *m_openFolder;
     QLabel *m_footnote;
+    FramePacer *m_pacer;
 };
 
 } // namespace burb
