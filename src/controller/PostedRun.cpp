@@ -2,8 +2,10 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace burb {
 
@@ -12,21 +14,44 @@ LaunchFailure startPosted(ProcessRunner &runner, QObject *owner, const QString &
 {
     // The runner calls its handlers from inside QProcess's signal handling.
     // What they trigger may stop this runner or start another one, which must
-    // not happen re-entrantly there, so each call is queued as its own task.
+    // not happen re-entrantly there, so the calls are queued. Lines that
+    // arrive together go in one task (a flood of progress lines would
+    // otherwise cost an event each), and the finish comes after them.
+    struct Posted {
+        ProcessRunner::LineHandler line;
+        ProcessRunner::FinishHandler finish;
+        QStringList waiting; // lines not yet handed over
+    };
     const QPointer<QObject> target(owner);
-    auto line = std::make_shared<ProcessRunner::LineHandler>(std::move(onLine));
-    auto finish = std::make_shared<ProcessRunner::FinishHandler>(std::move(onFinish));
+    auto posted = std::make_shared<Posted>(Posted{std::move(onLine), std::move(onFinish), {}});
+    const auto drain = [posted] {
+        // Taken whole first: a handler may post the next batch meanwhile.
+        const QStringList lines = std::exchange(posted->waiting, {});
+        if (posted->line)
+            for (const QString &text : lines)
+                posted->line(text);
+    };
     return runner.start(
         executable, arguments, environment,
-        [target, line](const QString &text) {
-            if (QObject *o = target.data())
-                QMetaObject::invokeMethod(
-                    o, [line, text] { (*line)(text); }, Qt::QueuedConnection);
+        [target, posted, drain](const QString &text) {
+            QObject *o = target.data();
+            if (!o)
+                return;
+            const bool first = posted->waiting.isEmpty();
+            posted->waiting.append(text);
+            if (first)
+                QMetaObject::invokeMethod(o, drain, Qt::QueuedConnection);
         },
-        [target, finish](const ProcessRunner::Exit &exit) {
+        [target, posted, drain](const ProcessRunner::Exit &exit) {
             if (QObject *o = target.data())
                 QMetaObject::invokeMethod(
-                    o, [finish, exit] { (*finish)(exit); }, Qt::QueuedConnection);
+                    o,
+                    [posted, drain, exit] {
+                        drain(); // lines that came after the last batch was taken
+                        if (posted->finish)
+                            posted->finish(exit);
+                    },
+                    Qt::QueuedConnection);
         });
 }
 
