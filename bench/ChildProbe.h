@@ -5,7 +5,8 @@
 //   "rss <kB>"           its resident memory, 2 s after that;
 //   "cpu <percent>"      CPU used over the following seconds given by
 //                        --idle-seconds (0: skip), in percent of one core.
-// Then it exits.
+// Then it exits. With --then hide or --then minimise the window is hidden or
+// minimised right after its first paint, so both figures are of that state.
 
 #include <QApplication>
 #include <QEvent>
@@ -44,9 +45,15 @@ inline long residentKb()
     return -1;
 }
 
+enum class Then { stay, hide, minimise };
+
 class ChildProbe : public QObject {
 public:
-    ChildProbe(QWidget *window, int idleSeconds) : m_idleSeconds(idleSeconds) { window->installEventFilter(this); }
+    ChildProbe(QWidget *window, int idleSeconds, Then then = Then::stay)
+        : m_window(window), m_idleSeconds(idleSeconds), m_then(then)
+    {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -57,6 +64,11 @@ protected:
             QTimer::singleShot(0, this, [this] {
                 std::printf("painted\n");
                 std::fflush(stdout);
+                // The 2 s that follow let the change settle before the measure.
+                if (m_then == Then::hide)
+                    m_window->hide();
+                else if (m_then == Then::minimise)
+                    m_window->showMinimized();
                 QTimer::singleShot(2000, this, [this] { measure(); });
             });
         }
@@ -80,7 +92,9 @@ private:
         });
     }
 
+    QWidget *m_window;
     int m_idleSeconds;
+    Then m_then;
     bool m_painted = false;
 };
 
@@ -90,6 +104,16 @@ inline int idleSecondsArgument(int argc, char **argv)
         if (QByteArray(argv[i]) == "--idle-seconds")
             return QByteArray(argv[i + 1]).toInt();
     return 0;
+}
+
+inline Then thenArgument(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--then") {
+            const QByteArray what(argv[i + 1]);
+            return what == "hide" ? Then::hide : what == "minimise" ? Then::minimise : Then::stay;
+        }
+    return Then::stay;
 }
 
 } // namespace burbbench

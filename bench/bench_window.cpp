@@ -1,7 +1,8 @@
 // Starts Burblet's window and a minimal Qt Widgets window several times each
 // and prints: time from start to the first painted window, resident memory
-// of the idle window, and the CPU the idle window uses while the gauge
-// animates.   burb_bench_window <folder holding the two programs> [runs]
+// of the idle window, the CPU the idle window uses while the gauge
+// animates, and its CPU once hidden or minimised.
+//   burb_bench_window <folder holding the two programs> [runs]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -108,5 +109,22 @@ int main(int argc, char **argv)
                 "core (target <= 0.5 %%); minimal still %.2f %%; minimal with a flat area of the gauge's size "
                 "repainted at the idle gauge's rate (every %d ms) %.2f %%; the gauge's drawing beyond that %.2f %%\n",
         idle, cpuRuns, c, cm, frameMs, ca, c - ca);
-    return (bs > 0 && ms > 0 && br > 0 && mr > 0 && c >= 0 && ca >= 0 && frameMs > 0) ? 0 : 1;
+
+    // Out of sight the gauge has nothing to draw: what is left is every
+    // other timer and wake-up of the window.
+    const QStringList hide{QStringLiteral("--then"), QStringLiteral("hide")};
+    const QStringList minimise{QStringLiteral("--then"), QStringLiteral("minimise")};
+    QList<double> hidden, minimised, minimalHidden;
+    for (int i = 0; i < cpuRuns; ++i) {
+        hidden << runOnce(burblet, home, idle, hide).cpuPercent;
+        minimised << runOnce(burblet, home, idle, minimise).cpuPercent;
+        minimalHidden << runOnce(minimal, home, idle, hide).cpuPercent;
+    }
+    const double h = median(hidden), mi = median(minimised), mh = median(minimalHidden);
+    std::printf("CPU of the idle window over %d s out of sight (median of %d): burblet hidden %.3f %%, minimised "
+                "%.3f %% of one core (target <= 0.05 %%); minimal hidden %.3f %%\n",
+        idle, cpuRuns, h, mi, mh);
+    return (bs > 0 && ms > 0 && br > 0 && mr > 0 && c >= 0 && ca >= 0 && frameMs > 0 && h >= 0 && mi >= 0 && mh >= 0)
+        ? 0
+        : 1;
 }

@@ -26,7 +26,8 @@ int main(int argc, char **argv)
     // The launcher animates its yardstick at the same rate.
     std::printf("frame-ms %d\n", burb::LiquidGauge::calmFrameMs);
     std::fflush(stdout);
-    burbbench::ChildProbe probe(&window, burbbench::idleSecondsArgument(argc, argv));
+    burbbench::ChildProbe probe(
+        &window, burbbench::idleSecondsArgument(argc, argv), burbbench::thenArgument(argc, argv));
     window.show();
     const int status = app.exec();
     model.shutdown();

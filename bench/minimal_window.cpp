@@ -51,7 +51,8 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--animate-ms") == 0)
             layout->addWidget(new Flat(std::max(1, std::atoi(argv[i + 1]))));
     window.resize(980, 760);
-    burbbench::ChildProbe probe(&window, burbbench::idleSecondsArgument(argc, argv));
+    burbbench::ChildProbe probe(
+        &window, burbbench::idleSecondsArgument(argc, argv), burbbench::thenArgument(argc, argv));
     window.show();
     return app.exec();
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and prints their figures:
 # start-up to first paint and idle memory against a minimal Qt Widgets
-# window, the idle window's CPU while the gauge animates, and the gauge's
-# own drawing per frame.
+# window, the idle window's CPU while the gauge animates and once hidden or
+# minimised, and the gauge's own drawing per frame.
 # Headless by default; BURB_BENCH_X=1 runs them on a virtual X server.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
