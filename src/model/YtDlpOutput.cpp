@@ -1,9 +1,12 @@
 #include "YtDlpOutput.h"
 
 #include <QRegularExpression>
+#include <QStringTokenizer>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +28,25 @@ bool containsAny(const QString &text, std::initializer_list<QLatin1String> signs
     return false;
 }
 
+// An unsigned decimal number in plain digits ("4.89"); none for anything else.
+std::optional<double> plainNumber(QStringView text)
+{
+    std::array<char, 64> ascii{};
+    if (text.isEmpty() || text.size() >= qsizetype(ascii.size()))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if ((c < u'0' || c > u'9') && c != u'.')
+            return std::nullopt;
+        ascii[size_t(i)] = char(c);
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + text.size(), value);
+    if (error != std::errc() || end != ascii.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 // "4.89MiB" (or "4.89MiB/s" with `perSecond`) in bytes.
 std::optional<double> bytesOf(QStringView token, bool perSecond)
 {
@@ -33,17 +55,26 @@ std::optional<double> bytesOf(QStringView token, bool perSecond)
             return std::nullopt;
         token.chop(2);
     }
-    static constexpr std::array<QStringView, 6> units{u"B", u"KiB", u"MiB", u"GiB", u"TiB", u"PiB"};
-    for (qsizetype i = qsizetype(units.size()) - 1; i >= 0; --i) {
-        if (!token.endsWith(units[size_t(i)]))
-            continue;
-        bool ok = false;
-        const double number = token.chopped(units[size_t(i)].size()).toDouble(&ok);
-        if (!ok || !(number >= 0) || !std::isfinite(number))
+    if (!token.endsWith(u'B'))
+        return std::nullopt;
+    token.chop(1);
+    double unit = 1.0;
+    if (token.endsWith(u'i')) {
+        token.chop(1);
+        static constexpr std::array<std::pair<char16_t, double>, 5> binary{{{u'K', 1024.0}, {u'M', 1024.0 * 1024},
+            {u'G', 1024.0 * 1024 * 1024}, {u'T', 1024.0 * 1024 * 1024 * 1024},
+            {u'P', 1024.0 * 1024 * 1024 * 1024 * 1024}}};
+        const auto prefix = std::find_if(binary.begin(), binary.end(),
+            [&](const auto &entry) { return !token.isEmpty() && token.back() == entry.first; });
+        if (prefix == binary.end())
             return std::nullopt;
-        return number * std::pow(1024.0, double(i));
+        unit = prefix->second;
+        token.chop(1);
     }
-    return std::nullopt;
+    const auto number = plainNumber(token);
+    if (!number)
+        return std::nullopt;
+    return *number * unit;
 }
 
 // "00:50" or "01:02:03" in seconds.
@@ -51,7 +82,7 @@ std::optional<int> secondsOf(QStringView token)
 {
     qint64 total = 0;
     int parts = 0;
-    for (const QStringView part : token.split(u':')) {
+    for (const QStringView part : QStringTokenizer(token, u':')) {
         bool ok = false;
         const int value = part.toInt(&ok);
         // Only the first part may exceed 59; in 64 bits no step can overflow.
@@ -69,14 +100,21 @@ std::optional<int> secondsOf(QStringView token)
 // The words after the percentage: "of ~ 4.89MiB at 1.44MiB/s ETA 00:15 (frag 1/21)".
 void readDetails(QStringView rest, StreamProgress &progress)
 {
-    const QList<QStringView> words = rest.split(u' ', Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
-        const QStringView word = words.at(i);
-        QStringView next = words.at(i + 1);
+    // A progress line has a dozen words; a longer one is read as far as that.
+    std::array<QStringView, 24> words;
+    qsizetype count = 0;
+    for (const QStringView word : QStringTokenizer(rest, u' ', Qt::SkipEmptyParts)) {
+        if (count == qsizetype(words.size()))
+            break;
+        words[size_t(count++)] = word;
+    }
+    for (qsizetype i = 0; i + 1 < count; ++i) {
+        const QStringView word = words[size_t(i)];
+        QStringView next = words[size_t(i + 1)];
         if (word == u"of") {
-            if (next == u"~" && i + 2 < words.size()) {
+            if (next == u"~" && i + 2 < count) {
                 progress.estimated = true;
-                next = words.at(++i + 1);
+                next = words[size_t(++i + 1)];
             } else if (next.startsWith(u'~')) {
                 progress.estimated = true;
                 next = next.mid(1);

@@ -31,6 +31,12 @@ void TestProgressParser::lines_data()
     QTest::newRow("many decimals") << "[download] 99.99%" << 0.9999;
     QTest::newRow("above hundred") << "[download] 100.5%" << -1.0;
     QTest::newRow("dot without digits") << "[download] 7.%" << -1.0;
+    // Read as the first number that ends at a '%', whatever comes before it.
+    QTest::newRow("dot alone, a later one counts") << "[download] 12.% then 50%" << 0.5;
+    QTest::newRow("fraction without integer") << "[download] .5%" << 0.05;
+    QTest::newRow("two dots") << "[download] 5.12.34%" << 0.1234;
+    QTest::newRow("long integer with fraction") << "[download] 1234.5%" << -1.0;
+    QTest::newRow("three of four digits") << "[download] 1050%" << 0.5;
     QTest::newRow("non-ascii digits ignored") << QString::fromUtf16(u"[download] \u0664\u0665%") << -1.0;
 }
 
