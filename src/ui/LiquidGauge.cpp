@@ -208,16 +208,40 @@ void LiquidGauge::paintEvent(QPaintEvent *)
     }
 }
 
+// Frames are drawn only while someone can see them: shown, and its window
+// not minimised (a minimised window's widgets are not hidden).
+void LiquidGauge::animateIfSeen()
+{
+    const bool seen = isVisible() && !window()->isMinimized();
+    if (seen && !m_timer.isActive())
+        m_timer.start(frameInterval(), Qt::CoarseTimer, this);
+    else if (!seen)
+        m_timer.stop();
+}
+
 void LiquidGauge::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_timer.start(frameInterval(), Qt::CoarseTimer, this);
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    animateIfSeen();
 }
 
 void LiquidGauge::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_timer.stop();
+    animateIfSeen();
+}
+
+bool LiquidGauge::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
+        animateIfSeen();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LiquidGauge::timerEvent(QTimerEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QPointer>
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
@@ -50,6 +51,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
@@ -69,7 +71,9 @@ private:
     std::array<QRectF, 4> m_overlayStrips;
     QImage m_bubbles[4];
     std::function<double()> m_clock;
+    void animateIfSeen();
     QBasicTimer m_timer;
+    QPointer<QWidget> m_watchedWindow; // told of being minimised
 };
 
 } // namespace burb

@@ -214,6 +214,20 @@ private slots:
         QVERIFY(!gauge.isAnimating());
     }
 
+    void restsWhileItsWindowIsMinimised()
+    {
+        QWidget window;
+        window.resize(W + 20, H + 20);
+        auto *gauge = new LiquidGauge(&window);
+        gauge->resize(W, H);
+        window.show();
+        QVERIFY(gauge->isAnimating());
+        window.showMinimized();
+        QVERIFY(!gauge->isAnimating());
+        window.showNormal();
+        QVERIFY(gauge->isAnimating());
+    }
+
     void fullRateOnlyWhileBusy()
     {
         LiquidGauge gauge;
