@@ -615,6 +615,10 @@
         <source>Изменить…</source>
         <translation>Change…</translation>
     </message>
+    <message>
+        <source>yt-dlp не читает cookies %1 на этой системе — загрузка идёт без них. Выбери другой браузер.</source>
+        <translation>yt-dlp can’t read %1’s cookies on this system — downloading without them. Pick another browser.</translation>
+    </message>
 </context>
 <context>
     <name>burb::BurbFooter</name>

@@ -8,6 +8,7 @@
 
 #include "controller/YtDlpCommand.h"
 #include "tools/ChildGroupRecord.h"
+#include "tools/CookieBrowsers.h"
 #include "model/StateStore.h"
 #include "model/YouTubeURL.h"
 
@@ -53,11 +54,13 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     ChildGroupRecord(m_deps.childGroupPath).endLeftovers();
     if (m_store.isLoaded()) {
         recoverInterrupted();
+        dropUnusableCookies();
     } else {
         // The window paints before a long list fills it; begin() lets it in.
         m_store.holdLoad();
         connect(&m_store, &JobStore::loaded, this, [this] {
             recoverInterrupted();
+            dropUnusableCookies();
             announceNotice();
             if (m_begun)
                 begin();
@@ -115,6 +118,15 @@ void BurbViewModel::recoverInterrupted()
     }
     if (m_startupResumeID)
         m_notice = Notice::of(Notice::Kind::interruptedFound);
+}
+
+void BurbViewModel::dropUnusableCookies()
+{
+    const QString saved = m_store.cookiesBrowser();
+    if (CookieBrowsers::usable(saved))
+        return;
+    m_unusableCookies = CookieBrowsers::label(saved);
+    m_store.setCookiesBrowser(QStringLiteral("none"));
 }
 
 void BurbViewModel::begin()
@@ -245,6 +257,9 @@ void BurbViewModel::revealFolder()
 
 void BurbViewModel::setCookiesBrowser(const QString &browser)
 {
+    if (!CookieBrowsers::usable(browser))
+        return;
+    m_unusableCookies.clear();
     m_store.setCookiesBrowser(browser);
     m_store.persist();
     if (YouTubeURL::valid(m_url))

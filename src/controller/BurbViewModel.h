@@ -74,6 +74,9 @@ public:
     bool analyzing() const { return m_analyser.analyzing(); }
     const QString &folderPath() const { return m_store.folderPath(); }
     const QString &cookiesBrowser() const { return m_store.cookiesBrowser(); }
+    // A browser saved earlier that yt-dlp cannot read here (Safari outside
+    // macOS), now read as none; empty when there was none or once another is picked.
+    const QString &unusableCookiesBrowser() const { return m_unusableCookies; }
     const QList<DownloadJob> &jobs() const { return m_store.jobs(); }
     const std::optional<QUuid> &selectedJobID() const { return m_store.selectedJobID(); }
     void setSelectedJobID(const std::optional<QUuid> &id) { m_store.select(id); }
@@ -176,6 +179,7 @@ signals:
 private:
     void setNotice(const Notice &notice);
     void recoverInterrupted();
+    void dropUnusableCookies();
     void announceNotice();
     void announceDerived();
     void kwa(qint64 repetitions);
@@ -190,6 +194,7 @@ private:
 
     QString m_url;
     Notice m_notice;
+    QString m_unusableCookies;
     Install m_install;
     UpdaterFactory m_updaterFactory;
     QPointer<YtDlpUpdater> m_updater;

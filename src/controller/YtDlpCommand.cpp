@@ -1,5 +1,7 @@
 #include "YtDlpCommand.h"
 
+#include "tools/CookieBrowsers.h"
+
 #include <algorithm>
 
 namespace burb::YtDlpCommand {
@@ -85,8 +87,9 @@ QStringList download(const DownloadJob &job, const QStringList &runtimeArgs)
         outputBase + QStringLiteral(".%(ext)s"),
     };
     args += runtime(runtimeArgs);
-    if (job.cookiesBrowser != u"none")
-        args << QStringLiteral("--cookies-from-browser") << job.cookiesBrowser;
+    // A choice saved where yt-dlp could read it (Safari on a Mac) would fail every attempt here.
+    if (const QString cookies = CookieBrowsers::usableOrNone(job.cookiesBrowser); cookies != u"none")
+        args << QStringLiteral("--cookies-from-browser") << cookies;
     // After "--" a link can never be read as an option.
     args << QStringLiteral("--") << job.url;
     return args;
@@ -98,8 +101,8 @@ QStringList analysis(const QString &link, const QString &cookiesBrowser, const Q
         QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"), QStringLiteral("--no-warnings"),
         QStringLiteral("--format"), QStringLiteral("bv*+ba/b")};
     args += runtime(runtimeArgs);
-    if (cookiesBrowser != u"none")
-        args << QStringLiteral("--cookies-from-browser") << cookiesBrowser;
+    if (const QString cookies = CookieBrowsers::usableOrNone(cookiesBrowser); cookies != u"none")
+        args << QStringLiteral("--cookies-from-browser") << cookies;
     args << QStringLiteral("--") << link;
     return args;
 }

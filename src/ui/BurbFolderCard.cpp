@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDir>
 
 #include "ui/BurbButton.h"
 #include "ui/BurbComboBox.h"
@@ -10,21 +11,9 @@
 #include "ui/BurbText.h"
 #include "ui/BurbTheme.h"
 #include "controller/BurbViewModel.h"
+#include "tools/CookieBrowsers.h"
 
 namespace burb {
-
-namespace {
-struct CookieChoice {
-    const char *label;
-    const char *value;
-};
-constexpr CookieChoice cookieChoices[] = {
-    {QT_TRANSLATE_NOOP("burb::BurbFolderCard", "Не использовать"), "none"},
-    {"Firefox", "firefox"},
-    {"Chrome", "chrome"},
-    {"Safari", "safari"},
-};
-} // namespace
 
 BurbFolderCard::BurbFolderCard(BurbViewModel *model, QWidget *parent) : BurbCard(9, parent), m_model(model)
 {
@@ -51,11 +40,17 @@ BurbFolderCard::BurbFolderCard(BurbViewModel *model, QWidget *parent) : BurbCard
     m_cookies->setAccessibleName(QStringLiteral("Cookies"));
     m_cookies->setFixedWidth(150);
     m_cookies->setFont(BurbTheme::font(12));
-    for (const auto &choice : cookieChoices)
-        m_cookies->addItem(tr(choice.label), QString::fromUtf8(choice.value));
+    // Only what yt-dlp can read here, the browsers used on this machine first.
+    m_cookies->addItem(tr("Не использовать"), QStringLiteral("none"));
+    for (const CookieBrowsers::Browser &browser : CookieBrowsers::offered(QDir::homePath()))
+        m_cookies->addItem(browser.label, browser.value);
     cookiesRow->addWidget(m_cookies);
     cookiesRow->addStretch(1);
     stack()->addLayout(cookiesRow);
+    m_cookiesWord = new BurbText(BurbTheme::font(11), BurbTheme::soft(), 2, Qt::ElideRight, this);
+    m_cookiesWord->setObjectName(QStringLiteral("cookiesWord"));
+    m_cookiesWord->setSelectable(true);
+    stack()->addWidget(m_cookiesWord);
 
     connect(change, &QAbstractButton::clicked, model, &BurbViewModel::chooseFolder);
     // The picker only asks; it shows what the controller then holds.
@@ -75,6 +70,12 @@ void BurbFolderCard::sync()
     const int index = m_cookies->findData(m_model->cookiesBrowser());
     if (m_cookies->currentIndex() != index)
         m_cookies->setCurrentIndex(index);
+    const QString &unusable = m_model->unusableCookiesBrowser();
+    m_cookiesWord->setFullText(unusable.isEmpty()
+            ? QString()
+            : tr("yt-dlp не читает cookies %1 на этой системе — загрузка идёт без них. Выбери другой браузер.")
+                  .arg(unusable));
+    m_cookiesWord->setVisible(!unusable.isEmpty());
 }
 
 } // namespace burb

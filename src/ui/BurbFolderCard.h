@@ -22,6 +22,7 @@ private:
     BurbViewModel *m_model;
     BurbText *m_path;
     QComboBox *m_cookies;
+    BurbText *m_cookiesWord; // a saved browser that cannot be used here
 };
 
 } // namespace burb

@@ -73,7 +73,7 @@ void TestLaunch::newJobCommandLine_data()
     QTest::addColumn<int>("fragments");
     QTest::newRow("no cookies") << "none"
                                 << "Лягушки" << qint64(1000) << "Лягушки [frog1].%(ext)s" << 2;
-    QTest::newRow("safari, big") << "safari"
+    QTest::newRow("brave, big") << "brave"
                                  << "Big" << qint64(800) * 1024 * 1024 << "Big [frog1].%(ext)s" << 6;
     // A percent sign in the title must name the file literally.
     QTest::newRow("percent in title") << "none"

@@ -245,9 +245,9 @@ void TestStartup::saveFailureStaysUntilASaveSucceeds()
     blocker.close();
     const auto failedToSave = [&vm] { return vm.notice().kind == Notice::Kind::saveFailed && !vm.notice().detail.isEmpty(); };
 
-    vm.setCookiesBrowser("safari");
+    vm.setCookiesBrowser("brave");
     QVERIFY(failedToSave());
-    QCOMPARE(vm.cookiesBrowser(), QStringLiteral("safari"));
+    QCOMPARE(vm.cookiesBrowser(), QStringLiteral("brave"));
 
     rig.tools.setScenario("exit 1");
     vm.resume(a.id); // the launch and its failure both try to save
@@ -262,7 +262,7 @@ void TestStartup::saveFailureStaysUntilASaveSucceeds()
     vm.stopDownload(); // saves, and this time it works
     QCOMPARE(vm.notice(), Notice::of(Notice::Kind::paused));
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
-    QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("safari"));
+    QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("brave"));
 }
 
 bool aliveProcess(qint64 pid)

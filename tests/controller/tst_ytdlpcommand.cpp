@@ -113,6 +113,10 @@ void TestYtDlpCommand::cookiesAndLinkLast()
     const QStringList firefox = YtDlpCommand::download(job("/tmp", "a", 2, "firefox"), runtime);
     QCOMPARE(firefox.mid(firefox.size() - 4),
         (QStringList{"--cookies-from-browser", "firefox", "--", "https://youtu.be/frog1"}));
+
+    // A job saved on a Mac with Safari would fail every attempt here.
+    QCOMPARE(YtDlpCommand::download(job("/tmp", "a", 2, "safari"), runtime), none);
+    QVERIFY(!YtDlpCommand::analysis("https://youtu.be/frog1", "safari", runtime).contains("--cookies-from-browser"));
 }
 
 void TestYtDlpCommand::environmentDefinesTheDollar()

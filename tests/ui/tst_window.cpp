@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ui/NoticeText.h"
@@ -459,20 +460,50 @@ private slots:
 
     void cookiesPicker()
     {
+        // The browsers with a profile here come first: Chromium's folder exists.
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(".config/chromium")));
+        const QByteArray realHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
         WindowFixture s;
         QVERIFY(s.open());
+        qputenv("HOME", realHome);
         auto *picker = s.window->folderCard()->cookies();
-        QCOMPARE(picker->count(), 4);
+        QStringList offered;
+        for (int i = 0; i < picker->count(); ++i)
+            offered << picker->itemText(i);
+        // yt-dlp reads no Safari outside macOS.
+        QCOMPARE(offered,
+            QStringList({"Не использовать", "Chromium", "Firefox", "Chrome", "Brave", "Edge", "Opera", "Vivaldi"}));
         QCOMPARE(picker->currentText(), QStringLiteral("Не использовать"));
         QCOMPARE(picker->width(), 150);
         picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Down); // Chromium
         QTest::keyClick(picker, Qt::Key_Down); // Firefox
-        QTest::keyClick(picker, Qt::Key_Down); // Chrome
-        QCOMPARE(s.model->cookiesBrowser(), QStringLiteral("chrome"));
-        QCOMPARE(picker->currentText(), QStringLiteral("Chrome"));
+        QCOMPARE(s.model->cookiesBrowser(), QStringLiteral("firefox"));
+        QCOMPARE(picker->currentText(), QStringLiteral("Firefox"));
         // The controller's value decides what shows.
-        s.model->setCookiesBrowser(QStringLiteral("safari"));
-        QCOMPARE(picker->currentText(), QStringLiteral("Safari"));
+        s.model->setCookiesBrowser(QStringLiteral("brave"));
+        QCOMPARE(picker->currentText(), QStringLiteral("Brave"));
+        QVERIFY(!child<BurbText>(s.window.get(), "cookiesWord")->isVisible());
+    }
+
+    // Safari saved on a Mac reads as none here, and the card says why.
+    void unusableCookiesBrowserReadsAsNone()
+    {
+        WindowFixture s;
+        s.world.save({{}, s.world.defaultFolder(), QStringLiteral("safari")});
+        QVERIFY(s.open());
+        QCOMPARE(s.model->cookiesBrowser(), QStringLiteral("none"));
+        auto *picker = s.window->folderCard()->cookies();
+        QCOMPARE(picker->currentText(), QStringLiteral("Не использовать"));
+        auto *word = child<BurbText>(s.window.get(), "cookiesWord");
+        QVERIFY(word->isVisible());
+        QCOMPARE(word->fullText(),
+            QStringLiteral("yt-dlp не читает cookies Safari на этой системе — загрузка идёт без них. Выбери другой браузер."));
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Down);
+        QVERIFY(!word->isVisible());
     }
 };
 
