@@ -552,6 +552,62 @@
         <source>не удалось создать папку «%1».</source>
         <translation>couldn’t create the folder “%1”.</translation>
     </message>
+    <message>
+        <source>ролик скрыт владельцем</source>
+        <translation>the owner has made the video private</translation>
+    </message>
+    <message>
+        <source>ролик удалён</source>
+        <translation>the video was removed</translation>
+    </message>
+    <message>
+        <source>ролик только для спонсоров канала</source>
+        <translation>the video is for the channel’s members only</translation>
+    </message>
+    <message>
+        <source>ролик недоступен в твоей стране</source>
+        <translation>the video isn’t available in your country</translation>
+    </message>
+    <message>
+        <source>ролик с ограничением по возрасту — выбери в «Cookies» браузер, где ты вошёл в YouTube</source>
+        <translation>the video is age-restricted — pick a browser you’re signed in to YouTube with under “Cookies”</translation>
+    </message>
+    <message>
+        <source>YouTube изменился, и этот yt-dlp с ним не справляется — нужен новый yt-dlp</source>
+        <translation>YouTube has changed and this yt-dlp can’t keep up — a newer yt-dlp is needed</translation>
+    </message>
+    <message>
+        <source>YouTube просит подтвердить, что ты не робот — выбери в «Cookies» браузер, где ты вошёл в YouTube</source>
+        <translation>YouTube wants proof you’re not a bot — pick a browser you’re signed in to YouTube with under “Cookies”</translation>
+    </message>
+    <message>
+        <source>YouTube ограничил запросы отсюда на время до часа</source>
+        <translation>YouTube has limited requests from here for up to an hour</translation>
+    </message>
+    <message>
+        <source>имя файла слишком длинное для этой папки</source>
+        <translation>the file name is too long for this folder</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать cookies браузера — закрой его или выбери другой в «Cookies»</source>
+        <translation>couldn’t read the browser’s cookies — close it or pick another under “Cookies”</translation>
+    </message>
+    <message>
+        <source>не удалось прочитать cookies %1 — закрой %1 или выбери другой браузер в «Cookies»</source>
+        <translation>couldn’t read %1’s cookies — close %1 or pick another browser under “Cookies”</translation>
+    </message>
+    <message>
+        <source>Продолжу сам через %1.</source>
+        <translation>Carrying on by myself in %1.</translation>
+    </message>
+    <message>
+        <source>Проверю снова через %1.</source>
+        <translation>Checking again in %1.</translation>
+    </message>
+    <message>
+        <source>Папка не принимает такое длинное имя файла — загрузка остановлена. Выбери другую папку или продолжи позже.</source>
+        <translation>The folder won’t take a file name this long — the download has stopped. Pick another folder or continue later.</translation>
+    </message>
 </context>
 <context>
     <name>ToolWords</name>

@@ -10,12 +10,31 @@ void AttemptWatch::beginAttempt()
     m_destination.clear();
     m_destinations.clear();
     m_rangeRefusals.clear();
+    m_firstFraction.reset();
+    m_bytesFlowed = false;
+}
+
+// The attempt's error as it counts for what follows: 403 to every media
+// request of an attempt that fetched nothing is YouTube refusing this yt-dlp,
+// not a passing server fault.
+YtDlpFailure AttemptWatch::verdict() const
+{
+    YtDlpFailure failure = m_lastError;
+    if (failure.kind == YtDlpFailure::Kind::http && failure.httpStatus == 403 && !m_bytesFlowed)
+        failure.kind = YtDlpFailure::Kind::siteChange;
+    return failure;
 }
 
 std::optional<int> AttemptWatch::feed(const YtDlpEvent &event)
 {
     using Kind = YtDlpEvent::Kind;
     switch (event.kind) {
+    case Kind::progress:
+        if (!m_firstFraction)
+            m_firstFraction = event.progress.fraction;
+        else if (event.progress.fraction > *m_firstFraction)
+            m_bytesFlowed = true;
+        return std::nullopt;
     case Kind::destination:
         m_destination = event.path;
         m_destinations << event.path;

@@ -30,6 +30,8 @@ public:
     // The attempt's last error, and its complaint about the command line.
     const YtDlpFailure &lastError() const { return m_lastError; }
     const std::optional<YtDlpFailure> &usageError() const { return m_usageError; }
+    // The last error as it decides the retry; see the definition.
+    YtDlpFailure verdict() const;
     // The latest reason yt-dlp gave for retrying by itself.
     const YtDlpFailure &lastRetry() const { return m_lastRetry; }
     // The file the attempt writes now, as yt-dlp announced it.
@@ -50,7 +52,9 @@ private:
     YtDlpFailure m_lastRetry;
     QString m_destination;
     QStringList m_destinations;
-    QHash<int, int> m_rangeRefusals; // fragment → times the server answered 416 this attempt
+    QHash<int, int> m_rangeRefusals;
+    std::optional<double> m_firstFraction; // of the attempt's first progress line
+    bool m_bytesFlowed = false;            // the attempt's progress moved // fragment → times the server answered 416 this attempt
     struct {
         QUuid job;
         QString error;

@@ -261,6 +261,7 @@ void BurbViewModel::setCookiesBrowser(const QString &browser)
         return;
     m_unusableCookies.clear();
     m_store.setCookiesBrowser(browser);
+    m_session.cookiesChosen(browser);
     m_store.persist();
     if (YouTubeURL::valid(m_url))
         scheduleAnalysis();

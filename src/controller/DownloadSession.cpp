@@ -14,6 +14,7 @@
 #include "controller/ProbeAddress.h"
 #include "model/SavedJobCheck.h"
 #include "controller/YtDlpCheck.h"
+#include "tools/CookieBrowsers.h"
 #include "controller/YtDlpCommand.h"
 #include "model/YtDlpOutput.h"
 
@@ -43,6 +44,20 @@ int DownloadSession::retryPause(qint64 attempts)
 {
     const qint64 k = std::clamp<qint64>(attempts - 1, 0, 5);
     return int(std::min<qint64>(90, 5 * (qint64(1) << k)));
+}
+
+int DownloadSession::retryPause(const YtDlpFailure &why, qint64 attempts)
+{
+    switch (why.kind) {
+    case YtDlpFailure::Kind::botCheck:
+        return botCheckPause; // asking again soon keeps the address flagged
+    case YtDlpFailure::Kind::rateLimited:
+        return rateLimitPause; // YouTube's own word: up to an hour
+    case YtDlpFailure::Kind::unavailable:
+        return unavailablePause; // a video can come back
+    default:
+        return retryPause(attempts);
+    }
 }
 
 ToolSet DownloadSession::findTools() const
@@ -293,6 +308,8 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, const Proces
         giveUp(id);
     else if (code != 0 && m_watch.lastError().kind == YtDlpFailure::Kind::fileTooLarge)
         tooLarge(id);
+    else if (code != 0 && m_watch.lastError().kind == YtDlpFailure::Kind::nameTooLong)
+        rest(id, JobStatus::withDetail(Kind::nameRefused, m_watch.lastError().text.left(200)));
     else if (code != 0
         && (m_watch.lastError().kind == YtDlpFailure::Kind::noSpace
             || m_watch.lastError().kind == YtDlpFailure::Kind::quota))
@@ -399,15 +416,22 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
         becomeIdle();
         return;
     }
-    const int pause = retryPause(failed->attempts);
+    YtDlpFailure why = m_watch.verdict();
+    if (why.kind == YtDlpFailure::Kind::cookiesUnreadable)
+        why.option = CookieBrowsers::label(failed->cookiesBrowser); // the line names the browser
+    const int pause = retryPause(why, failed->attempts);
     const bool streamRemoved = removeBrokenStream(id);
-    const JobStatus status = JobStatus::retrying(code, pause, m_watch.lastError(), streamRemoved);
+    // A slow kind's line counts down to its next try.
+    const double due = why.isSlow() ? m_in.scheduler->now() + pause : 0.0;
+    const JobStatus status = JobStatus::retrying(code, pause, why, streamRemoved, due);
     m_store.update(id, [&status](DownloadJob &job) {
         job.state = JobState::retrying;
         job.setStatus(status);
     });
     m_store.persist();
-    emit noticeRequested(Notice::of(Notice::Kind::waitingForNetwork));
+    const bool passing = why.kind == YtDlpFailure::Kind::network || why.kind == YtDlpFailure::Kind::http
+        || why.kind == YtDlpFailure::Kind::none || why.kind == YtDlpFailure::Kind::other;
+    emit noticeRequested(passing ? Notice::of(Notice::Kind::waitingForNetwork) : Notice::of(why));
     // The job stays the running one through the pause: nothing else may start.
     setPhase(Phase::waitingForRetry, id);
     cancelRetry();
@@ -534,12 +558,30 @@ void DownloadSession::networkReturned()
     }
 }
 
+void DownloadSession::cookiesChosen(const QString &browser)
+{
+    if (m_phase != Phase::waitingForRetry || !m_runningID)
+        return;
+    const DownloadJob *job = m_store.find(*m_runningID);
+    const auto kind = job && job->status.kind() == Kind::retrying ? job->status.failure().kind : YtDlpFailure::Kind::none;
+    if (kind != YtDlpFailure::Kind::botCheck && kind != YtDlpFailure::Kind::cookiesUnreadable)
+        return;
+    // What the line asked for is done: the job tries again at once, with these cookies.
+    const Step step(*this);
+    const QUuid id = *m_runningID;
+    m_store.update(id, [&browser](DownloadJob &j) { j.cookiesBrowser = browser; });
+    cancelRetry();
+    startAttempt(id, findTools());
+}
+
 void DownloadSession::updateNetworkWatch()
 {
     if (!m_in.network)
         return;
-    const bool waiting = m_phase == Phase::waitingForRetry || m_phase == Phase::sleeping;
     const DownloadJob *job = m_runningID ? m_store.find(*m_runningID) : nullptr;
+    // A slow kind's pause is YouTube's, not the network's: a return cuts nothing short.
+    const bool slow = job && job->status.kind() == Kind::retrying && job->status.failure().isSlow();
+    const bool waiting = (m_phase == Phase::waitingForRetry || m_phase == Phase::sleeping) && !slow;
     const auto address = waiting && job ? ProbeAddress::of(job->url, m_in.probeAddress) : std::nullopt;
     if (address)
         m_in.network->watch(address->host, address->port);

@@ -87,6 +87,16 @@ public:
     // Pause before the next attempt after `attempts` attempts: 5, 10, 20, 40,
     // 80, then 90 s for ever.
     static int retryPause(qint64 attempts);
+    // The pause for what made the attempt fail: the growing one, or the slow
+    // kinds' own (a bot check, a rate limit, an unavailable video).
+    static int retryPause(const YtDlpFailure &why, qint64 attempts);
+    static constexpr int botCheckPause = 15 * 60;
+    static constexpr int rateLimitPause = 60 * 60;
+    static constexpr int unavailablePause = 30 * 60;
+
+    // The user picked a cookies browser: a job waiting out a bot check or
+    // unreadable cookies tries again at once with it.
+    void cookiesChosen(const QString &browser);
 
     // The user's operations.
     void resume(const QUuid &id);

@@ -18,7 +18,7 @@ using Cause = JobStatus::Cause;
 using Part = JobStatus::Part;
 using FailureKind = YtDlpFailure::Kind;
 
-constexpr std::array<std::pair<Kind, QStringView>, 26> kindNames{{
+constexpr std::array<std::pair<Kind, QStringView>, 27> kindNames{{
     {Kind::none, u""},
     {Kind::waiting, u"waiting"},
     {Kind::connecting, u"connecting"},
@@ -45,6 +45,7 @@ constexpr std::array<std::pair<Kind, QStringView>, 26> kindNames{{
     {Kind::crashedAtResume, u"crashedAtResume"},
     {Kind::maybeNotAlone, u"maybeNotAlone"},
     {Kind::damaged, u"damaged"},
+    {Kind::nameRefused, u"nameRefused"},
 }};
 
 constexpr std::array<std::pair<Cause, QStringView>, 5> causeNames{{
@@ -61,7 +62,7 @@ constexpr std::array<std::pair<Part, QStringView>, 3> partNames{{
     {Part::whole, u"whole"},
 }};
 
-constexpr std::array<std::pair<FailureKind, QStringView>, 11> failureNames{{
+constexpr std::array<std::pair<FailureKind, QStringView>, 16> failureNames{{
     {FailureKind::none, u""},
     {FailureKind::noSpace, u"noSpace"},
     {FailureKind::fileTooLarge, u"fileTooLarge"},
@@ -73,6 +74,20 @@ constexpr std::array<std::pair<FailureKind, QStringView>, 11> failureNames{{
     {FailureKind::http, u"http"},
     {FailureKind::network, u"network"},
     {FailureKind::other, u"other"},
+    {FailureKind::siteChange, u"siteChange"},
+    {FailureKind::botCheck, u"botCheck"},
+    {FailureKind::rateLimited, u"rateLimited"},
+    {FailureKind::nameTooLong, u"nameTooLong"},
+    {FailureKind::cookiesUnreadable, u"cookiesUnreadable"},
+}};
+
+constexpr std::array<std::pair<YtDlpFailure::Unavailable, QStringView>, 6> unavailableNames{{
+    {YtDlpFailure::Unavailable::unknown, u""},
+    {YtDlpFailure::Unavailable::privateVideo, u"private"},
+    {YtDlpFailure::Unavailable::removed, u"removed"},
+    {YtDlpFailure::Unavailable::membersOnly, u"members"},
+    {YtDlpFailure::Unavailable::notInCountry, u"country"},
+    {YtDlpFailure::Unavailable::ageRestricted, u"age"},
 }};
 
 // The rests as the "reason" key of earlier files names them.
@@ -155,6 +170,8 @@ void addFailure(Writer &w, const YtDlpFailure &f)
         w.add(u"http", f.httpStatus);
     if (!f.option.isEmpty())
         w.add(u"opt", f.option);
+    if (f.unavailable != YtDlpFailure::Unavailable::unknown)
+        w.add(u"why", nameOf(unavailableNames, f.unavailable).toString());
     if (!f.text.isEmpty())
         w.add(u"text", f.text);
 }
@@ -236,7 +253,7 @@ JobStatus JobStatus::failing(const YtDlpFailure &failure)
 }
 
 JobStatus JobStatus::retrying(
-    std::optional<int> exitCode, int pauseSeconds, const YtDlpFailure &failure, bool streamStartsOver)
+    std::optional<int> exitCode, int pauseSeconds, const YtDlpFailure &failure, bool streamStartsOver, double due)
 {
     JobStatus s(Kind::retrying);
     s.m_hasCode = exitCode.has_value();
@@ -245,6 +262,8 @@ JobStatus JobStatus::retrying(
     s.m_flag = streamStartsOver;
     if (failure.kind != FailureKind::none)
         s.payload().failure = bounded(failure);
+    if (due != 0.0)
+        s.payload().seconds = due;
     return s;
 }
 
@@ -388,6 +407,8 @@ JobStatus JobStatus::fromRaw(QStringView raw)
             p.failure.httpStatus = toInt(value);
         else if (name == u"opt")
             p.failure.option = unescaped(value);
+        else if (name == u"why")
+            p.failure.unavailable = valueOf(unavailableNames, value).value_or(YtDlpFailure::Unavailable::unknown);
         else if (name == u"text")
             p.failure.text = unescaped(value);
         else if (name == u"s")

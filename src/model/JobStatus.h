@@ -24,7 +24,7 @@ public:
         progress,   // part(), progress()
         merging,
         failing,       // yt-dlp reported failure() in a running attempt
-        retrying,      // exitCode(), pauseSeconds(), failure(), streamStartsOver()
+        retrying,      // exitCode(), pauseSeconds(), failure(), streamStartsOver(), seconds(): when due
         ytDlpSleeping, // yt-dlp waits seconds() in its own retry, for failure()
         restarting,    // Burblet ends the child on purpose: cause()
         waitingForRoom,
@@ -45,6 +45,7 @@ public:
         crashedAtResume,   // the app crashed twice while resuming it at start
         maybeNotAlone,     // no lock could show that this is the only running copy
         damaged,           // the same merge failure again: only starting over helps
+        nameRefused,       // the folder refused the file's name as too long; detail(): yt-dlp's line
     };
 
     // What brought an attempt or a restart about.
@@ -60,8 +61,10 @@ public:
     static JobStatus progressOf(Part part, const StreamProgress &progress);
     static JobStatus failing(const YtDlpFailure &failure);
     // No code: yt-dlp said success but left no file.
-    static JobStatus retrying(
-        std::optional<int> exitCode, int pauseSeconds, const YtDlpFailure &failure, bool streamStartsOver);
+    // `due`: when the next attempt starts, on the scheduler's clock (a long
+    // pause counts down to it); 0: not told.
+    static JobStatus retrying(std::optional<int> exitCode, int pauseSeconds, const YtDlpFailure &failure,
+        bool streamStartsOver, double due = 0.0);
     static JobStatus ytDlpSleeping(const YtDlpFailure &failure, double seconds);
     static JobStatus commandRefused(const YtDlpFailure &usage);
     static JobStatus badRecord(int problem);

@@ -16,20 +16,31 @@ struct YtDlpFailure {
         usage,          // yt-dlp refused its command line
         rangeRefused,   // HTTP 416 to a resumed request
         postprocessing, // merging or converting the streams failed
-        unavailable,    // the video is not there (private, removed, 404)
+        unavailable,    // the video is not there (private, removed, 404): `unavailable` says why
         http,           // another HTTP status from the server
         network,        // no connection, or one that broke off
         other,
+        // Failures that cannot pass in a minute: each is retried at its own pace.
+        siteChange,        // YouTube changed and this yt-dlp no longer copes: a newer one is needed
+        botCheck,          // "Sign in to confirm you're not a bot": cookies of a signed-in browser help
+        rateLimited,       // YouTube limits this address (or account) for up to an hour
+        nameTooLong,       // "[Errno 36] File name too long" for the folder's file system
+        cookiesUnreadable, // the browser's cookies could not be read (open database, keyring, platform)
     };
+    // Why a video is unavailable, as far as YouTube says.
+    enum class Unavailable : quint8 { unknown, privateVideo, removed, membersOnly, notInCountry, ageRestricted };
 
     Kind kind = Kind::none;
     int httpStatus = 0;          // http and rangeRefused
     std::optional<int> fragment; // the fragment yt-dlp retries, when it names one
     QString option;              // usage: the option yt-dlp does not know
+    Unavailable unavailable = Unavailable::unknown;
     QString text;                // the line without its "ERROR: " mark
 
     // The write of a file failed: what is on disk may end in half a fragment.
     bool isWriteFailure() const { return kind == Kind::noSpace || kind == Kind::fileTooLarge || kind == Kind::quota; }
+    // No retry in a minute can help: the kinds retried at their own slower pace.
+    bool isSlow() const { return kind == Kind::botCheck || kind == Kind::rateLimited || kind == Kind::unavailable; }
     bool operator==(const YtDlpFailure &) const = default;
 };
 

@@ -181,8 +181,21 @@ YtDlpFailure failure(const QString &text)
         result.kind = FailureKind::fileTooLarge;
     else if (containsAny(text, {QLatin1String("[Errno 122]"), QLatin1String("Disk quota exceeded")}))
         result.kind = FailureKind::quota;
+    else if (containsAny(text, {QLatin1String("[Errno 36]"), QLatin1String("File name too long")}))
+        result.kind = FailureKind::nameTooLong;
     else if (containsAny(text, {QLatin1String("yt-dlp: error:"), QLatin1String("no such option")}))
         result.kind = FailureKind::usage;
+    else if (text.contains(QLatin1String("rate-limited"), Qt::CaseInsensitive))
+        result.kind = FailureKind::rateLimited;
+    else if (text.contains(QLatin1String("confirm you"), Qt::CaseInsensitive)
+        && text.contains(QLatin1String("not a bot"), Qt::CaseInsensitive))
+        result.kind = FailureKind::botCheck;
+    else if (containsAny(text,
+                 {QLatin1String("cookie database"), QLatin1String("cookies database"),
+                     QLatin1String("failed to load cookies"), QLatin1String("keyring"), QLatin1String("kwallet"),
+                     QLatin1String("secretstorage"), QLatin1String("unsupported platform")}))
+        result.kind = FailureKind::cookiesUnreadable;
+
     else if (result.httpStatus == 416 || text.contains(QLatin1String("Range Not Satisfiable")))
         result.kind = FailureKind::rangeRefused;
     else if (containsAny(text,
@@ -195,8 +208,19 @@ YtDlpFailure failure(const QString &text)
                 QLatin1String("video has been removed"), QLatin1String("Unsupported URL"),
                 QLatin1String("video is not available")}))
         result.kind = FailureKind::unavailable;
+    else if (containsAny(text,
+                 {QLatin1String("members-only"), QLatin1String("Join this channel"),
+                     QLatin1String("not available in your country"), QLatin1String("not made this video available"),
+                     QLatin1String("confirm your age"), QLatin1String("age-restricted")}))
+        result.kind = FailureKind::unavailable;
     else if (result.httpStatus != 0)
         result.kind = FailureKind::http;
+    // yt-dlp's words for its own bugs, and what a changed player leaves it
+    // with; a missing page or a server's fault above keeps its own kind.
+    else if (containsAny(text,
+                 {QLatin1String("Confirm you are on the latest version"), QLatin1String("Requested format is not available"),
+                     QLatin1String("challenge solving failed"), QLatin1String("Signature solving failed")}))
+        result.kind = FailureKind::siteChange;
     else if (containsAny(text,
                  {QLatin1String("Connection refused"), QLatin1String("Connection reset"),
                      QLatin1String("Connection aborted"), QLatin1String("Connection broken"),
@@ -210,6 +234,19 @@ YtDlpFailure failure(const QString &text)
     else
         result.kind = FailureKind::other;
     result.fragment = retriedFragment(text);
+    if (result.kind == FailureKind::unavailable) {
+        using Why = YtDlpFailure::Unavailable;
+        if (text.contains(QLatin1String("Private video"), Qt::CaseInsensitive))
+            result.unavailable = Why::privateVideo;
+        else if (containsAny(text, {QLatin1String("members-only"), QLatin1String("Join this channel")}))
+            result.unavailable = Why::membersOnly;
+        else if (containsAny(text, {QLatin1String("in your country"), QLatin1String("not made this video available")}))
+            result.unavailable = Why::notInCountry;
+        else if (containsAny(text, {QLatin1String("been removed"), QLatin1String("terminated"), QLatin1String("no longer available")}))
+            result.unavailable = Why::removed;
+        else if (containsAny(text, {QLatin1String("confirm your age"), QLatin1String("age-restricted")}))
+            result.unavailable = Why::ageRestricted;
+    }
     if (result.kind == FailureKind::usage) {
         static const QRegularExpression option(QStringLiteral("no such option: (\\S+)"));
         result.option = option.match(text).captured(1);

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QTimerEvent>
 
 #include "ui/BurbButton.h"
 #include "ui/BurbLabels.h"
@@ -89,6 +90,14 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     sync();
 }
 
+void BurbProgressCard::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_countdown.timerId())
+        m_pacer->changed();
+    else
+        BurbCard::timerEvent(event);
+}
+
 void BurbProgressCard::sync()
 {
     const std::optional<DownloadJob> job = m_model->selectedJob();
@@ -97,6 +106,13 @@ void BurbProgressCard::sync()
     m_gauge->setProgress(job ? job->progress : 0.0);
     m_gauge->setBusy(m_model->isBusy());
     m_message->setFullText(job ? StatusText::of(*job) : tr("Пока ничего не скачивается"));
+    // A long pause counts down on the line.
+    if (job && StatusText::countsDown(job->status)) {
+        if (!m_countdown.isActive())
+            m_countdown.start(1000, this);
+    } else {
+        m_countdown.stop();
+    }
 
     m_download->setEnabled(m_model->canDownload());
     m_continue->setEnabled(m_model->canContinue());

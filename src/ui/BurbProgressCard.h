@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBasicTimer>
+
 #include "ui/BurbCard.h"
 
 class QLabel;
@@ -21,6 +23,9 @@ public:
 
     LiquidGauge *gauge() const { return m_gauge; }
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     void sync();
 
@@ -35,6 +40,7 @@ private:
     BurbButton *m_openFolder;
     QLabel *m_footnote;
     FramePacer *m_pacer;
+    QBasicTimer m_countdown;
 };
 
 } // namespace burb

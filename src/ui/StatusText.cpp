@@ -1,6 +1,7 @@
 #include "StatusText.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLocale>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 
 #include "model/DownloadJob.h"
 #include "model/Graphemes.h"
+#include "model/ReferenceDate.h"
 #include "model/SavedJobCheck.h"
 #include "controller/FolderMaker.h"
 #include "ui/ToolWords.h"
@@ -100,8 +102,39 @@ QString merging()
     return QCoreApplication::translate("StatusText", "Склеиваю видео и звук…");
 }
 
-QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &lastError)
+namespace {
+std::function<double()> &clock()
 {
+    static std::function<double()> now = [] {
+        return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - ReferenceDate::unixOffsetSeconds;
+    };
+    return now;
+}
+} // namespace
+
+void setClock(std::function<double()> now)
+{
+    clock() = std::move(now);
+}
+
+bool countsDown(const JobStatus &status)
+{
+    return status.kind() == JobStatus::Kind::retrying && status.failure().isSlow() && status.seconds() > 0;
+}
+
+QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &lastError, double due)
+{
+    // The slow kinds wait long: their line counts down to the next try.
+    if (lastError.isSlow()) {
+        const int left = due > 0 ? int(std::ceil(std::max(0.0, due - clock()()))) : pauseSeconds;
+        QString why = reason(lastError);
+        if (!why.isEmpty())
+            why[0] = why[0].toUpper();
+        const QString next = lastError.kind == YtDlpFailure::Kind::rateLimited
+            ? QCoreApplication::translate("StatusText", "Продолжу сам через %1.")
+            : QCoreApplication::translate("StatusText", "Проверю снова через %1.");
+        return why + QStringLiteral(". ") + next.arg(duration(left));
+    }
     QString line = code ? QCoreApplication::translate("StatusText", "Сбой (код %1).").arg(*code)
                         : QCoreApplication::translate("StatusText", "Готовый файл не найден.");
     line += QLatin1Char(' ')
@@ -316,7 +349,7 @@ QString of(const JobStatus &s)
     case Kind::failing:
         return failing(s.failure());
     case Kind::retrying:
-        return retry(s.exitCode(), s.pauseSeconds(), s.failure())
+        return retry(s.exitCode(), s.pauseSeconds(), s.failure(), s.seconds())
             + (s.streamStartsOver() ? streamStartsOver() : QString());
     case Kind::ytDlpSleeping:
         return ytDlpSleeping(s.failure(), s.seconds());
@@ -356,6 +389,9 @@ QString of(const JobStatus &s)
         return maybeNotAlone();
     case Kind::damaged:
         return damaged();
+    case Kind::nameRefused:
+        return QCoreApplication::translate("StatusText",
+            "Папка не принимает такое длинное имя файла — загрузка остановлена. Выбери другую папку или продолжи позже.");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "ui/FailureWords.h"
@@ -39,7 +40,12 @@ using FailureWords::reason;
 using FailureWords::reasonOrLine;
 
 // "Сбой (код N). Новая попытка через P с. Попыток без ограничений. Причина: …";
-// no code: yt-dlp said success but left no file.
-QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &lastError);
+// no code: yt-dlp said success but left no file. A slow kind (a bot check, a
+// rate limit, an unavailable video) says its reason and counts down to `due`.
+QString retry(std::optional<int> code, int pauseSeconds, const YtDlpFailure &lastError, double due = 0.0);
+// The status's line counts down and wants a fresh look every second.
+bool countsDown(const JobStatus &status);
+// The clock countdowns read (the scheduler's seconds); the wall clock unless replaced.
+void setClock(std::function<double()> now);
 
 } // namespace burb::StatusText

@@ -52,7 +52,7 @@ void TestCompletion::retriesWithGrowingPause()
     ControllerRig rig;
     QVERIFY(readyToDownload(rig, videoLink));
     BurbViewModel &vm = rig.vm();
-    rig.tools.setScenario("echo 'ERROR: unable to download video data: HTTP Error 403'\nexit 1");
+    rig.tools.setScenario("echo 'ERROR: unable to download video data: HTTP Error 503'\nexit 1");
     rig.tools.setScenario(3, "exit 2");
     const int delaysBefore = int(rig.scheduler.requestedDelays().size());
 
@@ -69,7 +69,7 @@ void TestCompletion::retriesWithGrowingPause()
         QCOMPARE(job.status.exitCode(), code);
         QCOMPARE(job.status.pauseSeconds(), pauses.at(i));
         QCOMPARE(job.status.failure().kind, code == 1 ? YtDlpFailure::Kind::http : YtDlpFailure::Kind::none);
-        QCOMPARE(job.status.failure().httpStatus, code == 1 ? 403 : 0);
+        QCOMPARE(job.status.failure().httpStatus, code == 1 ? 503 : 0);
         QCOMPARE(vm.notice(), Notice::of(Notice::Kind::waitingForNetwork));
         QCOMPARE(rig.saved()->jobs.first().state, JobState::retrying);
         QVERIFY(vm.isBusy());

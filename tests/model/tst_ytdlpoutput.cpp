@@ -33,6 +33,8 @@ private slots:
     void progressDetails();
     void failures_data();
     void failures();
+    void unavailableSaysWhy_data();
+    void unavailableSaysWhy();
     void transcripts_data();
     void transcripts();
 };
@@ -144,7 +146,32 @@ void TestYtDlpOutput::failures_data()
     QTest::newRow("timeout") << "Got error: The read operation timed out. Retrying fragment 3 (2/inf)..."
                              << Failure::network << 0 << 3;
     QTest::newRow("a title with a number is no status")
-        << "[youtube] Frog HTTP 503 song: Sign in to confirm your age" << Failure::other << 0 << -1;
+        << "[youtube] Frog HTTP 503 song: Sign in to confirm your age" << Failure::unavailable << 0 << -1;
+    // The kinds no retry in a minute can help.
+    QTest::newRow("bot check") << "[youtube] abc: Sign in to confirm you’re not a bot. Use --cookies-from-browser or "
+                                  "--cookies for the authentication."
+                               << Failure::botCheck << 0 << -1;
+    QTest::newRow("rate limit") << "[youtube] abc: This content isn't available, try again later. The current session "
+                                   "has been rate-limited by YouTube for up to an hour."
+                                << Failure::rateLimited << 0 << -1;
+    QTest::newRow("yt-dlp's own bug") << "[youtube] abc: Failed to extract any player response; please report this "
+                                         "issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the "
+                                         "appropriate issue template. Confirm you are on the latest version using  "
+                                         "yt-dlp -U"
+                                      << Failure::siteChange << 0 << -1;
+    QTest::newRow("formats gone") << "[youtube] abc: Requested format is not available. Use --list-formats for a list "
+                                     "of available formats"
+                                  << Failure::siteChange << 0 << -1;
+    QTest::newRow("name too long") << "unable to open for writing: [Errno 36] File name too long: '/f/x.part'"
+                                   << Failure::nameTooLong << 0 << -1;
+    QTest::newRow("browser holds its cookies")
+        << "Could not copy Chrome cookie database. See  https://github.com/yt-dlp/yt-dlp/issues/7271  for more info"
+        << Failure::cookiesUnreadable << 0 << -1;
+    QTest::newRow("keyring") << "failed to read from keyring" << Failure::cookiesUnreadable << 0 << -1;
+    QTest::newRow("safari here") << "unsupported platform: linux" << Failure::cookiesUnreadable << 0 << -1;
+    QTest::newRow("members only") << "[youtube] abc: Join this channel to get access to members-only content like "
+                                     "this video, and other exclusive perks."
+                                  << Failure::unavailable << 0 << -1;
     QTest::newRow("other") << "Interrupted by user" << Failure::other << 0 << -1;
 }
 
@@ -160,6 +187,33 @@ void TestYtDlpOutput::failures()
     QCOMPARE(failure.fragment.value_or(-1), fragment);
     QCOMPARE(
         failure.isWriteFailure(), kind == Failure::noSpace || kind == Failure::fileTooLarge || kind == Failure::quota);
+}
+
+// An unavailable video says why, and a private one is no bot check though
+// both ask to sign in.
+void TestYtDlpOutput::unavailableSaysWhy_data()
+{
+    using Why = YtDlpFailure::Unavailable;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Why>("why");
+    QTest::newRow("private") << "[youtube] abc: Private video. Sign in if you've been granted access to this video"
+                             << Why::privateVideo;
+    QTest::newRow("removed") << "[youtube] abc: This video has been removed by the uploader" << Why::removed;
+    QTest::newRow("members") << "[youtube] abc: Join this channel to get access to members-only content" << Why::membersOnly;
+    QTest::newRow("country") << "[youtube] abc: The uploader has not made this video available in your country"
+                             << Why::notInCountry;
+    QTest::newRow("age") << "[youtube] abc: Sign in to confirm your age. This video may be inappropriate for some users."
+                         << Why::ageRestricted;
+    QTest::newRow("just gone") << "[youtube] abc: Video unavailable" << Why::unknown;
+}
+
+void TestYtDlpOutput::unavailableSaysWhy()
+{
+    QFETCH(QString, text);
+    QFETCH(YtDlpFailure::Unavailable, why);
+    const YtDlpFailure failure = YtDlpOutput::failure(text);
+    QCOMPARE(failure.kind, Failure::unavailable);
+    QCOMPARE(failure.unavailable, why);
 }
 
 // Real output of each yt-dlp release in each situation: a new release or a

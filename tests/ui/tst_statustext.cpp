@@ -80,8 +80,8 @@ void TestStatusText::reasons_data()
         << "ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused>"
         << "нет связи с сервером";
     QTest::newRow("unknown: yt-dlp's words, one line")
-        << "ERROR: [youtube] abc: Sign in to confirm you’re not a bot.\tUse --cookies"
-        << "[youtube] abc: Sign in to confirm you’re not a bot. Use --cookies";
+        << "ERROR: [youtube] abc: Something new happened.\tTry later"
+        << "[youtube] abc: Something new happened. Try later";
 }
 
 void TestStatusText::reasons()
@@ -158,6 +158,35 @@ void TestStatusText::statuses_data()
     QTest::newRow("refused") << JobStatus::commandRefused(usage)
                              << "yt-dlp не знает параметр --remote-components — обнови yt-dlp."
                              << "yt-dlp doesn’t know the option --remote-components — update yt-dlp.";
+    YtDlpFailure bot;
+    bot.kind = YtDlpFailure::Kind::botCheck;
+    QTest::newRow("bot check counts down") << JobStatus::retrying(1, 900, bot, false, 1000.0 + 900)
+                                           << "YouTube просит подтвердить, что ты не робот — выбери в «Cookies» "
+                                              "браузер, где ты вошёл в YouTube. Проверю снова через 15:00."
+                                           << "YouTube wants proof you’re not a bot — pick a browser you’re signed in "
+                                              "to YouTube with under “Cookies”. Checking again in 15:00.";
+    YtDlpFailure limited;
+    limited.kind = YtDlpFailure::Kind::rateLimited;
+    QTest::newRow("rate limit, overdue") << JobStatus::retrying(1, 3600, limited, false, 1000.0)
+                                         << "YouTube ограничил запросы отсюда на время до часа. Продолжу сам через 0:00."
+                                         << "YouTube has limited requests from here for up to an hour. Carrying on "
+                                            "by myself in 0:00.";
+    YtDlpFailure hidden;
+    hidden.kind = YtDlpFailure::Kind::unavailable;
+    hidden.unavailable = YtDlpFailure::Unavailable::privateVideo;
+    QTest::newRow("private video") << JobStatus::retrying(1, 1800, hidden, false, 1000.0 + 1800)
+                                   << "Ролик скрыт владельцем. Проверю снова через 30:00."
+                                   << "The owner has made the video private. Checking again in 30:00.";
+    YtDlpFailure cookies;
+    cookies.kind = YtDlpFailure::Kind::cookiesUnreadable;
+    cookies.option = "Chrome";
+    QTest::newRow("cookies unreadable") << JobStatus::retrying(1, 5, cookies, false)
+                                        << "Сбой (код 1). Новая попытка через 5 с. Попыток без ограничений. Причина: не "
+                                           "удалось прочитать cookies Chrome — закрой Chrome или выбери другой браузер "
+                                           "в «Cookies»"
+                                        << "Failed (code 1). Trying again in 5 s. No limit on tries. Reason: couldn’t "
+                                           "read Chrome’s cookies — close Chrome or pick another browser under "
+                                           "“Cookies”";
     QTest::newRow("launch failed") << JobStatus::launchFailed(int(LaunchFailure::Kind::noInterpreter), {})
                                    << "Не удалось запустить: не найдена программа, которая его запускает (первая "
                                       "строка файла)"
@@ -183,6 +212,7 @@ void TestStatusText::statuses()
     QFETCH(JobStatus, status);
     QFETCH(QString, russian);
     QFETCH(QString, english);
+    StatusText::setClock([] { return 1000.4; }); // a countdown reads this clock
     QCOMPARE(StatusText::of(status), russian);
     const auto owner = std::make_unique<QObject>();
     QVERIFY(installTranslations(owner.get(), UiLanguage::english));
