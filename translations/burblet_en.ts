@@ -152,6 +152,14 @@
         <source>Не удалось заменить %1: %2</source>
         <translation>Couldn’t replace %1: %2</translation>
     </message>
+    <message>
+        <source>В списке контрольных сумм yt-dlp назван дважды — файл не установлен</source>
+        <translation>The checksum list names yt-dlp twice — file not installed</translation>
+    </message>
+    <message>
+        <source>Загруженный yt-dlp %1 старее установленного %2 — оставляю установленный</source>
+        <translation>The downloaded yt-dlp %1 is older than the installed %2 — keeping the installed one</translation>
+    </message>
 </context>
 <context>
     <name>JobStateText</name>

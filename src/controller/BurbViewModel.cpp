@@ -305,7 +305,7 @@ void BurbViewModel::installYtDlp()
             scheduleAnalysis();
     });
     emit installChanged();
-    m_updater->start();
+    m_updater->start(currentYtDlp().version);
 }
 
 void BurbViewModel::cancelInstall()
@@ -383,11 +383,16 @@ void BurbViewModel::checkTools()
     updateYtDlpNotice();
 }
 
-void BurbViewModel::updateYtDlpNotice()
+YtDlpCheck BurbViewModel::currentYtDlp() const
 {
     const ToolPaths::Context context = ToolPaths::Context::from(m_deps.toolContext);
-    YtDlpCheck check = YtDlpCheck::of(
+    return YtDlpCheck::of(
         ToolPaths::find(QStringLiteral("yt-dlp"), context), &m_versions, YtDlpCheck::dayOf(m_deps.scheduler->now()));
+}
+
+void BurbViewModel::updateYtDlpNotice()
+{
+    YtDlpCheck check = currentYtDlp();
     // A missing one is told once it was looked for; a version on its way is not yet a word.
     const bool told = check.problem == YtDlpCheck::Problem::missing
         ? m_analyser.ytDlpMissing() || m_ytDlpAbsentAtStart

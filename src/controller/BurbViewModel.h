@@ -185,6 +185,7 @@ private:
     void kwa(qint64 repetitions);
     void checkTools();
     void updateYtDlpNotice();
+    YtDlpCheck currentYtDlp() const;
 
     BurbDependencies m_deps;
     JobStore m_store;

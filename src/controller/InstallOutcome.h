@@ -22,9 +22,11 @@ struct InstallOutcome {
         signatureTooBig,
         programTooBig,    // number: the limit in MiB
         noSum,            // the list names no yt-dlp
+        twoSums,          // the list names yt-dlp twice
         badSum,
         notWorking,       // the file does not answer --version as yt-dlp
         tooOld,           // detail: the version it gave
+        older,            // detail: the version it gave; reason: the one in use, which is newer
         tooLong,          // the whole update's deadline passed
         cancelled,
         noTemporaryFolder,

@@ -3,6 +3,9 @@
 #include <QObject>
 
 #include "controller/InstallOutcome.h"
+#include "tools/YtDlpVersion.h"
+
+#include <optional>
 
 namespace burb {
 
@@ -14,7 +17,8 @@ class YtDlpUpdater : public QObject {
 public:
     using QObject::QObject;
 
-    virtual void start() = 0;
+    // `installed`: the version in use, which no older release may replace.
+    virtual void start(const std::optional<YtDlpVersion> &installed) = 0;
     // Ends a running install at once; finished() follows.
     virtual void cancel() = 0;
 

@@ -111,11 +111,12 @@ QByteArray YtDlpInstaller::releaseKeyring()
     return file.open(QIODevice::ReadOnly) ? ReleaseProof::dearmor(file.readAll()) : QByteArray();
 }
 
-void YtDlpInstaller::start()
+void YtDlpInstaller::start(const std::optional<YtDlpVersion> &installed)
 {
     if (m_running)
         return;
     m_running = true;
+    m_installed = installed;
     m_keyring = m_options.keyring;
     m_fingerprint = m_options.keyFingerprint;
     if (m_keyring.isEmpty()) {
@@ -319,10 +320,12 @@ void YtDlpInstaller::verifySignature(const QByteArray &sums, const QByteArray &s
             case ReleaseProof::GpgvStatus::Verdict::bad:
                 return finish(failed(Kind::badSignature));
             }
-            const QByteArray sha = ReleaseProof::listedSha(sums, asset);
-            if (sha.isEmpty())
+            const QList<QByteArray> shas = ReleaseProof::listedShas(sums, asset);
+            if (shas.isEmpty())
                 return finish(failed(Kind::noSum));
-            fetchProgram(sha);
+            if (shas.size() > 1)
+                return finish(failed(Kind::twoSums)); // which one would be the release?
+            fetchProgram(shas.first());
         });
     if (!started)
         finish(failed(Kind::noGpgv));
@@ -412,6 +415,12 @@ void YtDlpInstaller::checkProgram()
                 return finish(failed(Kind::notWorking));
             if (m_version->outdated())
                 return finish(failed(Kind::tooOld, m_version->text));
+            // Old genuine files served again (a mirror, a proxy) must not roll the user back.
+            if (m_installed && YtDlpVersion::compare(*m_version, *m_installed) < 0) {
+                InstallOutcome older = failed(Kind::older, m_version->text);
+                older.reason = m_installed->text;
+                return finish(older);
+            }
             install();
         });
     if (!started)

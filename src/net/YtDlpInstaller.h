@@ -69,7 +69,7 @@ public:
     // The built-in release key as a binary keyring; empty if its armor is broken.
     static QByteArray releaseKeyring();
 
-    void start() override;
+    void start(const std::optional<YtDlpVersion> &installed = std::nullopt) override;
     void cancel() override;
 
 private:
@@ -113,6 +113,7 @@ private:
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     qint64 m_received = 0;
     std::optional<YtDlpVersion> m_version;
+    std::optional<YtDlpVersion> m_installed; // what may not be replaced by an older one
     bool m_running = false;
 };
 

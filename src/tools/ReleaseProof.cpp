@@ -27,8 +27,9 @@ quint32 crc24(const QByteArray &bytes)
 
 } // namespace
 
-QByteArray listedSha(const QByteArray &sums, const QString &name)
+QList<QByteArray> listedShas(const QByteArray &sums, const QString &name)
 {
+    QList<QByteArray> found;
     for (const QByteArray &raw : sums.split('\n')) {
         const QList<QByteArray> fields = raw.simplified().split(' ');
         if (fields.size() != 2)
@@ -39,9 +40,9 @@ QByteArray listedSha(const QByteArray &sums, const QString &name)
         const QByteArray hex = fields[0].toLower();
         if (file == name.toUtf8() && hex.size() == 64
             && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uchar(c)); }))
-            return hex;
+            found << hex;
     }
-    return {};
+    return found;
 }
 
 QString normalFingerprint(const QString &text)

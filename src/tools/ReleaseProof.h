@@ -8,9 +8,10 @@
 // report of that check. Pure, so each can be tried on hostile input alone.
 namespace burb::ReleaseProof {
 
-// The hash listed for `name` in a SHA2-256SUMS file ("<hex>  <name>", the
-// name possibly marked binary with '*'), lower case; empty when absent.
-QByteArray listedSha(const QByteArray &sums, const QString &name);
+// The hashes listed for `name` in a SHA2-256SUMS file ("<hex>  <name>", the
+// name possibly marked binary with '*'), lower case, in the list's order.
+// A sound list names each file once.
+QList<QByteArray> listedShas(const QByteArray &sums, const QString &name);
 
 // The binary form of an ASCII-armored OpenPGP block; empty when it is not
 // one or its CRC-24 does not match.

@@ -17,4 +17,12 @@ std::optional<YtDlpVersion> YtDlpVersion::parse(const QString &output)
     return YtDlpVersion{match.captured(1), date};
 }
 
+int YtDlpVersion::compare(const YtDlpVersion &a, const YtDlpVersion &b)
+{
+    if (a.date != b.date)
+        return a.date < b.date ? -1 : 1;
+    const auto patch = [](const QString &text) { return text.count(QLatin1Char('.')) >= 3 ? text.section(QLatin1Char('.'), 3).toInt() : 0; };
+    return patch(a.text) - patch(b.text);
+}
+
 } // namespace burb

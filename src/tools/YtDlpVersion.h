@@ -14,6 +14,9 @@ struct YtDlpVersion {
     QDate date;
 
     static std::optional<YtDlpVersion> parse(const QString &output);
+    // Below, at or above 0 as `a` is older than, the same as or newer than `b`
+    // (by date, then by patch number: 2026.08.19 < 2026.08.19.1).
+    static int compare(const YtDlpVersion &a, const YtDlpVersion &b);
 
     // The first release that knows every option the app passes.
     static QDate firstSupported() { return QDate(2025, 11, 12); }

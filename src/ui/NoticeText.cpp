@@ -125,6 +125,12 @@ QString of(const InstallOutcome &outcome)
         return QCoreApplication::translate(
             "InstallText", "Файл yt-dlp на сервере больше %1 МиБ — это не yt-dlp, файл не установлен")
             .arg(outcome.number);
+    case Kind::twoSums:
+        return QCoreApplication::translate("InstallText", "В списке контрольных сумм yt-dlp назван дважды — файл не установлен");
+    case Kind::older:
+        return QCoreApplication::translate(
+            "InstallText", "Загруженный yt-dlp %1 старее установленного %2 — оставляю установленный")
+            .arg(outcome.detail, outcome.reason);
     case Kind::noSum:
         return QCoreApplication::translate("InstallText", "В списке контрольных сумм нет yt-dlp — файл не установлен");
     case Kind::badSum:

@@ -109,7 +109,8 @@ struct Outcome {
 // Runs one install to its end. `watch` is called every few milliseconds
 // while it runs; once `until` holds, `then` is done to the installer.
 Outcome install(const YtDlpInstaller::Options &options, const std::function<void()> &watch = {},
-    const std::function<bool()> &until = {}, const std::function<void(YtDlpInstaller &)> &then = {})
+    const std::function<bool()> &until = {}, const std::function<void(YtDlpInstaller &)> &then = {},
+    const std::optional<YtDlpVersion> &installed = std::nullopt)
 {
     YtDlpInstaller installer(options);
     Outcome outcome;
@@ -133,7 +134,7 @@ Outcome install(const YtDlpInstaller::Options &options, const std::function<void
         }
     });
     ticker.start(5);
-    installer.start();
+    installer.start(installed);
     if (!QTest::qWaitFor([&done] { return done; }, 120000))
         outcome.message = QStringLiteral("<never finished>");
     if (until && !acted)
@@ -426,6 +427,55 @@ private slots:
         QCOMPARE(outcome.kind, std::optional(Kind::noSum));
         checkUntouched(home);
         QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS", "SHA2-256SUMS.sig"}));
+    }
+
+    // Two sums for one name: which one would be the release?
+    void checksumListNamingTheFileTwice()
+    {
+        ReleaseServer server;
+        server.setRelease(secondRelease);
+        server.set("SHA2-256SUMS",
+            {ReleaseServer::sha256Hex(secondRelease) + "  yt-dlp\n" + ReleaseServer::sha256Hex(firstRelease)
+                + "  yt-dlp\n"});
+        QVERIFY(m_key->signRelease(server));
+        Home home;
+        QVERIFY(home.placeEarlier());
+        const Outcome outcome = install(options(home, server));
+        QCOMPARE(outcome.kind, std::optional(Kind::twoSums));
+        checkUntouched(home);
+        QCOMPARE(server.requested(), QStringList({"SHA2-256SUMS", "SHA2-256SUMS.sig"}));
+    }
+
+    // A genuine, well signed but older release never replaces a newer yt-dlp.
+    void noDowngrade_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<std::optional<Kind>>("kind");
+        QTest::newRow("newer in use") << "2026.09.01" << std::optional(Kind::older);
+        QTest::newRow("a patch of the same day") << "2026.08.19.1" << std::optional(Kind::older);
+        QTest::newRow("the same") << "2026.08.19" << std::optional(Kind::installed);
+        QTest::newRow("older in use") << "2025.12.08" << std::optional(Kind::installed);
+    }
+
+    void noDowngrade()
+    {
+        QFETCH(QString, installed);
+        QFETCH(std::optional<Kind>, kind);
+        ReleaseServer server;
+        server.setRelease(firstRelease); // 2026.08.19
+        QVERIFY(m_key->signRelease(server));
+        Home home;
+        QVERIFY(home.placeEarlier());
+        const Outcome outcome = install(options(home, server), {}, {}, {}, YtDlpVersion::parse(installed));
+        QCOMPARE(outcome.kind, kind);
+        if (kind == Kind::older) {
+            checkUntouched(home);
+            QCOMPARE(outcome.message,
+                QStringLiteral("Загруженный yt-dlp 2026.08.19 старее установленного %1 — оставляю установленный")
+                    .arg(installed));
+        } else {
+            QCOMPARE(readFile(home.target()), firstRelease);
+        }
     }
 
     // Whatever is wrong with the signature, the program is not even fetched.

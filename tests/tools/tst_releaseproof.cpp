@@ -23,22 +23,25 @@ const QString pin = QStringLiteral("AC0CBBE6848D6A873464AF4E57CF65933B5A7581");
 void TestReleaseProof::listedSha_data()
 {
     QTest::addColumn<QByteArray>("sums");
-    QTest::addColumn<QByteArray>("found");
-    QTest::newRow("plain") << QByteArray(sha + "  yt-dlp\n") << sha;
-    QTest::newRow("binary mark, upper case") << QByteArray(sha.toUpper() + " *yt-dlp") << sha;
-    QTest::newRow("among others") << QByteArray(QByteArray(64, 'b') + "  yt-dlp.exe\n" + sha + "  yt-dlp\n") << sha;
-    QTest::newRow("a longer name only") << QByteArray(sha + "  yt-dlp_linux\n") << QByteArray();
-    QTest::newRow("short hash") << QByteArray(QByteArray(63, 'a') + "  yt-dlp\n") << QByteArray();
-    QTest::newRow("not hex") << QByteArray(QByteArray(63, 'a') + "g  yt-dlp\n") << QByteArray();
-    QTest::newRow("a third field") << QByteArray(sha + "  yt-dlp extra\n") << QByteArray();
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\n\x01 \x02", 7) << QByteArray();
+    QTest::addColumn<QList<QByteArray>>("found");
+    using L = QList<QByteArray>;
+    const QByteArray other(64, 'b');
+    QTest::newRow("plain") << QByteArray(sha + "  yt-dlp\n") << L{sha};
+    QTest::newRow("binary mark, upper case") << QByteArray(sha.toUpper() + " *yt-dlp") << L{sha};
+    QTest::newRow("among others") << QByteArray(other + "  yt-dlp.exe\n" + sha + "  yt-dlp\n") << L{sha};
+    QTest::newRow("named twice") << QByteArray(sha + "  yt-dlp\n" + other + " *yt-dlp\n") << L{sha, other};
+    QTest::newRow("a longer name only") << QByteArray(sha + "  yt-dlp_linux\n") << L{};
+    QTest::newRow("short hash") << QByteArray(QByteArray(63, 'a') + "  yt-dlp\n") << L{};
+    QTest::newRow("not hex") << QByteArray(QByteArray(63, 'a') + "g  yt-dlp\n") << L{};
+    QTest::newRow("a third field") << QByteArray(sha + "  yt-dlp extra\n") << L{};
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\n\x01 \x02", 7) << L{};
 }
 
 void TestReleaseProof::listedSha()
 {
     QFETCH(QByteArray, sums);
-    QFETCH(QByteArray, found);
-    QCOMPARE(ReleaseProof::listedSha(sums, QStringLiteral("yt-dlp")), found);
+    QFETCH(QList<QByteArray>, found);
+    QCOMPARE(ReleaseProof::listedShas(sums, QStringLiteral("yt-dlp")), found);
 }
 
 void TestReleaseProof::gpgvStatus_data()
