@@ -258,6 +258,14 @@
         <source>Не удалось запустить yt-dlp: %1</source>
         <translation>Couldn’t start yt-dlp: %1</translation>
     </message>
+    <message>
+        <source>YouTube изменился, и этот yt-dlp с ним не справляется — вышел yt-dlp %1</source>
+        <translation>YouTube has changed and this yt-dlp can’t keep up — yt-dlp %1 is out</translation>
+    </message>
+    <message>
+        <source>YouTube изменился, и этот yt-dlp с ним не справляется</source>
+        <translation>YouTube has changed and this yt-dlp can’t keep up</translation>
+    </message>
 </context>
 <context>
     <name>PersistedData</name>
@@ -834,6 +842,10 @@
     <message>
         <source>%1 — нажми «%2»</source>
         <translation>%1 — press “%2”</translation>
+    </message>
+    <message>
+        <source>Обновлять yt-dlp самому</source>
+        <translation>Let Burblet update yt-dlp by itself</translation>
     </message>
 </context>
 <context>

@@ -46,7 +46,8 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
       m_session(m_store,
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
-              m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder)})
+              m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder)}),
+      m_ownership(QFileInfo(m_deps.statePath).absolutePath() + QStringLiteral("/ytdlp-owner.json"))
 {
     Q_ASSERT(m_deps.scheduler);
     // A download's helpers (ffmpeg merging, say) that outlived a killed app
@@ -98,6 +99,13 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     connect(&m_session, &DownloadSession::kwaRequested, this, &BurbViewModel::kwa);
     connect(&m_session, &DownloadSession::completed, this, &BurbViewModel::jobCompleted);
     connect(&m_session, &DownloadSession::toolMissing, this, &BurbViewModel::jobPausedForMissingTool);
+    connect(&m_session, &DownloadSession::siteChangeSeen, this, &BurbViewModel::siteChangeSeen);
+    connect(&m_session, &DownloadSession::completed, this, [this] {
+        if (m_brokenBySite) {
+            m_brokenBySite.reset(); // the yt-dlp in use copes again
+            updateYtDlpNotice();
+        }
+    });
 
     m_announcedNotice = notice();
     m_announcedSelectedJob = selectedJob();
@@ -293,12 +301,20 @@ void BurbViewModel::installYtDlp()
         m_install.total = total;
         emit installChanged();
     });
-    connect(m_updater, &YtDlpUpdater::finished, this, [this](const InstallOutcome &outcome) {
+    const QString target = m_updater->targetPath();
+    connect(m_updater, &YtDlpUpdater::finished, this, [this, target](const InstallOutcome &outcome) {
         m_updater->deleteLater();
         m_updater = nullptr;
         m_install.running = false;
         m_install.outcome = outcome;
         emit installChanged();
+        const bool healing = std::exchange(m_healing, false);
+        if (outcome.ok()) {
+            m_ownership.installed(target);
+            m_brokenBySite.reset();
+            if (healing)
+                m_session.retryNow(); // the job that waited for it goes on, no click needed
+        }
         // The version check sees the new file by its time and size.
         checkTools();
         if (outcome.ok() && YouTubeURL::valid(m_url))
@@ -306,6 +322,49 @@ void BurbViewModel::installYtDlp()
     });
     emit installChanged();
     m_updater->start(currentYtDlp().version);
+}
+
+void BurbViewModel::setMayUpdateYtDlp(bool allows)
+{
+    m_ownership.setUserAllows(allows);
+}
+
+// Downloads fail as if YouTube changed: a newer yt-dlp is looked for (at
+// most once an hour) and, where Burblet may replace the one in use, put in
+// place by itself; otherwise the card offers the update.
+void BurbViewModel::siteChangeSeen()
+{
+    if (!m_brokenBySite) {
+        m_brokenBySite = std::optional<YtDlpVersion>();
+        updateYtDlpNotice();
+    }
+    const double now = m_deps.scheduler->now();
+    if (m_install.running || m_lookup || !m_updaterFactory || now - m_lastHealLookup < healLookupInterval)
+        return;
+    m_lastHealLookup = now;
+    m_lookup = m_updaterFactory(this);
+    if (!m_lookup)
+        return;
+    connect(m_lookup, &YtDlpUpdater::newestFound, this, &BurbViewModel::newestFound);
+    m_lookup->lookUpNewest();
+}
+
+void BurbViewModel::newestFound(const std::optional<YtDlpVersion> &newest)
+{
+    const QString target = m_lookup ? m_lookup->targetPath() : QString();
+    if (m_lookup)
+        m_lookup->deleteLater();
+    m_lookup = nullptr;
+    const YtDlpCheck inUse = currentYtDlp();
+    const bool newer = newest && (!inUse.version || YtDlpVersion::compare(*newest, *inUse.version) > 0);
+    if (m_brokenBySite) {
+        m_brokenBySite = newer ? newest : std::nullopt;
+        updateYtDlpNotice();
+    }
+    if (newer && !m_install.running && m_ownership.mayReplace(inUse.path, target)) {
+        m_healing = true;
+        installYtDlp();
+    }
 }
 
 void BurbViewModel::cancelInstall()
@@ -399,9 +458,14 @@ void BurbViewModel::updateYtDlpNotice()
         : check.problem != YtDlpCheck::Problem::unprobed;
     if (!told)
         check.problem = YtDlpCheck::Problem::none;
+    // Failing downloads say more than the release date does.
+    if (m_brokenBySite && check.problem != YtDlpCheck::Problem::missing && check.problem != YtDlpCheck::Problem::outdated) {
+        check.problem = YtDlpCheck::Problem::brokenBySite;
+        check.newest = *m_brokenBySite;
+    }
     if (check.problem == YtDlpCheck::Problem::none)
         check.version.reset(); // nothing to tell
-    if (check.problem == m_ytDlp.problem && check.version == m_ytDlp.version)
+    if (check.problem == m_ytDlp.problem && check.version == m_ytDlp.version && check.newest == m_ytDlp.newest)
         return;
     m_ytDlp = check;
     emit ytDlpChanged();

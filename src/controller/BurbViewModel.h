@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "model/DownloadJob.h"
@@ -15,6 +16,7 @@
 #include "controller/LinkAnalyser.h"
 #include "controller/Notice.h"
 #include "controller/YtDlpCheck.h"
+#include "controller/YtDlpOwnership.h"
 #include "controller/YtDlpUpdater.h"
 #include "controller/VersionProbe.h"
 #include "controller/Scheduler.h"
@@ -136,6 +138,11 @@ public:
     void setUpdaterFactory(UpdaterFactory factory) { m_updaterFactory = std::move(factory); }
     void installYtDlp();
     void cancelInstall();
+    // Whether Burblet may update any yt-dlp in ~/.local/bin by itself («Обновлять yt-dlp самому»).
+    bool mayUpdateYtDlp() const { return m_ownership.userAllows(); }
+    void setMayUpdateYtDlp(bool allows);
+    // A site change is looked into at most this often, in seconds.
+    static constexpr double healLookupInterval = 3600.0;
 
     // Removes the selected job's files and downloads it from nothing.
     void startSelectedOver();
@@ -199,7 +206,14 @@ private:
     Install m_install;
     UpdaterFactory m_updaterFactory;
     QPointer<YtDlpUpdater> m_updater;
-    YtDlpCheck m_ytDlp{YtDlpCheck::Problem::none, {}, std::nullopt};
+    QPointer<YtDlpUpdater> m_lookup;
+    YtDlpOwnership m_ownership;
+    double m_lastHealLookup = -std::numeric_limits<double>::infinity();
+    bool m_healing = false;      // the running install mends a site change
+    std::optional<std::optional<YtDlpVersion>> m_brokenBySite; // set while downloads fail so; the newer release found
+    void siteChangeSeen();
+    void newestFound(const std::optional<YtDlpVersion> &newest);
+    YtDlpCheck m_ytDlp{YtDlpCheck::Problem::none, {}, std::nullopt, std::nullopt};
     qint64 m_kwaPulse = 0;
     qint64 m_kwaRepetitions = 1;
     std::optional<QUuid> m_startupResumeID;

@@ -437,6 +437,8 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
     cancelRetry();
     const quint64 token = m_retryToken;
     m_retry = m_in.scheduler->schedule(pause, this, [this, token] { retryDue(token); });
+    if (why.kind == YtDlpFailure::Kind::siteChange)
+        emit siteChangeSeen();
 }
 
 bool DownloadSession::folderAway(const DownloadJob &job) const
@@ -570,6 +572,16 @@ void DownloadSession::cookiesChosen(const QString &browser)
     const Step step(*this);
     const QUuid id = *m_runningID;
     m_store.update(id, [&browser](DownloadJob &j) { j.cookiesBrowser = browser; });
+    cancelRetry();
+    startAttempt(id, findTools());
+}
+
+void DownloadSession::retryNow()
+{
+    if (m_phase != Phase::waitingForRetry || !m_runningID)
+        return;
+    const Step step(*this);
+    const QUuid id = *m_runningID;
     cancelRetry();
     startAttempt(id, findTools());
 }

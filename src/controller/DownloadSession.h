@@ -97,6 +97,8 @@ public:
     // The user picked a cookies browser: a job waiting out a bot check or
     // unreadable cookies tries again at once with it.
     void cookiesChosen(const QString &browser);
+    // A job waiting for its next try tries now (a new yt-dlp is in place).
+    void retryNow();
 
     // The user's operations.
     void resume(const QUuid &id);
@@ -115,6 +117,8 @@ signals:
     void completed(const QUuid &id);
     // A job was paused because yt-dlp, ffmpeg or deno is missing.
     void toolMissing(const QUuid &id);
+    // An attempt failed as if YouTube had changed under this yt-dlp.
+    void siteChangeSeen();
 
 private:
     // Transitions.

@@ -20,10 +20,12 @@ struct YtDlpCheck {
         unprobed, // found, its version not known yet
         outdated, // it would refuse the command line
         stale,    // it runs, but YouTube has likely moved on since its release
+        brokenBySite, // downloads fail as if YouTube changed under it: `newest` when a newer one is out
     };
     Problem problem = Problem::missing;
     QString path;                        // empty when missing
     std::optional<YtDlpVersion> version; // when known
+    std::optional<YtDlpVersion> newest;  // brokenBySite: the newer release found, if any
 
     // Worth running: found and not known to refuse the command line.
     bool runnable() const { return problem != Problem::missing && problem != Problem::outdated; }

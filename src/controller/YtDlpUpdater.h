@@ -21,11 +21,17 @@ public:
     virtual void start(const std::optional<YtDlpVersion> &installed) = 0;
     // Ends a running install at once; finished() follows.
     virtual void cancel() = 0;
+    // Asks which release is the newest; newestFound() follows.
+    virtual void lookUpNewest() = 0;
+    // Where an install puts yt-dlp.
+    virtual QString targetPath() const = 0;
 
 signals:
     // Bytes of the yt-dlp file so far; total is -1 while unknown.
     void progress(qint64 received, qint64 total);
     void finished(const burb::InstallOutcome &outcome);
+    // None when the answer could not be had or read.
+    void newestFound(const std::optional<burb::YtDlpVersion> &newest);
 };
 
 } // namespace burb

@@ -80,6 +80,11 @@ YtDlpInstaller::YtDlpInstaller(Options options, QObject *parent)
 
 YtDlpInstaller::~YtDlpInstaller()
 {
+    if (QNetworkReply *lookup = m_lookup) {
+        lookup->disconnect(this);
+        lookup->abort();
+        lookup->deleteLater();
+    }
     dropReply();
     // Its answer would reach nobody.
     dropChild();
@@ -98,6 +103,40 @@ QUrl YtDlpInstaller::releaseBase() const
     if (!base.endsWith('/'))
         base += '/';
     return QUrl(base);
+}
+
+QUrl YtDlpInstaller::latestPage() const
+{
+    QString page = releaseBase().toString();
+    if (page.endsWith(QLatin1String("/download/")))
+        page.chop(int(QStringLiteral("/download/").size()));
+    return QUrl(page);
+}
+
+// GitHub answers /releases/latest with a redirect to /releases/tag/<version>:
+// the newest stable version without its API (and its rate limit).
+void YtDlpInstaller::lookUpNewest()
+{
+    if (m_lookup)
+        return;
+    QNetworkRequest request(latestPage());
+    request.setTransferTimeout(m_options.transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Burblet"));
+    QNetworkReply *reply = m_network->get(request);
+    reply->setReadBufferSize(readBuffer);
+    m_lookup = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        m_lookup = nullptr;
+        const int status = httpStatus(reply);
+        const QString location = QString::fromUtf8(reply->rawHeader("Location"));
+        const qsizetype tag = location.lastIndexOf(QLatin1String("/tag/"));
+        std::optional<YtDlpVersion> newest;
+        if (status >= 300 && status < 400 && tag >= 0)
+            newest = YtDlpVersion::parse(QUrl::fromPercentEncoding(location.mid(tag + 5).toUtf8()));
+        emit newestFound(newest);
+    });
 }
 
 QString YtDlpInstaller::targetPath() const

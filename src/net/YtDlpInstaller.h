@@ -63,7 +63,10 @@ public:
     // The folder the release files are fetched from, ending in '/'.
     QUrl releaseBase() const;
     // ~/.local/bin/yt-dlp of the home in use.
-    QString targetPath() const;
+    QString targetPath() const override;
+    // The newest release's page: the release folder without "download/".
+    QUrl latestPage() const;
+    void lookUpNewest() override;
     bool running() const { return m_running; }
 
     // The built-in release key as a binary keyring; empty if its armor is broken.
@@ -107,6 +110,7 @@ private:
     std::shared_ptr<ProcessRunner> m_child;
     quint64 m_step = 0; // a child's late answer from an earlier step is dropped
     QPointer<QNetworkReply> m_reply;
+    QPointer<QNetworkReply> m_lookup;
     std::unique_ptr<QTemporaryDir> m_work; // the list, its signature, the keyring
     std::unique_ptr<QFile> m_program;      // the download, under m_staging beside the target
     QString m_staging;

@@ -3,6 +3,7 @@
 #include "ui/NoticeText.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include "ui/BurbButton.h"
@@ -86,6 +87,13 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     toolRow->addWidget(m_install);
     toolRow->addWidget(m_cancelInstall);
     stack()->addWidget(m_toolRow);
+    // Once said, a yt-dlp broken by a change of YouTube is replaced by itself.
+    m_selfUpdate = new QCheckBox(tr("Обновлять yt-dlp самому"), this);
+    m_selfUpdate->setObjectName(QStringLiteral("selfUpdateYtDlp"));
+    m_selfUpdate->setFont(BurbTheme::font(11));
+    m_selfUpdate->setChecked(model->mayUpdateYtDlp());
+    stack()->addWidget(m_selfUpdate);
+    connect(m_selfUpdate, &QCheckBox::toggled, model, &BurbViewModel::setMayUpdateYtDlp);
     connect(m_install, &QAbstractButton::clicked, model, &BurbViewModel::installYtDlp);
     connect(m_cancelInstall, &QAbstractButton::clicked, model, &BurbViewModel::cancelInstall);
 
@@ -161,6 +169,7 @@ void BurbUrlCard::syncStatus()
     m_install->setTitle(installTitle);
     m_install->setVisible(offer);
     m_cancelInstall->setVisible(install.running);
+    m_selfUpdate->setVisible(m_model->ytDlp().problem == YtDlpCheck::Problem::brokenBySite);
     m_toolRow->setVisible(offer || showNotice || !installText.isEmpty());
 }
 

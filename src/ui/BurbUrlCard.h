@@ -4,6 +4,7 @@
 
 #include "ui/BurbCard.h"
 
+class QCheckBox;
 class QLineEdit;
 
 namespace burb {
@@ -40,6 +41,7 @@ private:
     QWidget *m_toolRow;
     BurbButton *m_install;
     BurbButton *m_cancelInstall;
+    QCheckBox *m_selfUpdate;
 };
 
 } // namespace burb

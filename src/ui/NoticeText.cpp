@@ -83,6 +83,12 @@ QString of(const YtDlpCheck &check)
         return check.version ? ToolWords::outdated(check.version->text) : QString();
     case Problem::stale:
         return check.version ? ToolWords::stale(check.version->text) : QString();
+    case Problem::brokenBySite:
+        if (check.newest)
+            return QCoreApplication::translate(
+                "NoticeText", "YouTube изменился, и этот yt-dlp с ним не справляется — вышел yt-dlp %1")
+                .arg(check.newest->text);
+        return QCoreApplication::translate("NoticeText", "YouTube изменился, и этот yt-dlp с ним не справляется");
     case Problem::none:
     case Problem::unprobed:
         break;

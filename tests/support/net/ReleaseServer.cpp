@@ -46,7 +46,7 @@ void ReleaseServer::setRelease(const QByteArray &program, const QByteArray &sum)
 
 QString ReleaseServer::base() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/release/").arg(m_server->serverPort());
+    return QStringLiteral("http://127.0.0.1:%1/releases/latest/download/").arg(m_server->serverPort());
 }
 
 void ReleaseServer::serve(QTcpSocket *socket)
@@ -58,7 +58,18 @@ void ReleaseServer::serve(QTcpSocket *socket)
     socket->setProperty("answered", true);
     const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
     const QString path = line.size() > 1 ? QString::fromUtf8(line[1]) : QString();
-    const QString prefix = QStringLiteral("/release/");
+    const QString prefix = QStringLiteral("/releases/latest/download/");
+    if (path == u"/releases/latest") {
+        // As GitHub does: the newest release's page, by its tag.
+        m_requested << QStringLiteral("latest");
+        if (m_latestTag.isEmpty())
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        else
+            socket->write("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(m_server->serverPort())
+                + "/releases/tag/" + m_latestTag.toUtf8() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     const QString name = path.startsWith(prefix) ? path.mid(prefix.size()) : QString();
     m_requested << name;
     const auto found = m_assets.constFind(name);

@@ -45,6 +45,8 @@ public:
     void setRelease(const QByteArray &program, const QByteArray &sum = {});
 
     QString base() const; // ends in '/'
+    // What /releases/latest names (a redirect to /releases/tag/<tag>); empty: 404.
+    void setLatest(const QString &tag) { m_latestTag = tag; }
     QStringList requested() const { return m_requested; }
     // Bytes written for an asset so far, its header included.
     qint64 sent(const QString &name) const { return m_sent.value(name); }
@@ -60,6 +62,7 @@ private:
     QStringList m_requested;
     QHash<QString, qint64> m_sent;
     QList<QPointer<QTcpSocket>> m_held;
+    QString m_latestTag;
 };
 
 } // namespace burbtest
