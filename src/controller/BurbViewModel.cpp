@@ -9,6 +9,7 @@
 #include "controller/YtDlpCommand.h"
 #include "tools/ChildGroupRecord.h"
 #include "tools/CookieBrowsers.h"
+#include "tools/NameLimit.h"
 #include "model/StateStore.h"
 #include "model/YouTubeURL.h"
 
@@ -186,8 +187,8 @@ void BurbViewModel::startNewOrResume()
             return;
         }
     }
-    const DownloadJob job
-        = DownloadJob::create(m_url.trimmed(), *info, folderPath(), cookiesBrowser(), m_deps.scheduler->now());
+    const DownloadJob job = DownloadJob::create(m_url.trimmed(), *info, folderPath(), cookiesBrowser(),
+        m_deps.scheduler->now(), NameLimit::of(folderPath()));
     m_store.append(job);
     m_store.select(job.id);
     m_store.persist();

@@ -15,6 +15,8 @@
 #include "model/SavedJobCheck.h"
 #include "controller/YtDlpCheck.h"
 #include "tools/CookieBrowsers.h"
+#include "tools/NameLimit.h"
+#include "model/FileName.h"
 #include "controller/YtDlpCommand.h"
 #include "model/YtDlpOutput.h"
 
@@ -309,7 +311,7 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, const Proces
     else if (code != 0 && m_watch.lastError().kind == YtDlpFailure::Kind::fileTooLarge)
         tooLarge(id);
     else if (code != 0 && m_watch.lastError().kind == YtDlpFailure::Kind::nameTooLong)
-        rest(id, JobStatus::withDetail(Kind::nameRefused, m_watch.lastError().text.left(200)));
+        nameTooLong(id, code);
     else if (code != 0
         && (m_watch.lastError().kind == YtDlpFailure::Kind::noSpace
             || m_watch.lastError().kind == YtDlpFailure::Kind::quota))
@@ -361,6 +363,28 @@ void DownloadSession::tooLarge(const QUuid &id)
     YtDlpFailure why;
     why.kind = YtDlpFailure::Kind::fileTooLarge;
     emit noticeRequested(Notice::of(why));
+}
+
+// A saved job keeps its name, which its partial files carry, until the
+// folder refuses it: then it gets one that fits, once; a fitted name still
+// refused rests the job with a word.
+void DownloadSession::nameTooLong(const QUuid &id, int code)
+{
+    const DownloadJob *job = m_store.find(id);
+    if (!job) {
+        becomeIdle();
+        return;
+    }
+    const QString fitted = FileName::safeBase(job->title, job->videoID, NameLimit::of(job->folderPath));
+    if (fitted.toUtf8().size() >= job->outputBase.toUtf8().size()) {
+        rest(id, JobStatus::withDetail(Kind::nameRefused, m_watch.lastError().text.left(200)));
+        return;
+    }
+    m_store.update(id, [&fitted](DownloadJob &j) {
+        j.outputBase = fitted;
+        j.progress = 0.0; // nothing under the old name can be continued
+    });
+    scheduleRetry(id, code);
 }
 
 bool DownloadSession::removeBrokenStream(const QUuid &id)

@@ -139,6 +139,7 @@ private:
     void giveUp(const QUuid &id);           // running → idle, paused for good
     void tooLarge(const QUuid &id);         // running → idle, paused until the user continues
     void refused(const QUuid &id);          // running → idle: yt-dlp refused the command line
+    void nameTooLong(const QUuid &id, int code); // running → waitingForRetry with a fitted name, or idle
     void restartRunning(JobStatus::Cause why, int fragment = 0, // running → restarting
         int terminateAfterMs = ProcessRunner::terminateDelayMs);
     void restarted(const QUuid &id); // restarting → running

@@ -35,8 +35,9 @@ struct DownloadJob {
     bool damagedPartials = false;
 
     // A new, never started job for the analysed video.
+    // `nameMax`: the bytes a name may have in the folder (its file system's limit).
     static DownloadJob create(const QString &url, const VideoInfo &info, const QString &folderPath,
-        const QString &cookiesBrowser, double createdAt);
+        const QString &cookiesBrowser, double createdAt, int nameMax = 255);
 
     // "lastMessage" is the saved message, or `words` of the status (empty
     // without them), so that earlier versions still read the file.

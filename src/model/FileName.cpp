@@ -1,5 +1,7 @@
 #include "FileName.h"
 
+#include <QTextBoundaryFinder>
+
 #include "model/Graphemes.h"
 #include "model/TextTrim.h"
 
@@ -17,19 +19,35 @@ bool isTrimmedSpace(QChar c)
         || category == QChar::Separator_Paragraph;
 }
 
+// The first graphemes of `text`, at most `count` of them and `bytes` bytes in UTF-8.
+QString firstFitting(const QString &text, qsizetype count, qsizetype bytes)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    qsizetype used = 0;
+    for (qsizetype n = 0; n < count; ++n) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        used += QStringView(text).mid(end, next - end).toUtf8().size();
+        if (used > bytes)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
 } // namespace
 
-QString safeBase(const QString &title, const QString &id)
+QString safeBase(const QString &title, const QString &id, int nameMax)
 {
-    static const QString unsafe = QStringLiteral("/:\\?*\"<>|\n\r\t");
+    static const QString unsafe = QStringLiteral("/:\\?*\"<>|");
     QString cleaned = title;
     for (QChar &c : cleaned) {
-        if (unsafe.contains(c))
+        // A control character (BEL, ESC, …) makes no name on FAT and exFAT.
+        if (unsafe.contains(c) || c.category() == QChar::Other_Control)
             c = QLatin1Char(' ');
     }
-    QString titlePart = Graphemes::first(trimmedWhere(cleaned, isTrimmedSpace), 120);
-    if (titlePart.isEmpty())
-        titlePart = QStringLiteral("YouTube video");
 
     QString idPart;
     for (QChar c : id) {
@@ -41,7 +59,12 @@ QString safeBase(const QString &title, const QString &id)
         if (idPart.size() == 30)
             break;
     }
-    return titlePart + QStringLiteral(" [") + idPart + QLatin1Char(']');
+    const QString tail = QStringLiteral(" [") + idPart + QLatin1Char(']');
+    const qsizetype budget = qsizetype(nameMax) - suffixReserve - tail.toUtf8().size();
+    QString titlePart = firstFitting(trimmedWhere(cleaned, isTrimmedSpace), 120, budget);
+    if (titlePart.isEmpty())
+        titlePart = firstFitting(QStringLiteral("YouTube video"), 120, budget);
+    return titlePart + tail;
 }
 
 } // namespace burb::FileName

@@ -3,6 +3,7 @@
 #include "FakeTools.h"
 #include "Files.h"
 #include "controller/NetworkWatch.h"
+#include "model/FileName.h"
 
 using namespace burb;
 using namespace burbtest;
@@ -55,6 +56,7 @@ private slots:
     void pacedByTheirCause();
     void pickingABrowserTriesABotCheckAtOnce();
     void forbiddenWithNothingFetchedIsASiteChange();
+    void aRefusedNameIsFittedOnce();
     void aNameTooLongRests();
 };
 
@@ -137,6 +139,31 @@ void TestSlowFailures::forbiddenWithNothingFetchedIsASiteChange()
         QCOMPARE(rig.job().status.failure().kind, Failure::http);
         QCOMPARE(rig.job().status.failure().httpStatus, 403);
     }
+}
+
+// A job saved by an earlier version with a name its folder refuses gets
+// one that fits, once, and finishes.
+void TestSlowFailures::aRefusedNameIsFittedOnce()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    DownloadJob job = makeJob("frog1", JobState::paused, rig.tempPath() + "/out");
+    job.title = QString::fromUtf16(u"日").repeated(120);
+    job.outputBase = job.title + " [frog1]"; // 368 bytes: as cut by characters alone
+    rig.save({{job}, job.folderPath, "none"});
+    BurbViewModel &vm = rig.make();
+    rig.tools.setScenario(1, failing("unable to open for writing: [Errno 36] File name too long: 'x.part'"));
+    rig.tools.setScenario("run_download");
+    vm.resume(job.id);
+    QTRY_COMPARE(vm.session().phase(), DownloadSession::Phase::waitingForRetry);
+    const QString fitted = vm.jobs().first().outputBase;
+    QVERIFY(fitted.toUtf8().size() + FileName::suffixReserve <= 255);
+    QVERIFY(fitted.endsWith(" [frog1]"));
+    QCOMPARE(rig.saved()->jobs.first().outputBase, fitted);
+    rig.scheduler.advance(5);
+    QTRY_COMPARE(vm.jobs().first().state, JobState::finished);
+    const QStringList args = rig.tools.arguments(2);
+    QCOMPARE(args.at(args.indexOf("--output") + 1), fitted + ".%(ext)s");
 }
 
 void TestSlowFailures::aNameTooLongRests()

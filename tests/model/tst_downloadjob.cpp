@@ -66,38 +66,55 @@ void TestDownloadJob::safeBase_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("nameMax"); // bytes a name may have in the folder
 
     QTest::newRow("slash") << "a/b"
                            << "x1"
-                           << "a b [x1]";
+                           << "a b [x1]" << 255;
     QTest::newRow("double slash keeps two spaces") << "a//b"
                                                    << "x1"
-                                                   << "a  b [x1]";
+                                                   << "a  b [x1]" << 255;
     QTest::newRow("all twelve") << "a/b:c\\d?e*f\"g<h>i|j\nk\rl\tm"
                                 << "x1"
-                                << "a b c d e f g h i j k l m [x1]";
+                                << "a b c d e f g h i j k l m [x1]" << 255;
     QTest::newRow("only unsafe and spaces") << " /:* \t"
                                             << "x1"
-                                            << "YouTube video [x1]";
+                                            << "YouTube video [x1]" << 255;
     QTest::newRow("empty title") << ""
                                  << "x1"
-                                 << "YouTube video [x1]";
+                                 << "YouTube video [x1]" << 255;
     QTest::newRow("trim unicode spaces") << QString::fromUtf16(u"\u00a0\u2028 Title \u3000\u0085") << "x1"
-                                         << "Title [x1]";
+                                         << "Title [x1]" << 255;
     QTest::newRow("id filtered") << "t"
                                  << "ab.c/d-e_f"
-                                 << "t [abcd-e_f]";
-    QTest::newRow("accented id empties") << "t" << QString::fromUtf16(u"éàü") << "t []";
+                                 << "t [abcd-e_f]" << 255;
+    QTest::newRow("accented id empties") << "t" << QString::fromUtf16(u"éàü") << "t []" << 255;
     QTest::newRow("id cut to 30") << "t" << QString(40, QLatin1Char('z'))
-                                  << "t [" + QString(30, QLatin1Char('z')) + "]";
-    QTest::newRow("cut to 120") << QString(200, QLatin1Char('a')) << "x" << QString(120, QLatin1Char('a')) + " [x]";
+                                  << "t [" + QString(30, QLatin1Char('z')) + "]" << 255;
+    QTest::newRow("cut to 120") << QString(200, QLatin1Char('a')) << "x" << QString(120, QLatin1Char('a')) + " [x]" << 255;
     QTest::newRow("120th is a space") << QString(119, QLatin1Char('a')) + " tail"
-                                      << "x" << QString(119, QLatin1Char('a')) + "  [x]";
-    // Each flag is one user-perceived character made of two code points (four UTF-16 units).
+                                      << "x" << QString(119, QLatin1Char('a')) + "  [x]" << 255;
+    // Each flag is one user-perceived character made of two code points (four
+    // UTF-16 units); a file system without a byte limit shows the 120 cap alone.
     QTest::newRow("flags count as one") << QString::fromUtf16(u"🇷🇺").repeated(130) << "x"
-                                        << QString::fromUtf16(u"🇷🇺").repeated(120) + " [x]";
-    QTest::newRow("combining marks kept whole")
-        << QString::fromUtf16(u"e\u0301").repeated(121) << "x" << QString::fromUtf16(u"e\u0301").repeated(120) + " [x]";
+                                        << QString::fromUtf16(u"🇷🇺").repeated(120) + " [x]" << 100000;
+    QTest::newRow("combining marks kept whole") << QString::fromUtf16(u"e\u0301").repeated(121) << "x"
+                                                << QString::fromUtf16(u"e\u0301").repeated(120) + " [x]" << 100000;
+    // What yt-dlp adds must still fit: 255 bytes less its suffixes and " [id]".
+    const QString id = QStringLiteral("dQw4w9WgXcQ"); // " [dQw4w9WgXcQ]" is 14 bytes: 201 left at 255, 89 at 143
+    QTest::newRow("120 ASCII fit") << QString(120, 'a') << id << QString(120, 'a') + " [" + id + "]" << 255;
+    QTest::newRow("100 Cyrillic fit") << QString::fromUtf16(u"я").repeated(100) << id
+                                      << QString::fromUtf16(u"я").repeated(100) + " [" + id + "]" << 255;
+    QTest::newRow("90 Japanese cut to 67") << QString::fromUtf16(u"日").repeated(90) << id
+                                           << QString::fromUtf16(u"日").repeated(67) + " [" + id + "]" << 255;
+    QTest::newRow("60 emoji cut to 50") << QString::fromUtf16(u"🐸").repeated(60) << id
+                                        << QString::fromUtf16(u"🐸").repeated(50) + " [" + id + "]" << 255;
+    QTest::newRow("eCryptfs") << QString::fromUtf16(u"я").repeated(100) << id
+                              << QString::fromUtf16(u"я").repeated(44) + " [" + id + "]" << 143;
+    QTest::newRow("a flag is never split") << QString::fromUtf16(u"🇷🇺").repeated(30) << id
+                                           << QString::fromUtf16(u"🇷🇺").repeated(25) + " [" + id + "]" << 255;
+    QTest::newRow("control characters") << QString::fromUtf16(u"a\u0007b\u001bc\u007fd\u0085") << "x"
+                                        << "a b c d [x]" << 255;
 }
 
 void TestDownloadJob::safeBase()
@@ -105,7 +122,10 @@ void TestDownloadJob::safeBase()
     QFETCH(QString, title);
     QFETCH(QString, id);
     QFETCH(QString, expected);
-    QCOMPARE(FileName::safeBase(title, id), expected);
+    QFETCH(int, nameMax);
+    const QString base = FileName::safeBase(title, id, nameMax);
+    QCOMPARE(base, expected);
+    QVERIFY(base.toUtf8().size() + FileName::suffixReserve <= nameMax);
 }
 
 void TestDownloadJob::graphemeCuts()

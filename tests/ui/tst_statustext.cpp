@@ -277,13 +277,18 @@ void TestStatusText::notices_data()
         << "Не удалось запустить yt-dlp: execve: E2BIG" << "Couldn’t start yt-dlp: execve: E2BIG";
 
     const YtDlpVersion old{"2025.12.01", QDate(2025, 12, 1)};
-    QTest::newRow("yt-dlp stale") << ytdlp({YtDlpCheck::Problem::stale, "/bin/yt-dlp", old})
+    QTest::newRow("yt-dlp stale") << ytdlp({YtDlpCheck::Problem::stale, "/bin/yt-dlp", old, std::nullopt})
                                   << "yt-dlp давно не обновлялся (версия 2025.12.01)"
                                   << "yt-dlp hasn’t been updated in a while (version 2025.12.01)";
-    QTest::newRow("yt-dlp missing") << ytdlp({YtDlpCheck::Problem::missing, {}, std::nullopt}) << "Не найден yt-dlp"
+    QTest::newRow("yt-dlp missing") << ytdlp({YtDlpCheck::Problem::missing, {}, std::nullopt, std::nullopt}) << "Не найден yt-dlp"
                                     << "yt-dlp not found";
-    QTest::newRow("yt-dlp being asked") << ytdlp({YtDlpCheck::Problem::unprobed, "/bin/yt-dlp", std::nullopt}) << ""
-                                        << "";
+    QTest::newRow("yt-dlp being asked")
+        << ytdlp({YtDlpCheck::Problem::unprobed, "/bin/yt-dlp", std::nullopt, std::nullopt}) << "" << "";
+    const YtDlpVersion newer{"2026.09.01", QDate(2026, 9, 1)};
+    QTest::newRow("broken by YouTube, a newer one out")
+        << ytdlp({YtDlpCheck::Problem::brokenBySite, "/bin/yt-dlp", old, newer})
+        << "YouTube изменился, и этот yt-dlp с ним не справляется — вышел yt-dlp 2026.09.01"
+        << "YouTube has changed and this yt-dlp can’t keep up — yt-dlp 2026.09.01 is out";
 }
 
 void TestStatusText::notices()
