@@ -90,7 +90,9 @@ void say(const QString &text)
 
 void row(const QString &measure, const QString &burblet, const QString &reference, const QString &target, bool met)
 {
-    say(QStringLiteral("row|%1|%2|%3|%4|%5").arg(measure, burblet, reference, target, met ? "met" : "NOT met"));
+    // A figure without a target is shown, not judged.
+    const QString result = target == u"-" ? QStringLiteral("-") : met ? QStringLiteral("met") : QStringLiteral("NOT met");
+    say(QStringLiteral("row|%1|%2|%3|%4|%5").arg(measure, burblet, reference, target, result));
 }
 
 // Polls `done` every millisecond or so; false after `timeoutMs`.

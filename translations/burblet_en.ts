@@ -624,6 +624,10 @@
         <source>Папка не принимает такое длинное имя файла — загрузка остановлена. Выбери другую папку или продолжи позже.</source>
         <translation>The folder won’t take a file name this long — the download has stopped. Pick another folder or continue later.</translation>
     </message>
+    <message>
+        <source>Нет места на диске: загрузке нужно %1 свободного места — освободи его, и она продолжится сама</source>
+        <translation>The disk is full: the download needs %1 of free space — free it and it carries on by itself</translation>
+    </message>
 </context>
 <context>
     <name>ToolWords</name>

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
+
 namespace burb {
 
 DiskWait::DiskWait(Inputs inputs, QObject *parent) : QObject(parent), m_in(std::move(inputs))
@@ -10,10 +12,19 @@ DiskWait::DiskWait(Inputs inputs, QObject *parent) : QObject(parent), m_in(std::
     Q_ASSERT(m_in.scheduler);
 }
 
-bool DiskWait::hasRoom(const QString &folder) const
+qint64 DiskWait::freeBytes(const QString &folder) const
 {
-    const qint64 free = m_in.freeBytes ? m_in.freeBytes(folder) : QStorageInfo(folder).bytesAvailable();
-    return free >= roomNeeded;
+    return m_in.freeBytes ? m_in.freeBytes(folder) : QStorageInfo(folder).bytesAvailable();
+}
+
+qint64 DiskWait::roomFor(std::optional<qint64> needed)
+{
+    return needed ? std::max(*needed, leastRoom) : roomWhenUnknown;
+}
+
+bool DiskWait::hasRoom(const QString &folder, std::optional<qint64> needed) const
+{
+    return freeBytes(folder) >= roomFor(needed);
 }
 
 bool DiskWait::folderAway(const QString &folder, qint64 attempts) const
@@ -24,11 +35,12 @@ bool DiskWait::folderAway(const QString &folder, qint64 attempts) const
     return !QFileInfo(info.absolutePath()).isDir();
 }
 
-void DiskWait::begin(For what, const QString &folder)
+void DiskWait::begin(For what, const QString &folder, std::optional<qint64> needed)
 {
     cancel();
     m_for = what;
     m_folder = folder;
+    m_needed = needed;
     const quint64 token = m_token;
     m_look = m_in.scheduler->schedule(lookSeconds, this, [this, token] { look(token); });
 }
@@ -45,7 +57,7 @@ void DiskWait::look(quint64 token)
 {
     if (token != m_token)
         return;
-    const bool done = m_for == For::room ? hasRoom(m_folder) : QFileInfo(m_folder).isDir();
+    const bool done = m_for == For::room ? hasRoom(m_folder, m_needed) : QFileInfo(m_folder).isDir();
     if (!done) {
         m_look = m_in.scheduler->schedule(lookSeconds, this, [this, token] { look(token); });
         return;

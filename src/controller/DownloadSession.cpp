@@ -433,7 +433,7 @@ bool DownloadSession::finishedFileExists(const QUuid &id) const
     return job && OutputFile::find(job->folderPath, job->outputBase).has_value();
 }
 
-void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
+void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code, bool streamRemovedAlready)
 {
     const DownloadJob *failed = m_store.find(id);
     if (!failed) {
@@ -444,7 +444,7 @@ void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code)
     if (why.kind == YtDlpFailure::Kind::cookiesUnreadable)
         why.option = CookieBrowsers::label(failed->cookiesBrowser); // the line names the browser
     const int pause = retryPause(why, failed->attempts);
-    const bool streamRemoved = removeBrokenStream(id);
+    const bool streamRemoved = removeBrokenStream(id) || streamRemovedAlready;
     // A slow kind's line counts down to its next try.
     const double due = why.isSlow() ? m_in.scheduler->now() + pause : 0.0;
     const JobStatus status = JobStatus::retrying(code, pause, why, streamRemoved, due);
@@ -508,20 +508,26 @@ void DownloadSession::waitForRoom(const QUuid &id, int code)
         becomeIdle();
         return;
     }
-    if (m_diskWait.hasRoom(job->folderPath)) {
-        scheduleRetry(id, code); // room came back already: an ordinary retry
+    // What the rest needs, the stream that must go counted in: freeing its
+    // bytes is no room for the next attempt, which would fetch them again.
+    const QString folder = job->folderPath;
+    const bool removed = removeBrokenStream(id);
+    const auto stillNeeded = m_progress.bytesStillNeeded();
+    const std::optional<qint64> needed = stillNeeded ? std::optional(qint64(std::ceil(*stillNeeded))) : std::nullopt;
+    if (m_diskWait.hasRoom(folder, needed)) {
+        scheduleRetry(id, code, removed); // room came back already: an ordinary retry
         return;
     }
-    removeBrokenStream(id);
-    m_store.update(id, [](DownloadJob &j) {
+    const qint64 neededMiB = (DiskWait::roomFor(needed) + (1 << 20) - 1) >> 20;
+    m_store.update(id, [neededMiB](DownloadJob &j) {
         j.state = JobState::retrying;
-        j.setStatus(JobStatus(Kind::waitingForRoom));
+        j.setStatus(JobStatus::waitingForRoom(neededMiB));
     });
     m_store.persist();
     emit noticeRequested(Notice::of(m_watch.lastError()));
     setPhase(Phase::waitingForRoom, id);
     cancelRetry();
-    m_diskWait.begin(DiskWait::For::room, job->folderPath);
+    m_diskWait.begin(DiskWait::For::room, folder, needed);
 }
 
 void DownloadSession::retryDue(quint64 token)

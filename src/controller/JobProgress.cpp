@@ -78,6 +78,24 @@ void JobProgress::forgetStream(const QString &destination)
     m_value = computed();
 }
 
+std::optional<double> JobProgress::bytesStillNeeded() const
+{
+    double missing = 0.0;
+    double total = 0.0;
+    for (qsizetype i = 0; i < m_sizes.size(); ++i) {
+        if (m_sizes.at(i) <= 0)
+            continue;
+        missing += m_sizes.at(i) * (1.0 - std::clamp(m_done.value(i), 0.0, 1.0));
+        total += m_sizes.at(i);
+    }
+    if (total <= 0)
+        return std::nullopt;
+    // ffmpeg writes the streams once more as one file before they go.
+    if (std::max(1, m_streams) > 1)
+        missing += total;
+    return missing;
+}
+
 JobStatus::Part JobProgress::part() const
 {
     // The command line asks for the video first, then the audio.

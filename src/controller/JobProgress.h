@@ -26,6 +26,10 @@ public:
     // from 0 again, and the value may go down to what is really there.
     void forgetStream(const QString &destination);
     bool merging() const { return m_merging; }
+    // Bytes the rest of the download still writes, as far as the streams'
+    // sizes are known: what is missing of each, and the merged file beside
+    // them. None before any size is known.
+    std::optional<double> bytesStillNeeded() const;
     // The stream the latest progress is about.
     JobStatus::Part part() const;
 

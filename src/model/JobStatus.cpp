@@ -6,7 +6,9 @@
 
 #include "model/Graphemes.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 namespace burb {
@@ -300,6 +302,13 @@ JobStatus JobStatus::folderUnavailable(int why, const QString &path)
 {
     JobStatus s = withDetail(Kind::folderUnavailable, path);
     s.m_number = why;
+    return s;
+}
+
+JobStatus JobStatus::waitingForRoom(qint64 neededMiB)
+{
+    JobStatus s(Kind::waitingForRoom);
+    s.m_number = int(std::clamp<qint64>(neededMiB, 0, std::numeric_limits<int>::max()));
     return s;
 }
 

@@ -27,7 +27,7 @@ public:
         retrying,      // exitCode(), pauseSeconds(), failure(), streamStartsOver(), seconds(): when due
         ytDlpSleeping, // yt-dlp waits seconds() in its own retry, for failure()
         restarting,    // Burblet ends the child on purpose: cause()
-        waitingForRoom,
+        waitingForRoom,   // number(): MiB the rest of the download needs free
         waitingForFolder, // detail(): the folder
         finished,
         startingOver,
@@ -70,6 +70,7 @@ public:
     static JobStatus badRecord(int problem);
     static JobStatus launchFailed(int why, const QString &platformText);
     static JobStatus folderUnavailable(int why, const QString &path);
+    static JobStatus waitingForRoom(qint64 neededMiB);
     static JobStatus withDetail(Kind kind, const QString &detail);
 
     Kind kind() const { return m_kind; }

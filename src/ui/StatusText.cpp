@@ -213,9 +213,13 @@ QString startingOver()
 {
     return QCoreApplication::translate("StatusText", "Начинаю заново");
 }
-QString waitingForRoom()
+QString waitingForRoom(int neededMiB)
 {
-    return QCoreApplication::translate("StatusText", "Нет места на диске — освободи место, загрузка продолжится сама");
+    if (neededMiB <= 0) // saved before the room was told
+        return QCoreApplication::translate("StatusText", "Нет места на диске — освободи место, загрузка продолжится сама");
+    return QCoreApplication::translate(
+        "StatusText", "Нет места на диске: загрузке нужно %1 свободного места — освободи его, и она продолжится сама")
+        .arg(bytes(double(neededMiB) * 1024 * 1024));
 }
 QString roomAgain()
 {
@@ -356,7 +360,7 @@ QString of(const JobStatus &s)
     case Kind::restarting:
         return cause(s.cause(), s.number());
     case Kind::waitingForRoom:
-        return waitingForRoom();
+        return waitingForRoom(s.number());
     case Kind::waitingForFolder:
         return folderUnavailable(folderAway(s.detail()));
     case Kind::finished:

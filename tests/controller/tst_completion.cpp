@@ -43,6 +43,8 @@ private slots:
     void sameMergeFailureThreeTimesPausesForStartingOver();
     void damagedFilesOutlastAMissingTool();
     void fullDiskWaitsForRoom();
+    void roomForTheRest_data();
+    void roomForTheRest();
     void removeAndSelection();
     void revealFolder();
 };
@@ -323,6 +325,48 @@ void TestCompletion::damagedFilesOutlastAMissingTool()
     QVERIFY(again.canContinue());
 }
 
+// The wait for room ends when the rest of the download fits, however small
+// the disk, and never on the room a failed stream frees: its bytes are
+// needed again. The line says how much room is needed.
+void TestCompletion::roomForTheRest_data()
+{
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<qint64>("neededMiB");
+    QTest::addColumn<qint64>("tooLittle");
+    QTest::newRow("a small card") << "echo '[download]  50.0% of 10.00MiB'" << qint64(5) << qint64(4);
+    QTest::newRow("two streams and the merge")
+        << "echo '[info] frog1: Downloading 1 format(s): 137+140'\necho '[download] Destination: /x/v.f137.mp4'\n"
+           "echo '[download]  60.0% of 100.00MiB'"
+        << qint64(140) << qint64(80);
+}
+
+void TestCompletion::roomForTheRest()
+{
+    QFETCH(QString, printed);
+    QFETCH(qint64, neededMiB);
+    QFETCH(qint64, tooLittle);
+    constexpr qint64 MiB = 1024 * 1024;
+    ControllerRig rig;
+    qint64 free = 0;
+    rig.freeBytes = [&free](const QString &) { return free; };
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    rig.tools.setScenario(printed + "\necho 'ERROR: unable to write data: [Errno 28] No space left on device'\nexit 1");
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.session().phase(), DownloadSession::Phase::waitingForRoom);
+    QCOMPARE(vm.jobs().first().status, JobStatus::waitingForRoom(neededMiB));
+    const int calls = rig.tools.calls();
+    free = tooLittle * MiB;
+    for (int i = 0; i < 5; ++i)
+        rig.scheduler.advance(DiskWait::lookSeconds);
+    QCOMPARE(rig.tools.calls(), calls); // what fits is not fetched again
+    rig.tools.setScenario("write_output\nexit 0");
+    free = neededMiB * MiB;
+    rig.scheduler.advance(DiskWait::lookSeconds);
+    QTRY_COMPARE(vm.jobs().first().state, JobState::finished);
+    QCOMPARE(rig.tools.calls(), calls + 1);
+}
+
 // A full disk: no blind retries; the folder is looked at until there is
 // room, then the download goes on by itself. A stop ends the wait.
 void TestCompletion::fullDiskWaitsForRoom()
@@ -345,7 +389,7 @@ void TestCompletion::fullDiskWaitsForRoom()
         rig.scheduler.advance(DiskWait::lookSeconds);
     QCOMPARE(rig.tools.calls(), calls); // nothing fetched while there is no room
 
-    free = DiskWait::roomNeeded;
+    free = DiskWait::roomWhenUnknown; // the stand-in printed no sizes
     rig.scheduler.advance(DiskWait::lookSeconds);
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(vm.jobs().first().state, JobState::finished);

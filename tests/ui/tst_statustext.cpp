@@ -187,6 +187,11 @@ void TestStatusText::statuses_data()
                                         << "Failed (code 1). Trying again in 5 s. No limit on tries. Reason: couldn’t "
                                            "read Chrome’s cookies — close Chrome or pick another browser under "
                                            "“Cookies”";
+    QTest::newRow("waiting for room") << JobStatus::waitingForRoom(140)
+                                      << "Нет места на диске: загрузке нужно 140 МиБ свободного места — освободи его, и "
+                                         "она продолжится сама"
+                                      << "The disk is full: the download needs 140 MiB of free space — free it and it "
+                                         "carries on by itself";
     QTest::newRow("launch failed") << JobStatus::launchFailed(int(LaunchFailure::Kind::noInterpreter), {})
                                    << "Не удалось запустить: не найдена программа, которая его запускает (первая "
                                       "строка файла)"
