@@ -862,6 +862,10 @@
         <source>Информация о ролике</source>
         <translation>About the video</translation>
     </message>
+    <message>
+        <source>В папке свободно %1, а ролику нужно около %2 — освободи место, иначе загрузка остановится и подождёт его</source>
+        <translation>The folder has %1 free and the video needs about %2 — free some space, or the download will stop and wait for it</translation>
+    </message>
 </context>
 <context>
     <name>burb::BurbWindow</name>

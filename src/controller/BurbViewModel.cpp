@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <utility>
 
@@ -209,6 +210,20 @@ void BurbViewModel::resume(const QUuid &id)
 void BurbViewModel::stopDownload()
 {
     m_session.stop();
+}
+
+std::optional<BurbViewModel::RoomShort> BurbViewModel::roomShort() const
+{
+    const std::optional<VideoInfo> &info = video();
+    if (!info || !info->estimatedBytes || *info->estimatedBytes <= 0)
+        return std::nullopt;
+    // ffmpeg writes the streams once more as one file before they go.
+    const qint64 needed = *info->estimatedBytes * 2;
+    const QString folder = folderPath();
+    const qint64 free = m_deps.freeBytes ? m_deps.freeBytes(folder) : QStorageInfo(folder).bytesAvailable();
+    if (free < 0 || free >= needed)
+        return std::nullopt;
+    return RoomShort{needed, free};
 }
 
 bool BurbViewModel::canContinue() const

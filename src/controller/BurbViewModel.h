@@ -116,6 +116,14 @@ public:
     void resumeSelected();
     void resume(const QUuid &id);
 
+    // The found video may not fit the folder: what it needs (its streams and
+    // the merged file, as the analysis estimates) and what is free there.
+    struct RoomShort {
+        qint64 needed = 0;
+        qint64 free = 0;
+    };
+    std::optional<RoomShort> roomShort() const;
+
     // What the buttons may do now; each announces its own change.
     bool canDownload() const { return video().has_value() && !isBusy(); }
     bool canContinue() const;

@@ -10,6 +10,7 @@
 #include "ui/BurbText.h"
 #include "ui/BurbTheme.h"
 #include "controller/BurbViewModel.h"
+#include "ui/StatusText.h"
 
 namespace burb {
 
@@ -51,8 +52,13 @@ BurbVideoCard::BurbVideoCard(BurbViewModel *model, QNetworkAccessManager *networ
     texts->addStretch(1);
     rowLayout->addLayout(texts, 1);
     stack()->addWidget(row);
+    m_room = new BurbText(BurbTheme::font(11), BurbTheme::soft(), 2, Qt::ElideRight, this);
+    m_room->setObjectName(QStringLiteral("roomWarning"));
+    m_room->setSelectable(true);
+    stack()->addWidget(m_room);
 
     connect(model, &BurbViewModel::videoChanged, this, &BurbVideoCard::sync);
+    connect(model, &BurbViewModel::folderPathChanged, this, &BurbVideoCard::sync);
     connect(model, &BurbViewModel::videoChanged, this, &BurbVideoCard::loadPreview);
     sync();
     loadPreview();
@@ -67,6 +73,13 @@ void BurbVideoCard::sync()
     const auto length = video ? BurbTheme::durationText(video->duration) : std::nullopt;
     m_length->setVisible(length.has_value());
     m_length->setFullText(length.value_or(QString()));
+    // Said before the start; the download still starts, and waits for room if it must.
+    const auto room = m_model->roomShort();
+    m_room->setVisible(room.has_value());
+    m_room->setFullText(room ? tr("В папке свободно %1, а ролику нужно около %2 — освободи место, иначе загрузка "
+                                  "остановится и подождёт его")
+                                   .arg(StatusText::bytes(double(room->free)), StatusText::bytes(double(room->needed)))
+                             : QString());
 }
 
 void BurbVideoCard::loadPreview()

@@ -36,6 +36,7 @@ private:
     BurbText *m_title;
     BurbText *m_channel;
     BurbText *m_length;
+    BurbText *m_room; // the folder may be too small for the video
 };
 
 } // namespace burb

@@ -488,6 +488,29 @@ private slots:
         QVERIFY(!child<BurbText>(s.window.get(), "cookiesWord")->isVisible());
     }
 
+    // A video that may not fit the folder is told before the start; the
+    // download still starts.
+    void roomIsToldBeforeTheStart()
+    {
+        constexpr qint64 MiB = 1024 * 1024;
+        WindowFixture s;
+        qint64 free = 80 * MiB;
+        s.world.freeBytes = [&free](const QString &) { return free; };
+        QVERIFY(s.setVideo(burbtest::videoJson("frog1", "Лягушки", 117 * MiB)));
+        QVERIFY(s.open());
+        QVERIFY(s.analyse());
+        auto *warning = child<BurbText>(s.window.get(), "roomWarning");
+        QVERIFY(warning->isVisible());
+        QCOMPARE(warning->fullText(), QStringLiteral("В папке свободно 80,0 МиБ, а ролику нужно около 234 МиБ — "
+                                                     "освободи место, иначе загрузка остановится и подождёт его"));
+        QVERIFY(s.model->canDownload());
+
+        free = 10 * 1024 * MiB;
+        s.model->setUrl(QString());
+        s.model->scheduleAnalysis();
+        QVERIFY(!warning->isVisible());
+    }
+
     // Safari saved on a Mac reads as none here, and the card says why.
     void unusableCookiesBrowserReadsAsNone()
     {
