@@ -119,12 +119,8 @@ void YtDlpInstaller::lookUpNewest()
 {
     if (m_lookup)
         return;
-    QNetworkRequest request(latestPage());
-    request.setTransferTimeout(m_options.transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Burblet"));
-    QNetworkReply *reply = m_network->get(request);
-    reply->setReadBufferSize(readBuffer);
+    // The redirect itself is the answer: it is not followed.
+    QNetworkReply *reply = send(latestPage(), QNetworkRequest::ManualRedirectPolicy);
     m_lookup = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
@@ -224,14 +220,20 @@ void YtDlpInstaller::checkPython()
         finish(failed(Kind::noPython));
 }
 
-QNetworkReply *YtDlpInstaller::get(const QString &name)
+QNetworkReply *YtDlpInstaller::send(const QUrl &url, QNetworkRequest::RedirectPolicy redirects)
 {
-    QNetworkRequest request(releaseBase().resolved(QUrl(name)));
+    QNetworkRequest request(url);
     request.setTransferTimeout(m_options.transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirects);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Burblet"));
     QNetworkReply *reply = m_network->get(request);
     reply->setReadBufferSize(readBuffer);
+    return reply;
+}
+
+QNetworkReply *YtDlpInstaller::get(const QString &name)
+{
+    QNetworkReply *reply = send(releaseBase().resolved(QUrl(name)), QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = reply;
     return reply;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -87,6 +88,7 @@ private:
     void checkProgram();
     void install();
 
+    QNetworkReply *send(const QUrl &url, QNetworkRequest::RedirectPolicy redirects);
     QNetworkReply *get(const QString &asset);
     // Fetches a small file whole, ending the install with `tooBig` once it
     // grows past `limit`.
