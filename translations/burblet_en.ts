@@ -884,6 +884,10 @@
         <source>Выбрать</source>
         <translation>Choose</translation>
     </message>
+    <message>
+        <source>burblet: Burblet уже запущен, но не ответил — ссылка не передана</source>
+        <translation>burblet: Burblet is already running but didn’t answer — the link was not handed over</translation>
+    </message>
 </context>
 <context>
     <name>burb::DesktopNotifier</name>

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -34,9 +35,12 @@ BurbSingleInstance::~BurbSingleInstance() = default;
 
 QString BurbSingleInstance::serverNameFor(const QString &lockFolder)
 {
+    const QStringList folders = fallbackFolders();
+    if (folders.isEmpty())
+        return {};
     const QByteArray folder = QDir(lockFolder).absolutePath().toUtf8();
     const QByteArray digest = QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("burblet-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+    return QDir(folders.first()).filePath(QStringLiteral("burblet-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest)));
 }
 
 QStringList BurbSingleInstance::fallbackFolders()
@@ -103,12 +107,38 @@ bool BurbSingleInstance::acquire()
             m_proven = false;
         }
     }
-    QLocalServer::removeServer(m_serverName);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
+    connect(m_server, &QLocalServer::newConnection, this, &BurbSingleInstance::accept);
+    listen();
+    // Qt closes a server whose accept failed (no descriptors left, say):
+    // it listens again once it can.
+    auto *watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this] {
+        if (!m_server->isListening())
+            listen();
+    });
+    watch->start(2000);
+    return true;
+}
+
+void BurbSingleInstance::listen()
+{
+    if (m_serverName.isEmpty())
+        return;
+    QLocalServer::removeServer(m_serverName); // ours, in a folder only we can write
+    if (!m_server->listen(m_serverName))
+        qWarning("burblet: cannot listen for later starts at %s: %s", qPrintable(m_serverName),
+            qPrintable(m_server->errorString()));
+}
+
+void BurbSingleInstance::accept()
+{
+    {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            // A peer that holds the connection and says nothing costs a descriptor.
+            QTimer::singleShot(silentPeerMs, socket, [socket] { socket->abort(); });
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 // The line may come in pieces; a peer that never ends it is dropped.
                 if (!socket->canReadLine()) {
@@ -124,13 +154,13 @@ bool BurbSingleInstance::acquire()
                     emit activationRequested(QUrl::fromPercentEncoding(line.mid(activateWord.size() + 1)));
             });
         }
-    });
-    m_server->listen(m_serverName);
-    return true;
+    }
 }
 
 bool BurbSingleInstance::handOver(const QString &link, int timeoutMs)
 {
+    if (m_serverName.isEmpty())
+        return false;
     QByteArray message = activateWord;
     if (!link.isEmpty())
         message += ' ' + QUrl::toPercentEncoding(link);

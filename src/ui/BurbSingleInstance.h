@@ -27,8 +27,13 @@ public:
     // its field when one is given. True when the message was delivered.
     bool handOver(const QString &link = {}, int timeoutMs = 2000);
 
-    // "burblet-<uid>-<hash of the lock folder>": one per user and state folder.
+    // The socket's path, "<private folder>/burblet-<uid>-<hash of the lock
+    // folder>": one per user and state folder, in a folder only the user can
+    // enter (another user could otherwise take the name first and receive the
+    // links). Empty when no such folder can be had.
     static QString serverNameFor(const QString &lockFolder);
+    // A peer that has said nothing by then is let go.
+    static constexpr int silentPeerMs = 3000;
 
     // Where the lock goes when the state folder cannot hold it: the runtime
     // folder, then a private folder of the user's in the temporary one.
@@ -40,6 +45,9 @@ signals:
     void activationRequested(const QString &link);
 
 private:
+    void listen();
+    void accept();
+
     QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;

@@ -138,8 +138,12 @@ int BurbletApp::run()
     const QString stateFolder = QFileInfo(deps.statePath).absolutePath();
     auto *guard = new BurbSingleInstance(stateFolder, BurbSingleInstance::serverNameFor(stateFolder), this);
     if (!guard->acquire()) {
-        guard->handOver(m_link);
-        return 0;
+        if (guard->handOver(m_link))
+            return 0;
+        // The link would be lost without a word.
+        std::fputs(qPrintable(tr("burblet: Burblet уже запущен, но не ответил — ссылка не передана") + QLatin1Char('\n')),
+            stderr);
+        return 1;
     }
 
     installSignalPipe();

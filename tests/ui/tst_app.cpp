@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -7,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include "ui/BurbSingleInstance.h"
 
@@ -160,10 +164,58 @@ private slots:
         QVERIFY(first.waitForFinished(30000));
     }
 
+    // Connections that never speak are let go, and a later start still gets through.
+    void silentPeersAreLetGo()
+    {
+        QTemporaryDir dir;
+        const QString name = BurbSingleInstance::serverNameFor(dir.path());
+        BurbSingleInstance first(dir.path(), name);
+        QVERIFY(first.acquire());
+        QSignalSpy activated(&first, &BurbSingleInstance::activationRequested);
+        std::vector<std::unique_ptr<QLocalSocket>> silent;
+        for (int i = 0; i < 20; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(name);
+            QVERIFY(silent.back()->waitForConnected(2000));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(silent.begin(), silent.end(),
+                                     [](const auto &s) { return s->state() == QLocalSocket::UnconnectedState; }),
+            BurbSingleInstance::silentPeerMs + 5000);
+        BurbSingleInstance second(dir.path(), name);
+        QVERIFY(!second.acquire());
+        QVERIFY(second.handOver(QStringLiteral("https://youtu.be/frog1")));
+        QVERIFY(activated.wait(5000));
+        QCOMPARE(activated.first().first().toString(), QStringLiteral("https://youtu.be/frog1"));
+    }
+
+    // A running copy that does not answer: the link is not lost without a word.
+    void aHandOverNobodyTakesFailsLoudly()
+    {
+        QVERIFY2(QFile::exists(Run::binary()), qPrintable(Run::binary()));
+        Run run;
+        QVERIFY(QDir().mkpath(run.stateFolder()));
+        QLockFile held(run.stateFolder() + QStringLiteral("/burblet.lock")); // alive, and never listening
+        QVERIFY(held.tryLock(0));
+        QProcess second;
+        run.start(second, QProcess::SeparateChannels, {QStringLiteral("https://youtu.be/frog1")});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY2(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("ссылка не передана")),
+            "no word on standard error");
+    }
+
     void serverNameIsPerUserAndFolder()
     {
         const QString a = BurbSingleInstance::serverNameFor(QStringLiteral("/tmp/a"));
-        QVERIFY(a.startsWith(QStringLiteral("burblet-%1-").arg(::getuid())));
+        QVERIFY(QFileInfo(a).fileName().startsWith(QStringLiteral("burblet-%1-").arg(::getuid())));
+        // In a folder only this user may enter: nobody else can take the name first.
+        const QFileInfo folder(QFileInfo(a).absolutePath());
+        QVERIFY(folder.isDir() && !folder.isSymLink());
+        QCOMPARE(folder.ownerId(), uint(::getuid()));
+        QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+            QFileDevice::Permissions());
         QCOMPARE(a, BurbSingleInstance::serverNameFor(QStringLiteral("/tmp/a/")));
         QVERIFY(a != BurbSingleInstance::serverNameFor(QStringLiteral("/tmp/b")));
     }
