@@ -628,6 +628,10 @@
         <source>Нет места на диске: загрузке нужно %1 свободного места — освободи его, и она продолжится сама</source>
         <translation>The disk is full: the download needs %1 of free space — free it and it carries on by itself</translation>
     </message>
+    <message>
+        <source>путь к папке «%1» длиннее, чем позволяет система.</source>
+        <translation>the path to “%1” is longer than the system allows.</translation>
+    </message>
 </context>
 <context>
     <name>ToolWords</name>

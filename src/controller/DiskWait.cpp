@@ -57,7 +57,11 @@ void DiskWait::look(quint64 token)
 {
     if (token != m_token)
         return;
-    const bool done = m_for == For::room ? hasRoom(m_folder, m_needed) : QFileInfo(m_folder).isDir();
+    // A folder gone while it waited for room has no room to tell (it reads
+    // as -1 bytes free): the wait is over, and the next attempt deals with
+    // the folder as any attempt does.
+    const bool done = m_for == For::room ? !QFileInfo(m_folder).isDir() || hasRoom(m_folder, m_needed)
+                                         : QFileInfo(m_folder).isDir();
     if (!done) {
         m_look = m_in.scheduler->schedule(lookSeconds, this, [this, token] { look(token); });
         return;

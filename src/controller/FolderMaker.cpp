@@ -1,12 +1,17 @@
 #include "FolderMaker.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <climits>
 #include <QFileInfo>
 
 namespace burb {
 
 std::optional<FolderProblem> makeFolder(const QString &path)
 {
+    if (QFile::encodeName(path).size() >= PATH_MAX)
+        return FolderProblem{FolderProblem::Kind::tooLong, path.left(60) + QStringLiteral("…")};
     if (QFileInfo(path).isDir())
         return std::nullopt;
     if (QDir().mkpath(path))

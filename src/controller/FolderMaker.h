@@ -12,6 +12,7 @@ struct FolderProblem {
         isFile = 1,  // a file stands where a folder of the path should be
         notWritable, // a folder of the path may not be written to
         cannotMake,  // no reason found
+        tooLong,     // the path is longer than the system takes
     };
     Kind kind = Kind::cannotMake;
     QString path;

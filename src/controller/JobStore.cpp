@@ -351,6 +351,20 @@ JobStore::~JobStore()
 
 void JobStore::setSaveError(const std::optional<QString> &error)
 {
+    if (error) {
+        // Tried again by itself, with a growing pause, until it works: the
+        // folder may be writable again before anything else changes.
+        if (!m_saveRetry || !m_saveRetry->pending()) {
+            const double pause = std::min(saveRetryLongest, saveRetryFirst * double(1 << std::min(m_saveRetries, 6)));
+            ++m_saveRetries;
+            m_saveRetry = m_clock->schedule(pause, this, [this] { persist(); });
+        }
+    } else {
+        m_saveRetries = 0;
+        if (m_saveRetry)
+            m_saveRetry->cancel();
+        m_saveRetry.reset();
+    }
     if (error == m_saveError)
         return;
     m_saveError = error;

@@ -15,6 +15,7 @@
 
 namespace burb {
 
+class ScheduledTask;
 class Scheduler;
 
 // The saved part of the controller: the job list, the destination folder and
@@ -103,6 +104,9 @@ public:
     qint64 stateFileBytes() const;
     // Whether everything up to now is known to be on disk.
     bool allSaved() const { return m_changes == m_changesOnDisk && !m_damagedStatePending && !m_saveError; }
+    // A failed save is tried again after this pause, doubling up to the longest.
+    static constexpr double saveRetryFirst = 2.0;
+    static constexpr double saveRetryLongest = 60.0;
     // Why the last save failed, while it has not succeeded since.
     const std::optional<QString> &saveError() const { return m_saveError; }
 
@@ -131,6 +135,8 @@ private:
     QString m_cookiesBrowser;
     std::optional<QUuid> m_selectedJobID;
     std::optional<QString> m_saveError;
+    std::shared_ptr<ScheduledTask> m_saveRetry;
+    int m_saveRetries = 0;
     bool m_damagedStatePending = false;
     // Changes so far, and how many of them the file on disk holds.
     quint64 m_changes = 0;

@@ -17,6 +17,8 @@ public:
         m_work = nullptr;
     }
     bool isCancelled() const { return m_cancelled; }
+    // Neither cancelled nor run yet.
+    bool pending() const { return !m_cancelled && m_work != nullptr; }
     // Runs the work once unless it was cancelled or has run already.
     void run()
     {

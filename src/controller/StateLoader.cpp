@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "model/Graphemes.h"
 #include "model/SavedJobCheck.h"
 #include "model/StateStore.h"
 
@@ -49,8 +50,15 @@ StateLoader::Loaded StateLoader::Loaded::read(const QString &path)
     loaded.damaged = !loaded.data && (file.exists() || file.isSymLink());
     if (!loaded.data)
         return loaded;
-    // Kept, so nothing is lost, but never run.
     for (DownloadJob &job : loaded.data->jobs) {
+        // A text longer than any the app writes (a file edited by hand) would
+        // hold the window for seconds at every look: it is cut here, off the
+        // window's thread.
+        for (QString *text : {&job.title, &job.lastMessage}) {
+            if (text->size() > longestText)
+                *text = Graphemes::first(text->left(4 * longestText), longestText) + QStringLiteral("…");
+        }
+        // Kept, so nothing is lost, but never run.
         const auto problem = job.state == JobState::finished ? std::nullopt : SavedJobCheck::problem(job);
         if (!problem)
             continue;

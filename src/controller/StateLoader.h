@@ -28,6 +28,8 @@ public:
 
         // Runs on any thread.
         static Loaded read(const QString &path);
+        // A saved title or message longer than this is cut on reading.
+        static constexpr qsizetype longestText = 1000;
     };
     using Deliver = std::function<void(Loaded loaded)>;
 

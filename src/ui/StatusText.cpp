@@ -296,6 +296,8 @@ QString folderProblem(int why, const QString &path)
         return QCoreApplication::translate("StatusText", "нет прав на запись в «%1».").arg(path);
     case Problem::cannotMake:
         return QCoreApplication::translate("StatusText", "не удалось создать папку «%1».").arg(path);
+    case Problem::tooLong:
+        return QCoreApplication::translate("StatusText", "путь к папке «%1» длиннее, чем позволяет система.").arg(path);
     }
     return path;
 }

@@ -45,6 +45,7 @@ private slots:
     void fullDiskWaitsForRoom();
     void roomForTheRest_data();
     void roomForTheRest();
+    void folderGoneWhileWaitingForRoom();
     void removeAndSelection();
     void revealFolder();
 };
@@ -362,6 +363,27 @@ void TestCompletion::roomForTheRest()
     QCOMPARE(rig.tools.calls(), calls); // what fits is not fetched again
     rig.tools.setScenario("write_output\nexit 0");
     free = neededMiB * MiB;
+    rig.scheduler.advance(DiskWait::lookSeconds);
+    QTRY_COMPARE(vm.jobs().first().state, JobState::finished);
+    QCOMPARE(rig.tools.calls(), calls + 1);
+}
+
+// A folder gone while it waits for room has no room to tell: the wait ends
+// and the next attempt makes the folder again, as any attempt does.
+void TestCompletion::folderGoneWhileWaitingForRoom()
+{
+    ControllerRig rig;
+    rig.freeBytes = [](const QString &) { return qint64(0); };
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    rig.tools.setScenario("echo 'ERROR: unable to write data: [Errno 28] No space left on device'\nexit 1");
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.session().phase(), DownloadSession::Phase::waitingForRoom);
+    const int calls = rig.tools.calls();
+    const QString folder = vm.jobs().first().folderPath;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().rename(folder, folder + ".away"));
+    rig.tools.setScenario("write_output\nexit 0");
     rig.scheduler.advance(DiskWait::lookSeconds);
     QTRY_COMPARE(vm.jobs().first().state, JobState::finished);
     QCOMPARE(rig.tools.calls(), calls + 1);

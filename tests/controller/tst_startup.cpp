@@ -28,6 +28,7 @@ private slots:
     void twoActive();
     void shutdownKeepsActiveJob();
     void saveFailureStaysUntilASaveSucceeds();
+    void failedSaveIsTriedAgain();
     void leftoversOfAKilledRunEndedBeforeResume();
     void derivedValuesAnnounced();
     void folderAndCookiesPersist();
@@ -229,6 +230,32 @@ void TestStartup::shutdownKeepsActiveJob()
 
 // A failed save stays in view through whatever the download does next, until
 // a save succeeds again.
+// A failed save is tried again by itself: the folder writable again, the
+// file catches up with no other change, and the word goes.
+void TestStartup::failedSaveIsTriedAgain()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    const QString folder = rig.tempPath() + "/out";
+    rig.save({{makeJob("a", JobState::paused, folder, 1)}, folder, "none"});
+    BurbViewModel &vm = rig.make();
+    const QString stateFolder = QFileInfo(rig.statePath()).absolutePath();
+    QVERIFY(QDir(stateFolder).removeRecursively());
+    QFile blocker(stateFolder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    vm.setCookiesBrowser("brave");
+    QCOMPARE(vm.notice().kind, Notice::Kind::saveFailed);
+    rig.scheduler.advance(JobStore::saveRetryFirst); // still blocked: tried, and a longer pause follows
+    QCOMPARE(vm.notice().kind, Notice::Kind::saveFailed);
+    QVERIFY(QFile::remove(stateFolder));
+    rig.scheduler.advance(2 * JobStore::saveRetryFirst);
+    QTRY_COMPARE(vm.notice().kind, Notice::Kind::ready);
+    QCOMPARE(rig.saved()->cookiesBrowser, QStringLiteral("brave"));
+    QCOMPARE(rig.scheduler.pendingCount(), 0);
+}
+
 void TestStartup::saveFailureStaysUntilASaveSucceeds()
 {
     ControllerRig rig;
