@@ -797,6 +797,10 @@
             <numerusform>Unlimited retries • .part/.ytdl kept • %n fragment threads · auto</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Повторы остановлены: склейка видео и звука трижды не удалась одинаково — «Начать заново» удалит частичные файлы и скачает ролик с нуля</source>
+        <translation>Retries stopped: merging the video and the sound failed the same way three times — “Start over” removes the partial files and downloads the video from scratch</translation>
+    </message>
 </context>
 <context>
     <name>burb::BurbText</name>

@@ -108,6 +108,7 @@ void DownloadSession::cancelRetry()
 
 void DownloadSession::becomeIdle()
 {
+    m_croakWhenRunning = false;
     m_runner.reset();
     cancelRetry();
     setPhase(Phase::idle, std::nullopt);
@@ -165,9 +166,9 @@ void DownloadSession::resume(const QUuid &id)
         return;
     }
     m_store.select(id);
+    // The croak greets a download that runs, not one whose yt-dlp cannot start.
+    m_croakWhenRunning = true;
     startAttempt(id, tools);
-    if (m_phase == Phase::running && m_runningID == id)
-        emit kwaRequested(1);
 }
 
 void DownloadSession::startOver(const QUuid &id)
@@ -277,7 +278,11 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, Cause 
     const auto started = startPosted(
         *runner, this, *tools.ytdlp, YtDlpCommand::download(copy, tools.runtimeArgs),
         YtDlpCommand::environment(tools.environment), [this, id](const QString &line) { outputLine(line, id); },
-        [this, attempt, id](const ProcessRunner::Exit &exit) { childExited(attempt, id, exit); });
+        [this, attempt, id](const ProcessRunner::Exit &exit) { childExited(attempt, id, exit); },
+        [this, attempt] {
+            if (attempt == m_attempt && std::exchange(m_croakWhenRunning, false))
+                emit kwaRequested(1);
+        });
     if (!started.launched()) {
         rest(id, JobStatus::launchFailed(int(started.kind), started.platformText));
         return;

@@ -178,6 +178,7 @@ private:
     quint64 m_retryToken = 0;
     quint64 m_attempt = 0; // numbers the children, so a late exit is told apart
     bool m_shuttingDown = false;
+    bool m_croakWhenRunning = false; // a start by the user croaks once yt-dlp runs
     // Told at the next attempt of a restart.
     JobStatus::Cause m_restartCause = JobStatus::Cause::none;
     int m_steps = 0;

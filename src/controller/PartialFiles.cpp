@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "controller/OutputFile.h"
 
@@ -38,14 +39,21 @@ int remove(const QString &folder, const QString &outputBase)
 
 int removeAllButFinished(const QString &folder, const QString &outputBase)
 {
+    // Only what yt-dlp makes for the job: its partial files, the finished
+    // streams ("<base>.f137.mp4") and the merge's ".temp." file. Subtitles,
+    // pictures or another container of the same name stay.
+    static const QRegularExpression ownMade(QStringLiteral("\\A(?:f[0-9A-Za-z_-]+|temp)\\.[0-9A-Za-z]+\\z"));
     const QString prefix = outputBase + QLatin1Char('.');
-    const std::optional<QString> finished = OutputFile::find(folder, outputBase);
-    int removed = 0;
+    QStringList doomed = find(folder, outputBase);
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
-        if (!entry.fileName().startsWith(prefix) || entry.absoluteFilePath() == finished)
-            continue;
-        if (QFile::remove(entry.absoluteFilePath()))
+        const QString name = entry.fileName();
+        if (name.startsWith(prefix) && ownMade.match(QStringView(name).mid(prefix.size())).hasMatch())
+            doomed << entry.absoluteFilePath();
+    }
+    int removed = 0;
+    for (const QString &path : doomed) {
+        if (QFile::remove(path))
             ++removed;
     }
     return removed;

@@ -13,8 +13,9 @@ QStringList find(const QString &folder, const QString &outputBase);
 // Removes them; returns how many were removed.
 int remove(const QString &folder, const QString &outputBase);
 
-// Removes every file of the download but a finished one: partial files and
-// finished streams alike, for a start from nothing. Returns how many went.
+// Removes what yt-dlp made for the download but a finished file: partial
+// files, finished streams and the merge's temporary file, for a start from
+// nothing. Returns how many went.
 int removeAllButFinished(const QString &folder, const QString &outputBase);
 
 // After a failed write: removes the partial files of the stream written to

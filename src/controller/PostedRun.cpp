@@ -10,7 +10,8 @@
 namespace burb {
 
 LaunchFailure startPosted(ProcessRunner &runner, QObject *owner, const QString &executable, const QStringList &arguments,
-    const QProcessEnvironment &environment, ProcessRunner::LineHandler onLine, ProcessRunner::FinishHandler onFinish)
+    const QProcessEnvironment &environment, ProcessRunner::LineHandler onLine, ProcessRunner::FinishHandler onFinish,
+    std::function<void()> onStarted)
 {
     // The runner calls its handlers from inside QProcess's signal handling.
     // What they trigger may stop this runner or start another one, which must
@@ -52,7 +53,12 @@ LaunchFailure startPosted(ProcessRunner &runner, QObject *owner, const QString &
                             posted->finish(exit);
                     },
                     Qt::QueuedConnection);
-        });
+        },
+        onStarted ? std::function<void()>([target, onStarted] {
+            if (QObject *o = target.data())
+                QMetaObject::invokeMethod(o, onStarted, Qt::QueuedConnection);
+        })
+                  : std::function<void()>());
 }
 
 } // namespace burb

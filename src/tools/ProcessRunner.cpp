@@ -238,7 +238,7 @@ ProcessRunner::ProcessRunner() = default;
 ProcessRunner::~ProcessRunner() = default;
 
 LaunchFailure ProcessRunner::start(const QString &executable, const QStringList &arguments,
-    const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish)
+    const QProcessEnvironment &environment, LineHandler onLine, FinishHandler onFinish, std::function<void()> onStarted)
 {
     auto run = std::make_shared<Run>();
     run->onLine = std::move(onLine);
@@ -260,6 +260,11 @@ LaunchFailure ProcessRunner::start(const QString &executable, const QStringList 
     Run *raw = run.get();
     QObject::connect(process, &QProcess::readyReadStandardOutput, process, [raw] { raw->readAvailable(); });
     QObject::connect(process, &QProcess::finished, process, [raw] { raw->finish(); });
+    if (onStarted)
+        QObject::connect(process, &QProcess::started, process, [raw, onStarted] {
+            if (raw->running)
+                onStarted();
+        });
     QObject::connect(process, &QProcess::errorOccurred, process, [raw, executable](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             raw->failedToStart(executable);

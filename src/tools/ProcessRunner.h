@@ -38,8 +38,10 @@ public:
     // folder, not executable) fails here and no handler is ever called; a
     // failed exec (a missing interpreter) arrives later as an Exit that was
     // not launched.
+    // `onStarted` (may be empty) is called once the program really runs: its
+    // exec succeeded.
     LaunchFailure start(const QString &executable, const QStringList &arguments, const QProcessEnvironment &environment,
-        LineHandler onLine, FinishHandler onFinish);
+        LineHandler onLine, FinishHandler onFinish, std::function<void()> onStarted = {});
     static constexpr int terminateDelayMs = 4000;
 
     // Safe at any time; sets the cancelled flag even when nothing runs.

@@ -119,8 +119,13 @@ void BurbProgressCard::sync()
     m_stop->setEnabled(m_model->canStop());
     m_startOver->setVisible(m_model->canStartOver());
 
-    m_footnote->setText(tr("Неограниченные повторы • .part/.ytdl сохраняются • %n потока(ов) фрагментов · авто",
-        nullptr, job ? int(job->concurrentFragments) : 4));
+    // Only true promises: a job given up after the same merge failure says so.
+    if (job && job->state == JobState::paused && job->damagedPartials)
+        m_footnote->setText(tr("Повторы остановлены: склейка видео и звука трижды не удалась одинаково — «Начать "
+                               "заново» удалит частичные файлы и скачает ролик с нуля"));
+    else
+        m_footnote->setText(tr("Неограниченные повторы • .part/.ytdl сохраняются • %n потока(ов) фрагментов · авто",
+            nullptr, job ? int(job->concurrentFragments) : 4));
 }
 
 } // namespace burb

@@ -192,7 +192,6 @@ void TestCompletion::completion()
     QSignalSpy pulse(&vm, &BurbViewModel::kwaPulseChanged);
     QSignalSpy completed(&vm, &BurbViewModel::jobCompleted);
     vm.startNewOrResume();
-    QCOMPARE(vm.kwaPulse(), 1);
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(completed.size(), 1);
     QCOMPARE(completed.first().first().toUuid(), vm.jobs().first().id);

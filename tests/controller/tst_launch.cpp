@@ -105,8 +105,8 @@ void TestLaunch::newJobCommandLine()
     QCOMPARE(job.status, JobStatus::connecting(1));
     QCOMPARE(vm.selectedJobID(), std::optional(job.id));
     QCOMPARE(vm.notice(), Notice::of(Notice::Kind::downloading, title));
+    QTRY_COMPARE(pulse.size(), 1); // once yt-dlp runs
     QCOMPARE(vm.kwaRepetitions(), 1);
-    QCOMPARE(pulse.size(), 1);
     QVERIFY(QFileInfo(rig.defaultFolder()).isDir()); // created before the start
     QCOMPARE(rig.saved()->jobs.first().state, JobState::downloading);
 
@@ -256,8 +256,9 @@ void TestLaunch::failedStartLeavesNoRunningState()
     QCOMPARE(vm.notice(), Notice::of(Notice::Kind::downloading, QStringLiteral("Кваканье")));
     QVERIFY(!vm.isBusy());
     QVERIFY(!vm.selectedIsRunning());
-    // The start croaked before the exec could fail; no second croak follows.
-    QCOMPARE(vm.kwaPulse(), 1);
+    // No croak for a yt-dlp that never ran.
+    QTest::qWait(100);
+    QCOMPARE(vm.kwaPulse(), 0);
     QCOMPARE(rig.saved()->jobs.first().state, JobState::paused);
 
     // The button works again at once.
@@ -267,6 +268,7 @@ void TestLaunch::failedStartLeavesNoRunningState()
     QVERIFY(vm.isBusy());
     QCOMPARE(vm.jobs().first().attempts, 2);
     QTRY_COMPARE(rig.tools.calls(), 2);
+    QTRY_COMPARE(vm.kwaPulse(), 1); // this one runs
     stopAndWait(vm);
 }
 

@@ -8,6 +8,7 @@ class TestPartialFiles : public QObject {
     Q_OBJECT
 private slots:
     void findsOnlyThisJobsUnfinishedFiles();
+    void startingOverTakesOnlyWhatYtDlpMade();
     void removeFragmentTakesOnlyThatFragment();
     void brokenStreamGoesOnlyWhenFragmented_data();
     void brokenStreamGoesOnlyWhenFragmented();
@@ -39,6 +40,27 @@ void TestPartialFiles::findsOnlyThisJobsUnfinishedFiles()
     QStringList keptSorted = kept;
     keptSorted.sort();
     QCOMPARE(left, keptSorted);
+}
+
+// «Начать заново» removes what yt-dlp made for the job, and nothing the user
+// keeps beside it under the same name.
+void TestPartialFiles::startingOverTakesOnlyWhatYtDlpMade()
+{
+    QTemporaryDir dir;
+    const QString base = "Лягушки [frog1]";
+    const QStringList made{base + ".f137.mp4", base + ".f251.webm", base + ".f137.mp4.part", base + ".f137.mp4.ytdl",
+        base + ".f137.mp4.part-Frag3", base + ".temp.mkv", base + ".mkv.part"};
+    const QStringList kept{base + ".ru.vtt", base + ".webp", base + ".info.json", base + ".mp4", "Другое [x].f1.mp4"};
+    for (const QString &name : made + kept) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(PartialFiles::removeAllButFinished(dir.path(), base), made.size());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 // A stuck fragment goes with its own partial file, and nothing else does.

@@ -127,14 +127,15 @@ void TestRealDownload::downloadsToFinishedFile()
 
     // Every status the job shows during the download, as the window would.
     QList<JobStatus> shown;
-    connect(&vm, &BurbViewModel::jobChanged, this, [&vm, &shown](const QUuid &) {
+    QObject listening; // the connection ends with this test, however it ends
+    connect(&vm, &BurbViewModel::jobChanged, &listening, [&vm, &shown](const QUuid &) {
         const JobStatus status = vm.jobs().first().status;
         if (shown.isEmpty() || !(shown.last() == status))
             shown << status;
     });
     vm.startNewOrResume();
     QVERIFY(vm.isBusy());
-    QCOMPARE(vm.kwaPulse(), 1);
+    QTRY_COMPARE(vm.kwaPulse(), 1); // once yt-dlp runs
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 120000);
     const DownloadJob job = vm.jobs().first();
     // No failure on the way; each part's progress, then the merge.

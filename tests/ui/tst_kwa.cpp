@@ -18,8 +18,10 @@ bool start(WindowFixture &s)
 {
     if (!s.setVideo() || !s.hold() || !s.analyse())
         return false;
+    const qint64 pulse = s.model->kwaPulse();
     s.model->startNewOrResume();
-    return s.model->isBusy();
+    // The croak comes once yt-dlp runs.
+    return s.model->isBusy() && burbtest::waitFor([&] { return s.model->kwaPulse() == pulse + 1; });
 }
 
 // Lets the running download complete; the mascot says kwa three times.

@@ -488,6 +488,20 @@ private slots:
         QVERIFY(!child<BurbText>(s.window.get(), "cookiesWord")->isVisible());
     }
 
+    // A job given up after the same merge failure is not promised unlimited retries.
+    void footnoteTellsAJobGivenUp()
+    {
+        WindowFixture s;
+        DownloadJob given = s.job(QStringLiteral("Лягушки"), JobState::paused, 0.9);
+        given.damagedPartials = true;
+        given.setStatus(JobStatus(JobStatus::Kind::damaged));
+        QVERIFY(s.saveJobs({given}));
+        QVERIFY(s.open());
+        QCOMPARE(shownText(s.window.get(), "footnote"),
+            QStringLiteral("Повторы остановлены: склейка видео и звука трижды не удалась одинаково — «Начать заново» "
+                           "удалит частичные файлы и скачает ролик с нуля"));
+    }
+
     // A video that may not fit the folder is told before the start; the
     // download still starts.
     void roomIsToldBeforeTheStart()
