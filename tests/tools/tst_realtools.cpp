@@ -306,14 +306,22 @@ void TestRealTools::stoppedDownloadContinues()
     QCOMPARE(filesIn(folder.path()), QStringList{"Burb clip [manifest].mkv"});
     QCOMPARE(streamTypes(folder.filePath("Burb clip [manifest].mkv")), (QStringList{"video", "audio"}));
 
-    // Continued, not started over: both runs together fetched little more
-    // than the presentation once.
+    // Continued, not started over: both runs together fetched the
+    // presentation once and at most what a stop can lose, the fragments in
+    // flight (4 at once, none larger than the largest file). Starting over
+    // would fetch again the quarter and more fetched before the stop.
+    qint64 largest = 0;
+    for (const QString &file : m_dash.files)
+        largest = std::max(largest, QFileInfo(QDir(m_dash.folder).filePath(file)).size());
     const qint64 served = m_server->bodyBytesServed();
-    QVERIFY2(served < m_dash.totalBytes * 11 / 10,
-        qPrintable(QStringLiteral("served %1 of %2 (%3 before the stop)")
+    const qint64 allowed = m_dash.totalBytes + 4 * largest;
+    QVERIFY(allowed < m_dash.totalBytes + servedBeforeStop); // the bound still tells a start over
+    QVERIFY2(served <= allowed,
+        qPrintable(QStringLiteral("served %1 of %2 (%3 before the stop), allowed %4")
                        .arg(served)
                        .arg(m_dash.totalBytes)
-                       .arg(servedBeforeStop)));
+                       .arg(servedBeforeStop)
+                       .arg(allowed)));
 }
 
 QTEST_GUILESS_MAIN(TestRealTools)
