@@ -266,6 +266,10 @@
         <source>YouTube изменился, и этот yt-dlp с ним не справляется</source>
         <translation>YouTube has changed and this yt-dlp can’t keep up</translation>
     </message>
+    <message>
+        <source>Читаю список заданий…</source>
+        <translation>Reading the job list…</translation>
+    </message>
 </context>
 <context>
     <name>PersistedData</name>

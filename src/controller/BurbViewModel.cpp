@@ -64,9 +64,18 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
         connect(&m_store, &JobStore::loaded, this, [this] {
             recoverInterrupted();
             dropUnusableCookies();
+            if (m_notice.kind == Notice::Kind::loadingList)
+                m_notice = Notice::of(Notice::Kind::ready);
             announceNotice();
+            emit listLoadedChanged();
+            announceDerived();
             if (m_begun)
                 begin();
+        });
+        // A long history, or a slow disk: the wait is told, not left mute.
+        m_deps.scheduler->schedule(loadingWordAfter, this, [this] {
+            if (!m_store.isLoaded() && m_notice.kind == Notice::Kind::ready)
+                setNotice(Notice::of(Notice::Kind::loadingList));
         });
     }
 
@@ -172,7 +181,7 @@ void BurbViewModel::scheduleAnalysis()
 void BurbViewModel::startNewOrResume()
 {
     const std::optional<VideoInfo> &info = video();
-    if (!info || !YouTubeURL::valid(m_url))
+    if (!info || !YouTubeURL::valid(m_url) || !m_store.isLoaded())
         return;
     // A new job is selected and started in one step: the buttons must not
     // flicker through "continue" on the way.
@@ -204,6 +213,8 @@ void BurbViewModel::resumeSelected()
 
 void BurbViewModel::resume(const QUuid &id)
 {
+    if (!m_store.isLoaded())
+        return; // no saved job is known before the list is in
     m_session.resume(id);
 }
 
@@ -228,6 +239,8 @@ std::optional<BurbViewModel::RoomShort> BurbViewModel::roomShort() const
 
 bool BurbViewModel::canContinue() const
 {
+    if (!m_store.isLoaded())
+        return false;
     const DownloadJob *job = selectedJobID() ? m_store.find(*selectedJobID()) : nullptr;
     return job && job->state != JobState::finished && !isBusy();
 }

@@ -125,7 +125,12 @@ public:
     std::optional<RoomShort> roomShort() const;
 
     // What the buttons may do now; each announces its own change.
-    bool canDownload() const { return video().has_value() && !isBusy(); }
+    // Nothing starts before the saved list is in: a download asked for
+    // earlier could miss the saved job for the same video.
+    bool canDownload() const { return video().has_value() && !isBusy() && m_store.isLoaded(); }
+    bool listLoaded() const { return m_store.isLoaded(); }
+    // The list is still read after this long: the window says so.
+    static constexpr double loadingWordAfter = 0.5;
     bool canContinue() const;
     bool canStop() const { return isBusy(); }
     // The selected job rests with partial files known to be damaged.
@@ -190,6 +195,7 @@ signals:
     void jobPausedForMissingTool(const QUuid &id);
     // begin() resumed the download the last run left running.
     void startupResumeBegun();
+    void listLoadedChanged();
 
 private:
     void setNotice(const Notice &notice);

@@ -13,6 +13,7 @@ struct Notice {
     enum class Kind : quint8 {
         ready,
         interruptedFound,   // the last run left a download running
+        loadingList,        // the saved list is still being read
         stopFirst,          // a second download was asked for while one runs
         stopping,
         downloading,        // detail: the video's title

@@ -14,6 +14,8 @@ QString of(const Notice &notice)
     switch (notice.kind) {
     case Kind::ready:
         return QCoreApplication::translate("NoticeText", "Готов к работе");
+    case Kind::loadingList:
+        return QCoreApplication::translate("NoticeText", "Читаю список заданий…");
     case Kind::interruptedFound:
         return QCoreApplication::translate("NoticeText", "Найдено прерванное скачивание");
     case Kind::stopFirst:

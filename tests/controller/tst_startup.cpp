@@ -2,6 +2,7 @@
 
 #include "model/SavedJobCheck.h"
 
+#include "Analysed.h"
 #include "FakeTools.h"
 #include "Files.h"
 #include "model/StateStore.h"
@@ -25,6 +26,7 @@ private slots:
     void oneDownloading();
     void resumeWaitsForTheListReadInTheBackground();
     void listReadInTheBackgroundWaitsForBegin();
+    void actingBeforeTheListIsIn();
     void twoActive();
     void shutdownKeepsActiveJob();
     void saveFailureStaysUntilASaveSucceeds();
@@ -104,6 +106,43 @@ void TestStartup::resumeWaitsForTheListReadInTheBackground()
     QVERIFY(saved);
     QCOMPARE(saved->jobs.size(), 2);
     QCOMPARE(saved->jobs.at(0).state, JobState::paused);
+}
+
+// Acting before the list is in: nothing starts, the wait is told, and the
+// video asked for joins its saved job, which resumes once, from its partial files.
+void TestStartup::actingBeforeTheListIsIn()
+{
+    ControllerRig rig;
+    rig.stateFileThreading = StateWriter::Mode::background;
+    rig.tools.installAll();
+    rig.tools.setScenario(loopUntilStopped);
+    const QString folder = rig.tempPath() + "/out";
+    const DownloadJob x = makeJob("frog1", JobState::downloading, folder, 1);
+    rig.save({{x}, folder, "none"});
+    BurbViewModel &vm = rig.make();
+    QVERIFY(!vm.listLoaded());
+    // The link of the interrupted job, found before the list is read.
+    QVERIFY(analyse(rig, "https://youtu.be/frog1", videoJson("frog1")));
+    QVERIFY(!vm.canDownload());
+    QVERIFY(!vm.canContinue());
+    vm.startNewOrResume(); // a click that came too early does nothing
+    QVERIFY(vm.jobs().isEmpty());
+    QVERIFY(!vm.isBusy());
+    rig.scheduler.advance(BurbViewModel::loadingWordAfter);
+    QCOMPARE(vm.notice(), Notice::of(Notice::Kind::loadingList));
+
+    vm.begin(); // the list comes in, and with it the start-up resume
+    QTRY_VERIFY(vm.isBusy());
+    QCOMPARE(vm.jobs().size(), 1);
+    QCOMPARE(vm.jobs().first().id, x.id);
+    QVERIFY(vm.selectedIsRunning());
+    QVERIFY(!vm.canDownload()); // busy: a second click cannot start a second child
+    vm.startNewOrResume();
+    QCOMPARE(vm.jobs().size(), 1);
+    QTRY_COMPARE(rig.tools.calls(), 2); // the analysis and the one download
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
+    vm.shutdown();
 }
 
 // The window paints before a long list is read: the read waits for begin(),
