@@ -636,6 +636,14 @@
         <source>путь к папке «%1» длиннее, чем позволяет система.</source>
         <translation>the path to “%1” is longer than the system allows.</translation>
     </message>
+    <message>
+        <source>Загрузка минуту не двигалась — начинаю попытку заново</source>
+        <translation>The download hasn’t moved for a minute — starting a new try</translation>
+    </message>
+    <message>
+        <source>Скорость упала в двадцать раз и не поднимается — начинаю попытку заново</source>
+        <translation>The speed fell twentyfold and stays there — starting a new try</translation>
+    </message>
 </context>
 <context>
     <name>ToolWords</name>

@@ -48,7 +48,7 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
       m_session(m_store,
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
-              m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder)}),
+              m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder), m_deps.stallSeconds}),
       m_ownership(QFileInfo(m_deps.statePath).absolutePath() + QStringLiteral("/ytdlp-owner.json"))
 {
     Q_ASSERT(m_deps.scheduler);

@@ -54,6 +54,8 @@ struct BurbDependencies {
     std::optional<JobStatus::Kind> holdStartupResume;
     // Bytes free on a folder's file system; none: the real ones.
     std::function<qint64(const QString &folder)> freeBytes;
+    // A running download whose bytes do not grow this long is restarted.
+    double stallSeconds = 60.0;
 
     // The real clock, state file location, Downloads folder and tool search;
     // the folder picker and opener are left for the window to supply.

@@ -109,6 +109,7 @@ void DownloadSession::cancelRetry()
 void DownloadSession::becomeIdle()
 {
     m_croakWhenRunning = false;
+    stopStallWatch();
     m_runner.reset();
     cancelRetry();
     setPhase(Phase::idle, std::nullopt);
@@ -274,6 +275,7 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, Cause 
     m_runner = runner;
     m_watch.beginAttempt();
     m_progress.reset(copy.progress);
+    armStallWatch();
     const quint64 attempt = ++m_attempt;
     const auto started = startPosted(
         *runner, this, *tools.ytdlp, YtDlpCommand::download(copy, tools.runtimeArgs),
@@ -303,6 +305,7 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, const Proces
         return;
     m_runner.reset();
     m_groupRecord.forget();
+    stopStallWatch();
     if (m_phase == Phase::restarting)
         restarted(id);
     else if (cancelled || m_phase == Phase::stopping)
@@ -621,6 +624,67 @@ void DownloadSession::retryNow()
     startAttempt(id, findTools());
 }
 
+void DownloadSession::armStallWatch()
+{
+    m_stall = {};
+    m_stall.lastGrowth = m_in.scheduler->now();
+    if (m_stallCheck)
+        m_stallCheck->cancel();
+    const quint64 attempt = m_attempt + 1; // the attempt about to start
+    m_stallCheck = m_in.scheduler->schedule(stallCheckSeconds, this, [this, attempt] { watchStall(attempt); });
+}
+
+void DownloadSession::stopStallWatch()
+{
+    if (m_stallCheck)
+        m_stallCheck->cancel();
+    m_stallCheck.reset();
+}
+
+void DownloadSession::noteProgress(const StreamProgress &progress)
+{
+    const double now = m_in.scheduler->now();
+    // Growth: a new stream, or more of the same one.
+    const QString &stream = m_watch.destination();
+    if (stream != m_stall.stream || progress.fraction > m_stall.lastFraction) {
+        m_stall.lastGrowth = now;
+        m_stall.stream = stream;
+        m_stall.lastFraction = progress.fraction;
+    }
+    if (!progress.bytesPerSecond)
+        return;
+    const double speed = *progress.bytesPerSecond;
+    m_stall.bestSpeed = std::max(m_stall.bestSpeed, speed);
+    if (speed * 20 < m_stall.bestSpeed) {
+        if (m_stall.slowSince < 0)
+            m_stall.slowSince = now;
+    } else {
+        m_stall.slowSince = -1;
+    }
+}
+
+void DownloadSession::watchStall(quint64 attempt)
+{
+    if (attempt != m_attempt || !m_runner || !childRuns())
+        return;
+    const double now = m_in.scheduler->now();
+    // yt-dlp's own sleep and the merge write nothing for a while, rightly.
+    if (m_phase == Phase::sleeping || m_progress.merging())
+        m_stall.lastGrowth = now;
+    const bool stalled = now - m_stall.lastGrowth >= m_in.stallSeconds;
+    const bool throttled = m_stall.slowSince >= 0 && now - m_stall.slowSince >= m_in.stallSeconds
+        && now - m_lastThrottleRestart >= throttleRestartGap;
+    if (stalled || throttled) {
+        const Step step(*this);
+        if (throttled && !stalled)
+            m_lastThrottleRestart = now;
+        m_restartCause = stalled ? Cause::stalled : Cause::throttled;
+        restartRunning(m_restartCause);
+        return;
+    }
+    m_stallCheck = m_in.scheduler->schedule(stallCheckSeconds, this, [this, attempt] { watchStall(attempt); });
+}
+
 void DownloadSession::updateNetworkWatch()
 {
     if (!m_in.network)
@@ -669,6 +733,7 @@ void DownloadSession::outputLine(const QString &line, const QUuid &id)
     const Step step(*this);
     switch (event.kind) {
     case YtDlpEvent::Kind::progress:
+        noteProgress(event.progress);
         if (m_phase == Phase::sleeping)
             setPhase(Phase::running, m_runningID);
         showProgress(id, JobStatus::progressOf(m_progress.part(), event.progress));

@@ -75,6 +75,8 @@ public:
         std::function<qint64(const QString &folder)> freeBytes;
         // Made when missing, like a new job's folder; others may be on a disk not mounted.
         QString defaultFolder;
+        // How long bytes may not grow before the attempt is restarted.
+        double stallSeconds = 60.0;
     };
 
     DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);
@@ -93,6 +95,13 @@ public:
     static constexpr int botCheckPause = 15 * 60;
     static constexpr int rateLimitPause = 60 * 60;
     static constexpr int unavailablePause = 30 * 60;
+
+    // A running download whose bytes do not grow this long (yt-dlp's own
+    // sleeps and the merge aside) is restarted from its partial files; so is
+    // one at a twentieth of its best speed of the attempt this long, at most
+    // once per throttleRestartGap.
+    static constexpr double stallCheckSeconds = 5.0;
+    static constexpr double throttleRestartGap = 5 * 60.0;
 
     // The user picked a cookies browser: a job waiting out a bot check or
     // unreadable cookies tries again at once with it.
@@ -164,6 +173,11 @@ private:
     // Watches the network while the job waits for it (our pause, or yt-dlp
     // sleeping in its own retries), and only then.
     void updateNetworkWatch();
+    // The stall watchdog: fed by progress, looked at every few seconds.
+    void noteProgress(const StreamProgress &progress);
+    void watchStall(quint64 attempt);
+    void armStallWatch();
+    void stopStallWatch();
     void setPhase(Phase phase, const std::optional<QUuid> &id);
     ToolSet findTools() const;
     bool folderAway(const DownloadJob &job) const;
@@ -187,6 +201,15 @@ private:
     AttemptWatch m_watch;
     DiskWait m_diskWait;
     double m_lastNetworkRestart;
+    struct {
+        double lastGrowth = 0;      // when the bytes last grew
+        double slowSince = -1;      // since when below a twentieth of the best speed; -1: not
+        double bestSpeed = 0;       // bytes per second, this attempt
+        double lastFraction = -1;   // of the stream being written
+        QString stream;             // its file
+    } m_stall;
+    double m_lastThrottleRestart = -1e18;
+    std::shared_ptr<ScheduledTask> m_stallCheck;
 };
 
 } // namespace burb

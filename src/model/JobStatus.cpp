@@ -50,12 +50,14 @@ constexpr std::array<std::pair<Kind, QStringView>, 27> kindNames{{
     {Kind::nameRefused, u"nameRefused"},
 }};
 
-constexpr std::array<std::pair<Cause, QStringView>, 5> causeNames{{
+constexpr std::array<std::pair<Cause, QStringView>, 7> causeNames{{
     {Cause::none, u""},
     {Cause::networkBack, u"networkBack"},
     {Cause::roomAgain, u"roomAgain"},
     {Cause::folderBack, u"folderBack"},
     {Cause::fragmentStuck, u"fragmentStuck"},
+    {Cause::stalled, u"stalled"},
+    {Cause::throttled, u"throttled"},
 }};
 
 constexpr std::array<std::pair<Part, QStringView>, 3> partNames{{

@@ -332,6 +332,11 @@ QString cause(JobStatus::Cause cause, int fragment)
         return folderBack();
     case JobStatus::Cause::fragmentStuck:
         return fragmentStuck(fragment);
+    case JobStatus::Cause::stalled:
+        return QCoreApplication::translate("StatusText", "Загрузка минуту не двигалась — начинаю попытку заново");
+    case JobStatus::Cause::throttled:
+        return QCoreApplication::translate(
+            "StatusText", "Скорость упала в двадцать раз и не поднимается — начинаю попытку заново");
     }
     return connecting();
 }

@@ -294,7 +294,12 @@ void TestDownloadSession::fragmentRefusedAgainAndAgainIsFetchedAnew()
     rig.tools.setScenario(2, stuckOnRangeScenario(folder));
     // The restarted run finds fragment 8 still there, and only then finishes.
     rig.tools.setScenario(3, "test -e \"$paths/Лягушки [frog1].f0.mp4.part-Frag8\" && write_output\nexit 0");
-    const auto delays = rig.scheduler.requestedDelays().size();
+    // Pauses asked for, the stall watch's looks aside.
+    const auto pauses = [&rig] {
+        return rig.scheduler.requestedDelays().size()
+            - rig.scheduler.requestedDelays().count(DownloadSession::stallCheckSeconds);
+    };
+    const auto delays = pauses();
 
     vm.startNewOrResume();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.isBusy(), 10000);
@@ -302,7 +307,7 @@ void TestDownloadSession::fragmentRefusedAgainAndAgainIsFetchedAnew()
     QVERIFY2(job.state == JobState::finished, qPrintable(job.status.raw()));
     QCOMPARE(job.attempts, 2);
     QCOMPARE(rig.tools.calls(), 3);
-    QCOMPARE(rig.scheduler.requestedDelays().size(), delays); // no retry pause
+    QCOMPARE(pauses(), delays); // no retry pause
     const QString dest = folder + "/Лягушки [frog1].f0.mp4";
     QVERIFY(!QFileInfo::exists(dest + ".part-Frag7"));
     QVERIFY(!QFileInfo::exists(dest + ".part-Frag7.part"));

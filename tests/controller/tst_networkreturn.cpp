@@ -118,7 +118,7 @@ void TestNetworkReturn::retryPauseEndsWhenTheNetworkReturns()
     const DownloadJob job = rig.vm->jobs().first();
     QCOMPARE(job.attempts, 2);
     QCOMPARE(job.status, JobStatus::connecting(2, JobStatus::Cause::networkBack));
-    QCOMPARE(rig.controller.scheduler.pendingCount(), 0); // the pause is over
+    QCOMPARE(rig.controller.scheduler.pendingCount(), 1); // the pause is over; the new attempt's stall watch
     QVERIFY(rig.network.watched.isEmpty());
     QTRY_COMPARE(rig.controller.tools.calls(), 2);
     rig.vm->stopDownload();

@@ -174,6 +174,7 @@ burb::BurbDependencies ControllerRig::dependencies()
     deps.openFolder = [this](const QString &folder) { openedFolders.append(folder); };
     deps.childGroupPath = childGroupPath();
     deps.freeBytes = freeBytes;
+    deps.stallSeconds = stallSeconds;
     deps.versionMemoryPath = versionMemoryPath;
     deps.stateFileThreading = stateFileThreading;
     return deps;

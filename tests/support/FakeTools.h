@@ -104,6 +104,10 @@ public:
     std::optional<QString> pickedFolder; // what the folder picker answers
     // Free bytes of a folder's file system; none: the real ones.
     std::function<qint64(const QString &)> freeBytes;
+    // Seconds without growth before a download is restarted. The test clock
+    // jumps minutes while a stand-in has not even started, so the stall watch
+    // is off unless a test sets the app's 60 (its own tests do).
+    double stallSeconds = 1e9;
     // Where yt-dlp's version is kept between starts (make()); empty: not kept.
     QString versionMemoryPath;
     // The state file read and written off the test's thread, as the app does.
