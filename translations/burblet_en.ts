@@ -644,6 +644,10 @@
         <source>Скорость упала в двадцать раз и не поднимается — начинаю попытку заново</source>
         <translation>The speed fell twentyfold and stays there — starting a new try</translation>
     </message>
+    <message>
+        <source>в готовом файле не хватало части — скачиваю заново</source>
+        <translation>the finished file lacked a part — downloading it again</translation>
+    </message>
 </context>
 <context>
     <name>ToolWords</name>

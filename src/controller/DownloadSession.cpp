@@ -1,5 +1,8 @@
 #include "DownloadSession.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include "controller/YtDlpCheck.h"
 #include "tools/CookieBrowsers.h"
 #include "tools/NameLimit.h"
+#include "tools/StreamCheck.h"
 #include "model/FileName.h"
 #include "controller/YtDlpCommand.h"
 #include "model/YtDlpOutput.h"
@@ -329,7 +333,7 @@ void DownloadSession::childExited(quint64 attempt, const QUuid &id, const Proces
     else if (!finishedFileExists(id))
         scheduleRetry(id, std::nullopt); // success without the file is a failure
     else
-        complete(id);
+        verifyThenComplete(id);
 }
 
 // No retry can help a command line yt-dlp does not understand (an old
@@ -435,20 +439,93 @@ void DownloadSession::complete(const QUuid &id)
     emit completed(id);
 }
 
+// Nothing ends as done with a broken file: a finished file whose streams
+// differ in length (a fragment lost to a kill) is not whole. ffprobe tells;
+// without it, or when it cannot read the file, the file is taken as it is.
+void DownloadSession::verifyThenComplete(const QUuid &id)
+{
+    const DownloadJob *job = m_store.find(id);
+    const auto file = job ? OutputFile::find(job->folderPath, job->outputBase) : std::nullopt;
+    const ToolSet tools = findTools();
+    QString ffprobe;
+    if (tools.ffmpeg) {
+        const QFileInfo beside(QFileInfo(*tools.ffmpeg).dir().filePath(QStringLiteral("ffprobe")));
+        if (beside.isExecutable())
+            ffprobe = beside.absoluteFilePath();
+    }
+    if (ffprobe.isEmpty())
+        ffprobe = ToolPaths::find(QStringLiteral("ffprobe"), ToolPaths::Context::from(m_in.toolContext)).value_or(QString());
+    if (!file || ffprobe.isEmpty()) {
+        complete(id);
+        return;
+    }
+    auto runner = std::make_shared<ProcessRunner>();
+    auto output = std::make_shared<QString>();
+    const quint64 attempt = ++m_attempt;
+    m_runner = runner;
+    const auto started = startPosted(
+        *runner, this, ffprobe, StreamCheck::arguments(*file), tools.environment,
+        [output](const QString &line) {
+            if (output->size() < 64 * 1024)
+                *output += line + QLatin1Char('\n');
+        },
+        [this, attempt, id, output](const ProcessRunner::Exit &exit) { verified(attempt, id, exit, *output); });
+    if (!started.launched()) {
+        m_runner.reset();
+        complete(id);
+    }
+}
+
+void DownloadSession::verified(quint64 attempt, const QUuid &id, const ProcessRunner::Exit &exit, const QString &output)
+{
+    if (m_shuttingDown)
+        return;
+    const Step step(*this);
+    if (attempt != m_attempt || !m_runner || m_runningID != id)
+        return;
+    m_runner.reset();
+    if (exit.cancelled || m_phase == Phase::stopping) {
+        stopped(id);
+        return;
+    }
+    const auto durations = exit.launched() && exit.code == 0 ? StreamCheck::durations(output) : std::nullopt;
+    if (!durations || StreamCheck::whole(*durations)) {
+        complete(id);
+        return;
+    }
+    // A part is missing inside the file: nothing of it can be trusted, so the
+    // download starts over from nothing, as a retry.
+    const DownloadJob *job = m_store.find(id);
+    if (!job) {
+        becomeIdle();
+        return;
+    }
+    if (const auto file = OutputFile::find(job->folderPath, job->outputBase))
+        QFile::remove(*file);
+    PartialFiles::removeAllButFinished(job->folderPath, job->outputBase);
+    m_store.update(id, [](DownloadJob &j) { j.progress = 0.0; });
+    m_progress.reset(0.0);
+    YtDlpFailure broken;
+    broken.kind = YtDlpFailure::Kind::brokenFile;
+    m_watch.beginAttempt();
+    scheduleRetry(id, std::nullopt, false, broken);
+}
+
 bool DownloadSession::finishedFileExists(const QUuid &id) const
 {
     const DownloadJob *job = m_store.find(id);
     return job && OutputFile::find(job->folderPath, job->outputBase).has_value();
 }
 
-void DownloadSession::scheduleRetry(const QUuid &id, std::optional<int> code, bool streamRemovedAlready)
+void DownloadSession::scheduleRetry(
+    const QUuid &id, std::optional<int> code, bool streamRemovedAlready, std::optional<YtDlpFailure> cause)
 {
     const DownloadJob *failed = m_store.find(id);
     if (!failed) {
         becomeIdle();
         return;
     }
-    YtDlpFailure why = m_watch.verdict();
+    YtDlpFailure why = cause ? *cause : m_watch.verdict();
     if (why.kind == YtDlpFailure::Kind::cookiesUnreadable)
         why.option = CookieBrowsers::label(failed->cookiesBrowser); // the line names the browser
     const int pause = retryPause(why, failed->attempts);

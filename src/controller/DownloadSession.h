@@ -137,7 +137,10 @@ private:
     void childExited(quint64 attempt, const QUuid &id, const ProcessRunner::Exit &exit);
     void complete(const QUuid &id); // running → idle, finished
     // running → waitingForRetry; no code: yt-dlp said success but left no file.
-    void scheduleRetry(const QUuid &id, std::optional<int> code, bool streamRemovedAlready = false);
+    void scheduleRetry(const QUuid &id, std::optional<int> code, bool streamRemovedAlready = false,
+        std::optional<YtDlpFailure> cause = std::nullopt);
+    void verifyThenComplete(const QUuid &id); // running → idle, finished, once the file proves whole
+    void verified(quint64 attempt, const QUuid &id, const ProcessRunner::Exit &exit, const QString &output);
     void retryDue(quint64 token);                // waitingForRetry → running
     void waitForRoom(const QUuid &id, int code); // running → waitingForRoom
     void waitForFolder(const QUuid &id);         // → waitingForFolder

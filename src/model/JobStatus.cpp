@@ -66,7 +66,7 @@ constexpr std::array<std::pair<Part, QStringView>, 3> partNames{{
     {Part::whole, u"whole"},
 }};
 
-constexpr std::array<std::pair<FailureKind, QStringView>, 16> failureNames{{
+constexpr std::array<std::pair<FailureKind, QStringView>, 17> failureNames{{
     {FailureKind::none, u""},
     {FailureKind::noSpace, u"noSpace"},
     {FailureKind::fileTooLarge, u"fileTooLarge"},
@@ -83,6 +83,7 @@ constexpr std::array<std::pair<FailureKind, QStringView>, 16> failureNames{{
     {FailureKind::rateLimited, u"rateLimited"},
     {FailureKind::nameTooLong, u"nameTooLong"},
     {FailureKind::cookiesUnreadable, u"cookiesUnreadable"},
+    {FailureKind::brokenFile, u"brokenFile"},
 }};
 
 constexpr std::array<std::pair<YtDlpFailure::Unavailable, QStringView>, 6> unavailableNames{{

@@ -26,6 +26,7 @@ struct YtDlpFailure {
         rateLimited,       // YouTube limits this address (or account) for up to an hour
         nameTooLong,       // "[Errno 36] File name too long" for the folder's file system
         cookiesUnreadable, // the browser's cookies could not be read (open database, keyring, platform)
+        brokenFile,        // the finished file lacks a part (a stream much shorter than the others)
     };
     // Why a video is unavailable, as far as YouTube says.
     enum class Unavailable : quint8 { unknown, privateVideo, removed, membersOnly, notInCountry, ageRestricted };

@@ -57,6 +57,8 @@ QString reason(const YtDlpFailure &failure)
         return QCoreApplication::translate("StatusText", "YouTube ограничил запросы отсюда на время до часа");
     case FailureKind::nameTooLong:
         return QCoreApplication::translate("StatusText", "имя файла слишком длинное для этой папки");
+    case FailureKind::brokenFile:
+        return QCoreApplication::translate("StatusText", "в готовом файле не хватало части — скачиваю заново");
     case FailureKind::cookiesUnreadable:
         if (failure.option.isEmpty())
             return QCoreApplication::translate(

@@ -57,6 +57,7 @@ private slots:
     void pickingABrowserTriesABotCheckAtOnce();
     void forbiddenWithNothingFetchedIsASiteChange();
     void aRefusedNameIsFittedOnce();
+    void aBrokenFileIsNotDone();
     void aNameTooLongRests();
 };
 
@@ -164,6 +165,30 @@ void TestSlowFailures::aRefusedNameIsFittedOnce()
     QTRY_COMPARE(vm.jobs().first().state, JobState::finished);
     const QStringList args = rig.tools.arguments(2);
     QCOMPARE(args.at(args.indexOf("--output") + 1), fitted + ".%(ext)s");
+}
+
+// A finished file with a stream much shorter than the others (a fragment
+// lost to a kill) is no finished download: it starts over from nothing.
+void TestSlowFailures::aBrokenFileIsNotDone()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    // ffprobe beside ffmpeg: the audio 2 s short the first time, whole the next.
+    rig.tools.install("ffprobe", "#!/bin/sh\nPATH=/usr/bin:/bin\nbase=\"$(dirname \"$0\")/../..\"\n"
+                                 "if [ -e \"$base/probed\" ]; then printf '40.0\\n39.99\\n'; else touch \"$base/probed\"; "
+                                 "printf '40.0\\n37.99\\n'; fi\n");
+    const DownloadJob job = makeJob("frog1", JobState::paused, rig.tempPath() + "/out");
+    rig.save({{job}, job.folderPath, "none"});
+    BurbViewModel &vm = rig.make();
+    rig.tools.setScenario("write_output\nexit 0");
+    vm.resume(job.id);
+    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+    QCOMPARE(vm.jobs().first().status.failure().kind, Failure::brokenFile);
+    QVERIFY(QDir(job.folderPath).entryList(QDir::Files).isEmpty()); // the broken file went
+    rig.scheduler.advance(vm.jobs().first().status.pauseSeconds());
+    QTRY_VERIFY2(vm.jobs().first().state == JobState::finished,
+        qPrintable(vm.jobs().first().status.raw() + QStringLiteral(" runs %1").arg(rig.tools.calls())));
+    QCOMPARE(rig.tools.calls(), 2);
 }
 
 void TestSlowFailures::aNameTooLongRests()
