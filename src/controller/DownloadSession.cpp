@@ -171,6 +171,10 @@ void DownloadSession::resume(const QUuid &id)
         return;
     }
     m_store.select(id);
+    // The app ended while it ran (a kill, a crash): the fragments that were
+    // in flight may be cut anywhere, and yt-dlp may take one as whole.
+    if (job->status.kind() == Kind::interrupted)
+        PartialFiles::removeFragments(folder, job->outputBase);
     // The croak greets a download that runs, not one whose yt-dlp cannot start.
     m_croakWhenRunning = true;
     startAttempt(id, tools);

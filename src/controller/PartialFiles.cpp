@@ -76,6 +76,16 @@ bool removeBrokenStream(const QString &destination)
     return removed;
 }
 
+int removeFragments(const QString &folder, const QString &outputBase)
+{
+    int removed = 0;
+    for (const QString &path : find(folder, outputBase)) {
+        if (QFileInfo(path).fileName().contains(QLatin1String(".part-Frag")) && QFile::remove(path))
+            ++removed;
+    }
+    return removed;
+}
+
 void removeFragment(const QString &destination, int fragment)
 {
     const QString stem = destination + QStringLiteral(".part-Frag") + QString::number(fragment);

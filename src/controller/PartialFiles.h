@@ -25,6 +25,11 @@ int removeAllButFinished(const QString &folder, const QString &outputBase);
 // stays. True when something was removed.
 bool removeBrokenStream(const QString &destination);
 
+// Removes the fragment files of the download ("….part-Frag7", "….part-Frag7.part"),
+// keeping each stream's ".part" and ".ytdl": after a kill, a fragment that
+// was in flight is fetched again rather than trusted. Returns how many went.
+int removeFragments(const QString &folder, const QString &outputBase);
+
 // Removes one fragment's partial files of the stream written to
 // `destination`, so that yt-dlp fetches that fragment anew.
 void removeFragment(const QString &destination, int fragment);

@@ -9,6 +9,7 @@ class TestPartialFiles : public QObject {
 private slots:
     void findsOnlyThisJobsUnfinishedFiles();
     void startingOverTakesOnlyWhatYtDlpMade();
+    void afterAKillOnlyTheFragmentsGo();
     void removeFragmentTakesOnlyThatFragment();
     void brokenStreamGoesOnlyWhenFragmented_data();
     void brokenStreamGoesOnlyWhenFragmented();
@@ -56,6 +57,26 @@ void TestPartialFiles::startingOverTakesOnlyWhatYtDlpMade()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QCOMPARE(PartialFiles::removeAllButFinished(dir.path(), base), made.size());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+// After a kill the fragments in flight go; each stream's .part and .ytdl stay,
+// so the download continues from them.
+void TestPartialFiles::afterAKillOnlyTheFragmentsGo()
+{
+    QTemporaryDir dir;
+    const QString base = "Лягушки [frog1]";
+    const QStringList fragments{base + ".f140.m4a.part-Frag5", base + ".f140.m4a.part-Frag6.part"};
+    const QStringList kept{base + ".f140.m4a.part", base + ".f140.m4a.ytdl", base + ".f137.mp4", "Другое [x].f1.m4a.part-Frag2"};
+    for (const QString &name : fragments + kept) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(PartialFiles::removeFragments(dir.path(), base), fragments.size());
     QStringList left = QDir(dir.path()).entryList(QDir::Files);
     left.sort();
     QStringList expected = kept;
