@@ -123,8 +123,15 @@ void TestE2eKill::killedAppResumesAtNextStart()
     QVERIFY2(rig.waitForJob(
                  *second, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000, &why),
         qPrintable(why));
-    // Continued from the partial files, not started over.
-    const QString whole = rig.finishedWhole(1.5);
+    // Continued from the partial files, not started over. Debian's yt-dlp
+    // sometimes loses a fragment that was in flight at the kill; the app then
+    // finds the finished file short and fetches it once more, from nothing,
+    // as one more attempt: only then may the media be served twice.
+    const std::optional<DownloadJob> done = rig.savedJob();
+    QVERIFY(done);
+    const bool fetchedAgain = done->attempts > interrupted->attempts + 1;
+    QVERIFY2(done->attempts <= interrupted->attempts + 2, qPrintable(QString::number(done->attempts)));
+    const QString whole = rig.finishedWhole(fetchedAgain ? 2.6 : 1.5);
     QVERIFY2(whole.isEmpty(), qPrintable(whole));
 
     const QString quit = rig.quitLeavingNothing(*second);
