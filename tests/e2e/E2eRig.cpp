@@ -1,5 +1,7 @@
 #include "E2eRig.h"
 
+#include "tools/StreamCheck.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -39,15 +41,6 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode 
 QString ffprobe()
 {
     return ToolHome::realFfprobe().value_or(QStringLiteral("ffprobe"));
-}
-
-// "00:00:40.000000000" → 40.
-double clockSeconds(const QString &text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
-    if (parts.size() != 3)
-        return -1;
-    return parts.at(0).toDouble() * 3600 + parts.at(1).toDouble() * 60 + parts.at(2).toDouble();
 }
 
 } // namespace
@@ -297,28 +290,10 @@ QStringList streamTypes(const QString &file)
     return types;
 }
 
+// The app's own reading of ffprobe, as it judges a finished file.
 QList<double> streamDurations(const QString &file)
 {
-    const QStringList lines = run(ffprobe(),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-            QStringLiteral("stream=duration:stream_tags=DURATION"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-            file})
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QList<double> durations;
-    for (const QString &line : lines) {
-        double seconds = -1;
-        // The container's own length, or Matroska's per-stream tag.
-        for (const QString &field : line.split(QLatin1Char(','))) {
-            bool ok = false;
-            const double plain = field.toDouble(&ok);
-            if (ok && plain > 0)
-                seconds = plain;
-            else if (field.contains(QLatin1Char(':')))
-                seconds = std::max(seconds, clockSeconds(field));
-        }
-        durations << seconds;
-    }
-    return durations;
+    return burb::StreamCheck::durations(run(ffprobe(), burb::StreamCheck::arguments(file))).value_or(QList<double>{});
 }
 
 QString decodeErrors(const QString &file)
