@@ -648,6 +648,10 @@
         <source>в готовом файле не хватало части — скачиваю заново</source>
         <translation>the finished file lacked a part — downloading it again</translation>
     </message>
+    <message>
+        <source>Компьютер проснулся — продолжаю</source>
+        <translation>The computer woke up — carrying on</translation>
+    </message>
 </context>
 <context>
     <name>ToolWords</name>

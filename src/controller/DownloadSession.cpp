@@ -42,8 +42,12 @@ DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent
 {
     Q_ASSERT(m_in.scheduler);
     connect(&m_diskWait, &DiskWait::over, this, &DownloadSession::waitOver);
-    if (m_in.network)
+    if (m_in.network) {
         connect(m_in.network, &NetworkWatch::returned, this, &DownloadSession::networkReturned);
+        connect(m_in.network, &NetworkWatch::connectionsLost, this, &DownloadSession::connectionsLost);
+        // Nothing in flight is lost by a sleep; the list on disk is made current before it.
+        connect(m_in.network, &NetworkWatch::goingToSleep, this, [this] { m_store.persistChanges(); });
+    }
 }
 
 int DownloadSession::retryPause(qint64 attempts)
@@ -113,6 +117,7 @@ void DownloadSession::cancelRetry()
 void DownloadSession::becomeIdle()
 {
     m_croakWhenRunning = false;
+    m_wakePending = false;
     stopStallWatch();
     m_runner.reset();
     cancelRetry();
@@ -655,8 +660,36 @@ void DownloadSession::restarted(const QUuid &id)
     startAttempt(id, findTools(), std::exchange(m_restartCause, Cause::none));
 }
 
+void DownloadSession::connectionsLost()
+{
+    if (!m_runningID || !m_in.network)
+        return;
+    const DownloadJob *job = m_store.find(*m_runningID);
+    const bool slow = job && job->status.kind() == Kind::retrying && job->status.failure().isSlow();
+    const bool dependsOnNetwork
+        = childRuns() || (m_phase == Phase::waitingForRetry && !slow) || m_phase == Phase::restarting;
+    if (!job || !dependsOnNetwork)
+        return;
+    m_wakePending = true;
+    updateNetworkWatch();
+    m_in.network->presumeAway();
+}
+
 void DownloadSession::networkReturned()
 {
+    if (std::exchange(m_wakePending, false)) {
+        const Step step(*this);
+        if (m_phase == Phase::waitingForRetry) {
+            const QUuid id = *m_runningID;
+            cancelRetry();
+            startAttempt(id, findTools(), Cause::woke);
+        } else if (childRuns()) {
+            m_restartCause = Cause::woke;
+            restartRunning(Cause::woke, 0, networkRestartGraceMs);
+        }
+        updateNetworkWatch();
+        return;
+    }
     if ((m_phase != Phase::waitingForRetry && m_phase != Phase::sleeping) || !m_runningID)
         return;
     // A network that comes and goes must not defeat the growing pause: a
@@ -773,7 +806,8 @@ void DownloadSession::updateNetworkWatch()
     const DownloadJob *job = m_runningID ? m_store.find(*m_runningID) : nullptr;
     // A slow kind's pause is YouTube's, not the network's: a return cuts nothing short.
     const bool slow = job && job->status.kind() == Kind::retrying && job->status.failure().isSlow();
-    const bool waiting = (m_phase == Phase::waitingForRetry || m_phase == Phase::sleeping) && !slow;
+    const bool waiting
+        = ((m_phase == Phase::waitingForRetry || m_phase == Phase::sleeping) && !slow) || m_wakePending;
     const auto address = waiting && job ? ProbeAddress::of(job->url, m_in.probeAddress) : std::nullopt;
     if (address)
         m_in.network->watch(address->host, address->port);

@@ -42,6 +42,8 @@ struct DownloadJob;
 //   running, sleeping ──a fragment refused (416) three times──▶ restarting ──exit──▶ running
 //   sleeping ──network returned──▶ restarting ──exit──▶ running (at once, from the partial files)
 //   waitingForRetry ──network returned──▶ running (at once)
+//   running, sleeping ──woke from sleep, the host answers──▶ restarting ──exit──▶ running
+//   waitingForRetry ──woke from sleep, the host answers──▶ running (at once)
 //   waitingForRetry ──stop──▶ idle (paused)
 //   running, sleeping ──exit ≠ 0 on a full disk (or quota) with no room──▶ waitingForRoom
 //   waitingForRoom ──room again──▶ running;  waitingForRoom ──stop──▶ idle (paused)
@@ -156,6 +158,9 @@ private:
         int terminateAfterMs = ProcessRunner::terminateDelayMs);
     void restarted(const QUuid &id); // restarting → running
     void networkReturned();          // waiting or sleeping → running at once
+    // The machine woke: the child's connections are dead, so the attempt
+    // starts again once the video's host answers.
+    void connectionsLost();
     void becomeIdle();
     // → idle, the job paused with the status of its rest.
     void rest(const QUuid &id, const JobStatus &why);
@@ -204,6 +209,7 @@ private:
     AttemptWatch m_watch;
     DiskWait m_diskWait;
     double m_lastNetworkRestart;
+    bool m_wakePending = false; // woke: restart once the host answers
     struct {
         double lastGrowth = 0;      // when the bytes last grew
         double slowSince = -1;      // since when below a twentieth of the best speed; -1: not

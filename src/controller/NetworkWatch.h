@@ -17,9 +17,17 @@ public:
     // Starts or moves the watch to `host`:`port`; cheap to call again.
     virtual void watch(const QString &host, quint16 port) = 0;
     virtual void stopWatching() = 0;
+    // The connections are known dead (the machine slept): the next answer
+    // of the watched host counts as a return.
+    virtual void presumeAway() = 0;
 
 signals:
     void returned();
+    // The machine woke from sleep, or moved to another network: whatever the
+    // child had open is dead, though nothing told it so.
+    void connectionsLost();
+    // The machine is about to sleep.
+    void goingToSleep();
 };
 
 } // namespace burb

@@ -50,7 +50,7 @@ constexpr std::array<std::pair<Kind, QStringView>, 27> kindNames{{
     {Kind::nameRefused, u"nameRefused"},
 }};
 
-constexpr std::array<std::pair<Cause, QStringView>, 7> causeNames{{
+constexpr std::array<std::pair<Cause, QStringView>, 8> causeNames{{
     {Cause::none, u""},
     {Cause::networkBack, u"networkBack"},
     {Cause::roomAgain, u"roomAgain"},
@@ -58,6 +58,7 @@ constexpr std::array<std::pair<Cause, QStringView>, 7> causeNames{{
     {Cause::fragmentStuck, u"fragmentStuck"},
     {Cause::stalled, u"stalled"},
     {Cause::throttled, u"throttled"},
+    {Cause::woke, u"woke"},
 }};
 
 constexpr std::array<std::pair<Part, QStringView>, 3> partNames{{

@@ -49,7 +49,7 @@ public:
     };
 
     // What brought an attempt or a restart about.
-    enum class Cause : quint8 { none, networkBack, roomAgain, folderBack, fragmentStuck, stalled, throttled };
+    enum class Cause : quint8 { none, networkBack, roomAgain, folderBack, fragmentStuck, stalled, throttled, woke };
     // Which part of the download a progress is about.
     enum class Part : quint8 { video, audio, whole };
 

@@ -14,8 +14,13 @@ constexpr int confirmAfterMs = 200;  // how long it must keep answering
 const char *const doneProperty = "burbProbeDone";
 } // namespace
 
-SystemNetworkWatch::SystemNetworkWatch(QObject *parent) : NetworkWatch(parent)
+SystemNetworkWatch::SystemNetworkWatch(QObject *parent) : SystemNetworkWatch(SleepSignal::Options{}, parent) { }
+
+SystemNetworkWatch::SystemNetworkWatch(const SleepSignal::Options &sleep, QObject *parent)
+    : NetworkWatch(parent), m_sleep(sleep)
 {
+    connect(&m_sleep, &SleepSignal::goingToSleep, this, &NetworkWatch::goingToSleep);
+    connect(&m_sleep, &SleepSignal::woke, this, &NetworkWatch::connectionsLost);
     m_interval.setInterval(probeIntervalMs);
     connect(&m_interval, &QTimer::timeout, this, &SystemNetworkWatch::probe);
     // Where the system tells reachability, its word comes at once.
@@ -30,6 +35,15 @@ SystemNetworkWatch::SystemNetworkWatch(QObject *parent) : NetworkWatch(parent)
                         || reachability == QNetworkInformation::Reachability::Local;
                     if (online || offline)
                         seen(online);
+                });
+            // Connections made over the old medium do not move to the new one.
+            connect(info, &QNetworkInformation::transportMediumChanged, this,
+                [this, medium = info->transportMedium()](QNetworkInformation::TransportMedium now) mutable {
+                    using Medium = QNetworkInformation::TransportMedium;
+                    const bool moved = medium != Medium::Unknown && now != Medium::Unknown && now != medium;
+                    medium = now;
+                    if (moved)
+                        emit connectionsLost();
                 });
         }
     }
@@ -58,6 +72,13 @@ void SystemNetworkWatch::stopWatching()
     m_host.clear();
     m_interval.stop();
     endAllProbes();
+}
+
+void SystemNetworkWatch::presumeAway()
+{
+    m_sawItAway = true;
+    m_confirming = false;
+    probe();
 }
 
 void SystemNetworkWatch::endAllProbes()

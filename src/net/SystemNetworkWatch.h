@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "controller/NetworkWatch.h"
+#include "net/SleepSignal.h"
 
 class QTcpSocket;
 
@@ -17,15 +18,19 @@ namespace burb {
 // reachability where Qt has a backend for it.
 // A return counts once the host answers and still answers a moment later;
 // the name lookup is no part of the verdict (a slow resolver is not an outage).
+// A wake from sleep, or a move to another kind of network, is told as lost
+// connections.
 class SystemNetworkWatch : public NetworkWatch {
     Q_OBJECT
 
 public:
     explicit SystemNetworkWatch(QObject *parent = nullptr);
+    explicit SystemNetworkWatch(const SleepSignal::Options &sleep, QObject *parent = nullptr);
     ~SystemNetworkWatch() override;
 
     void watch(const QString &host, quint16 port) override;
     void stopWatching() override;
+    void presumeAway() override;
 
 private:
     void probe();
@@ -44,6 +49,7 @@ private:
     bool m_sawItAway = false;
     bool m_confirming = false; // answered once since it was away
     QElapsedTimer m_answeringSince;
+    SleepSignal m_sleep;
 };
 
 } // namespace burb

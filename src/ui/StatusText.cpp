@@ -337,6 +337,8 @@ QString cause(JobStatus::Cause cause, int fragment)
     case JobStatus::Cause::throttled:
         return QCoreApplication::translate(
             "StatusText", "Скорость упала в двадцать раз и не поднимается — начинаю попытку заново");
+    case JobStatus::Cause::woke:
+        return QCoreApplication::translate("StatusText", "Компьютер проснулся — продолжаю");
     }
     return connecting();
 }

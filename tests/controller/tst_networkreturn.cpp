@@ -3,7 +3,7 @@
 
 #include "FakeTools.h"
 #include "Files.h"
-#include "controller/NetworkWatch.h"
+#include "FakeNetworkWatch.h"
 
 using namespace burb;
 using namespace burbtest;
@@ -11,15 +11,6 @@ using namespace burbtest;
 using Phase = DownloadSession::Phase;
 
 namespace {
-
-// The network as the test says it is.
-class FakeNetworkWatch : public NetworkWatch {
-public:
-    void watch(const QString &host, quint16 port) override { watched = QStringLiteral("%1:%2").arg(host).arg(port); }
-    void stopWatching() override { watched.clear(); }
-    void comeBack() { emit returned(); }
-    QString watched; // empty while not watching
-};
 
 const QString waitForever = untilStopped();
 
@@ -76,6 +67,11 @@ private slots:
     void ytDlpWaitingForItsThreadsIsTerminatedSoon();
     void watchedOnlyWhileWaiting();
     void probeAddressOverridesTheVideosHost();
+    void wakeRestartsTheDownloadOnceTheHostAnswers();
+    void wakeEndsARetryPauseOnceTheHostAnswers();
+    void wakeLeavesAlone_data();
+    void wakeLeavesAlone();
+    void progressIsSavedBeforeSleep();
 };
 
 // A network that comes and goes every second: each return may cut a pause
@@ -206,6 +202,116 @@ void TestNetworkReturn::probeAddressOverridesTheVideosHost()
     QCOMPARE(rig.network.watched, QStringLiteral("127.0.0.1:8099"));
     rig.vm->stopDownload();
     QVERIFY(rig.network.watched.isEmpty());
+}
+
+// After a sleep the child's connections hang with no error; the attempt
+// starts again from the partial files, once the video's host answers.
+void TestNetworkReturn::wakeRestartsTheDownloadOnceTheHostAnswers()
+{
+    Rig rig;
+    QVERIFY(rig.make());
+    rig.controller.tools.setScenario(1,
+        "trap 'echo stopped > \"$base/first\"; exit 1' INT\n"
+        "echo '[download]  30.0% of 1.00MiB'\nwhile :; do sleep 0.05; done");
+    rig.controller.tools.setScenario(waitForever);
+    rig.vm->resume(rig.id);
+    QTRY_COMPARE(rig.vm->jobs().first().progress, 0.3);
+    QVERIFY(rig.network.watched.isEmpty());
+
+    rig.network.wake();
+    QCOMPARE(rig.network.watched, QStringLiteral("www.youtube.com:443"));
+    QVERIFY(rig.network.presumedAway);
+    QTest::qWait(100);
+    QCOMPARE(rig.controller.tools.calls(), 1); // not before the host answers
+    QCOMPARE(rig.vm->session().phase(), Phase::running);
+
+    rig.network.comeBack();
+    QCOMPARE(rig.vm->session().phase(), Phase::restarting);
+    QTRY_COMPARE(rig.controller.tools.calls(), 2);
+    QTRY_VERIFY(QFileInfo::exists(rig.controller.tools.home() + "/first")); // interrupted, not killed
+    QCOMPARE(rig.vm->jobs().first().status, JobStatus::connecting(2, JobStatus::Cause::woke));
+    QCOMPARE(rig.vm->jobs().first().progress, 0.3);
+    QVERIFY(rig.network.watched.isEmpty());
+    rig.network.comeBack(); // a later return of a healthy download does nothing
+    QTest::qWait(100);
+    QCOMPARE(rig.controller.tools.calls(), 2);
+    rig.vm->stopDownload();
+    QTRY_VERIFY(!rig.vm->isBusy());
+}
+
+// A wake during the growing pause starts the next attempt at once, even
+// just after a network return cut the pause before short.
+void TestNetworkReturn::wakeEndsARetryPauseOnceTheHostAnswers()
+{
+    Rig rig;
+    QVERIFY(rig.make());
+    rig.controller.tools.setScenario(
+        "echo 'ERROR: Unable to download webpage: [Errno 101] Network is unreachable'\nexit 1");
+    rig.vm->resume(rig.id);
+    QTRY_COMPARE(rig.vm->session().phase(), Phase::waitingForRetry);
+    rig.network.comeBack();
+    QTRY_COMPARE(rig.vm->jobs().first().attempts, 2);
+    QTRY_COMPARE(rig.vm->session().phase(), Phase::waitingForRetry);
+    rig.network.comeBack(); // too soon for another cut
+    QCOMPARE(rig.vm->jobs().first().attempts, 2);
+
+    rig.network.wake();
+    QVERIFY(rig.network.presumedAway);
+    rig.network.comeBack();
+    QCOMPARE(rig.vm->jobs().first().attempts, 3);
+    QCOMPARE(rig.vm->jobs().first().status, JobStatus::connecting(3, JobStatus::Cause::woke));
+    rig.vm->stopDownload();
+    QTRY_VERIFY(!rig.vm->isBusy());
+}
+
+void TestNetworkReturn::wakeLeavesAlone_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("phase");
+    QTest::newRow("idle") << QString() << int(Phase::idle);
+    QTest::newRow("rate-limited") << "echo 'ERROR: [youtube] frog1: This content is not available, try again later. The current "
+                                     "session has been rate-limited by YouTube for up to an hour.'\nexit 1"
+                                  << int(Phase::waitingForRetry);
+}
+
+// Nothing that waits for something else than the network moves on a wake.
+void TestNetworkReturn::wakeLeavesAlone()
+{
+    QFETCH(QString, script);
+    QFETCH(int, phase);
+    Rig rig;
+    QVERIFY(rig.make());
+    if (!script.isEmpty()) {
+        rig.controller.tools.setScenario(script);
+        rig.vm->resume(rig.id);
+        QTRY_COMPARE(rig.vm->session().phase(), Phase(phase));
+    }
+    const qint64 attempts = rig.vm->jobs().first().attempts;
+    rig.network.wake();
+    QVERIFY(rig.network.watched.isEmpty()); // so no return is told
+    QVERIFY(!rig.network.presumedAway);
+    QTest::qWait(100);
+    QCOMPARE(rig.vm->session().phase(), Phase(phase));
+    QCOMPARE(rig.vm->jobs().first().attempts, attempts);
+    QVERIFY(rig.network.watched.isEmpty());
+    rig.vm->stopDownload();
+    QTRY_VERIFY(!rig.vm->isBusy());
+}
+
+// What is shown is what is on disk when the lid closes.
+void TestNetworkReturn::progressIsSavedBeforeSleep()
+{
+    Rig rig;
+    QVERIFY(rig.make());
+    rig.controller.tools.setScenario("echo '[download]  30.0% of 1.00MiB'\nsleep 0.3\n"
+                                     "echo '[download]  60.0% of 1.00MiB'\n" + waitForever);
+    rig.vm->resume(rig.id);
+    QTRY_COMPARE(rig.vm->jobs().first().progress, 0.6);
+    QVERIFY(rig.controller.saved()->jobs.first().progress < 0.6); // paced
+    rig.network.sleep();
+    QTRY_COMPARE(rig.controller.saved()->jobs.first().progress, 0.6);
+    rig.vm->stopDownload();
+    QTRY_VERIFY(!rig.vm->isBusy());
 }
 
 QTEST_GUILESS_MAIN(TestNetworkReturn)

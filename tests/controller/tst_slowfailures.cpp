@@ -2,21 +2,13 @@
 
 #include "FakeTools.h"
 #include "Files.h"
-#include "controller/NetworkWatch.h"
+#include "FakeNetworkWatch.h"
 #include "model/FileName.h"
 
 using namespace burb;
 using namespace burbtest;
 
 namespace {
-
-// The network as the test says it is.
-class FakeNetworkWatch : public NetworkWatch {
-public:
-    void watch(const QString &host, quint16 port) override { watched = QStringLiteral("%1:%2").arg(host).arg(port); }
-    void stopWatching() override { watched.clear(); }
-    QString watched; // empty while not watching
-};
 
 struct Rig {
     ControllerRig controller;

@@ -98,6 +98,8 @@ AppRun *E2eRig::launch(QString *error, const QString &networkProbe)
     auto app = std::make_unique<AppRun>(QStringLiteral(BURBLET_EXECUTABLE), home());
     if (!networkProbe.isEmpty())
         app->setVariable(QStringLiteral("BURBLET_NETWORK_PROBE"), networkProbe);
+    for (const QString &name : m_appVariables.keys())
+        app->setVariable(name, m_appVariables.value(name));
     if (!app->start(error))
         return nullptr;
     m_apps.push_back(std::move(app));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,8 @@ public:
     // From the first audio byte on, the server sends this many bytes per second.
     void throttleAudio(qint64 bytesPerSecond) { m_audioThrottle = bytesPerSecond; }
 
+    // An environment variable for every app started from now on.
+    void setAppVariable(const QString &name, const QString &value) { m_appVariables.insert(name, value); }
     // Starts the application; null (with the reason in `error`) on failure.
     AppRun *launch(QString *error, const QString &networkProbe = QString());
 
@@ -94,6 +97,7 @@ public:
 
 private:
     QString m_homeName;
+    QProcessEnvironment m_appVariables;
     MediaFixture m_media;
     std::unique_ptr<MediaServer> m_server;
     std::unique_ptr<ToolHome> m_tools;

@@ -213,6 +213,7 @@ void TestDownloadJob::typedStatus_data()
     QTest::newRow("escaped text") << JobStatus::failing(odd) << "";
     QTest::newRow("sleep") << JobStatus::ytDlpSleeping(odd, 4.5) << "";
     QTest::newRow("network return") << JobStatus::connecting(3, JobStatus::Cause::networkBack) << "";
+    QTest::newRow("woke") << JobStatus::restarting(JobStatus::Cause::woke) << "";
     QTest::newRow("stuck fragment") << JobStatus::restarting(JobStatus::Cause::fragmentStuck, 17) << "";
     QTest::newRow("refused") << JobStatus::commandRefused(usage) << "commandRefused";
     QTest::newRow("folder") << JobStatus::withDetail(JobStatus::Kind::waitingForFolder, "/media/диск;1") << "";

@@ -2,9 +2,11 @@
 
 #include <QTcpServer>
 
+#include "BusService.h"
 #include "net/SystemNetworkWatch.h"
 
 using namespace burb;
+using namespace burbtest;
 
 namespace {
 
@@ -27,7 +29,53 @@ private slots:
     void returnIsSeenOnlyAfterAnAbsence();
     void stoppedWatchSaysNothing();
     void oneAnswerBetweenAbsencesIsNoReturn();
+    void sleepAndWakeAreToldFromLogindOnly();
+    void afterAWakeTheNextAnswerIsAReturn();
 };
+
+const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+
+// login1's PrepareForSleep, from a stand-in that owns the name; the same
+// signal from another program on the bus is not heard.
+void TestSystemNetworkWatch::sleepAndWakeAreToldFromLogindOnly()
+{
+    const QString name = QStringLiteral("org.burbtest.login%1").arg(QCoreApplication::applicationPid());
+    QObject login;
+    BusService service{name, QStringLiteral("/org/freedesktop/login1"), &login};
+    QVERIFY2(service.registered(), "run under dbus-run-session");
+    QObject other;
+    BusService impostor{name + QStringLiteral("x"), QStringLiteral("/org/freedesktop/login1"), &other};
+    QVERIFY(impostor.registered());
+
+    SystemNetworkWatch watch(SleepSignal::Options{BusService::client(), name});
+    QSignalSpy sleeping(&watch, &NetworkWatch::goingToSleep);
+    QSignalSpy lost(&watch, &NetworkWatch::connectionsLost);
+
+    QVERIFY(impostor.emitSignal(manager, QStringLiteral("PrepareForSleep"), {false}));
+    QVERIFY(service.emitSignal(manager, QStringLiteral("PrepareForSleep"), {true}));
+    QTRY_COMPARE(sleeping.size(), 1);
+    QCOMPARE(lost.size(), 0); // the impostor's wake, sent first, was not heard
+    QVERIFY(service.emitSignal(manager, QStringLiteral("PrepareForSleep"), {false}));
+    QTRY_COMPARE(lost.size(), 1);
+    QCOMPARE(sleeping.size(), 1);
+}
+
+// The host answered all along, yet after a wake its next answer is the
+// return that restarts the download.
+void TestSystemNetworkWatch::afterAWakeTheNextAnswerIsAReturn()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    SystemNetworkWatch watch;
+    QSignalSpy returned(&watch, &NetworkWatch::returned);
+    watch.watch("127.0.0.1", server.serverPort());
+    QTest::qWait(1000);
+    QCOMPARE(returned.size(), 0);
+    watch.presumeAway();
+    QTRY_COMPARE_WITH_TIMEOUT(returned.size(), 1, 5000);
+    QTest::qWait(1000);
+    QCOMPARE(returned.size(), 1);
+}
 
 void TestSystemNetworkWatch::returnIsSeenOnlyAfterAnAbsence()
 {

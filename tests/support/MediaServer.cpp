@@ -1,5 +1,6 @@
 #include "MediaServer.h"
 
+#include <limits>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,6 +152,8 @@ struct MediaServer::State {
     qint64 cutBudget = -1;          // bytes left before the armed cut, -1: disarmed
     qint64 cutEvery = -1;           // the budget armed again after each cut, -1: none
     bool offline = false;           // asked for: the port is closed
+    bool silent = false;            // nothing is answered or sent
+    quint64 silences = 0;           // how often it fell silent
     bool listening = false;         // as the acceptor has made it
     std::condition_variable listeningChanged;
     std::shared_ptr<const BodyObserver> observer;
@@ -176,6 +179,21 @@ struct MediaServer::State {
     {
         std::unique_lock lock(mutex);
         wake.wait_until(lock, when, [this] { return stopping; });
+        return !stopping;
+    }
+
+    // What a connection begun now is known by: one open at a silence, or
+    // begun during one, is dead for good.
+    quint64 birth()
+    {
+        std::lock_guard lock(mutex);
+        return silent ? std::numeric_limits<quint64>::max() : silences;
+    }
+    // Holds a dead connection until the server stops (false); true at once for a live one.
+    bool alive(quint64 born)
+    {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this, born] { return stopping || born == silences; });
         return !stopping;
     }
 
@@ -349,9 +367,11 @@ struct MediaServer::State {
     // Takes up to `wanted` bytes of send allowance: waits for the throttle's
     // slot and shortens the chunk at an armed cut. Returns -1 when stopping,
     // and 0 with `cutHere` set when this connection is the one to cut.
-    qint64 allowance(qint64 wanted, bool &cutHere)
+    qint64 allowance(qint64 wanted, bool &cutHere, quint64 born)
     {
         cutHere = false;
+        if (!alive(born))
+            return -1;
         Clock::time_point slot;
         qint64 chunk = wanted;
         {
@@ -383,6 +403,7 @@ struct MediaServer::State {
 
     void serve(int fd)
     {
+        const quint64 born = birth();
         const QByteArray head = readHead(fd);
         if (head.isEmpty())
             return;
@@ -406,6 +427,8 @@ struct MediaServer::State {
                 request.range = line.mid(colon + 1).trimmed();
         }
 
+        if (!alive(born))
+            return;
         bool refusing;
         {
             std::lock_guard lock(mutex);
@@ -467,7 +490,7 @@ struct MediaServer::State {
         qint64 left = length;
         while (left > 0) {
             bool cutHere = false;
-            const qint64 chunk = allowance(std::min<qint64>(left, 64 * 1024), cutHere);
+            const qint64 chunk = allowance(std::min<qint64>(left, 64 * 1024), cutHere, born);
             if (chunk < 0)
                 break;
             if (cutHere) {
@@ -622,6 +645,17 @@ void MediaServer::setBodyObserver(BodyObserver observer)
     auto shared = std::make_shared<const BodyObserver>(std::move(observer));
     std::lock_guard lock(m_state->mutex);
     m_state->observer = std::move(shared);
+}
+
+void MediaServer::setSilent(bool silent)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (silent && !m_state->silent)
+            ++m_state->silences;
+        m_state->silent = silent;
+    }
+    m_state->wake.notify_all();
 }
 
 void MediaServer::refuseFor(double seconds)

@@ -56,6 +56,10 @@ public:
     // connections), the next connection about to send another is reset without
     // finishing its answer. One shot; a negative value disarms.
     void cutConnectionAfter(qint64 bodyBytes);
+    // Silent, connections are still taken but nothing is answered or sent on
+    // any of them: a network gone dead with no refusal. A connection open at
+    // the silence or begun during it stays dead after it; new ones are served.
+    void setSilent(bool silent);
     // Every request arriving within the next `seconds` gets 503.
     void refuseFor(double seconds);
     // Like cutConnectionAfter, but armed again after every cut: one

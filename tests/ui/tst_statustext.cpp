@@ -132,6 +132,8 @@ void TestStatusText::statuses_data()
     QTest::newRow("network back") << JobStatus::connecting(2, C::networkBack)
                                   << "Сеть вернулась — продолжаю (попытка 2)"
                                   << "The network is back — carrying on (try 2)";
+    QTest::newRow("woke") << JobStatus::connecting(4, C::woke) << "Компьютер проснулся — продолжаю (попытка 4)"
+                          << "The computer woke up — carrying on (try 4)";
     QTest::newRow("progress") << JobStatus::progressOf(JobStatus::Part::whole, p) << "Загрузка: 20 % из 1,0 МиБ"
                               << "Download: 20% of 1.0 MiB";
     QTest::newRow("failing, unknown") << JobStatus::failing(odd) << "Сбой: [youtube] abc: Something new"

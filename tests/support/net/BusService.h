@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -29,6 +30,14 @@ public:
     }
     BusService(const BusService &) = delete;
     BusService &operator=(const BusService &) = delete;
+
+    // Sends a signal from the service's own connection, as its owner would.
+    bool emitSignal(const QString &interface, const QString &name, const QVariantList &arguments)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(m_path, interface, name);
+        signal.setArguments(arguments);
+        return m_bus.send(signal);
+    }
 
     // False without a session bus (run the test under dbus-run-session).
     bool registered() const { return m_registered; }

@@ -1,0 +1,110 @@
+#include <QtTest>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+
+#include "E2eRig.h"
+
+using namespace burb;
+using namespace burbtest;
+
+// The machine sleeps mid-download: while it sleeps the server's connections
+// go dead, neither answering nor refusing, and when it wakes the server
+// answers again. The download goes on from its partial files in a new
+// yt-dlp, not after the old one's socket time-outs, and ends whole.
+// login1 is a stand-in on a bus of the test's own, handed to the app as its
+// system bus.
+class TestE2eSleep : public QObject {
+    Q_OBJECT
+private slots:
+    void wakeRestartsFromThePartialFiles();
+};
+
+namespace {
+
+// A private bus daemon for the length of a test.
+class PrivateBus {
+public:
+    bool start()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+            return false;
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        return !m_address.isEmpty();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("burbtest-login1"));
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+bool prepareForSleep(QDBusConnection &bus, bool sleeping)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
+    signal << sleeping;
+    return bus.send(signal);
+}
+
+} // namespace
+
+void TestE2eSleep::wakeRestartsFromThePartialFiles()
+{
+    PrivateBus bus;
+    QVERIFY2(bus.start(), "dbus-daemon did not start");
+    QDBusConnection login = QDBusConnection::connectToBus(bus.address(), QStringLiteral("burbtest-login1"));
+    QVERIFY(login.isConnected());
+    QVERIFY(login.registerService(QStringLiteral("org.freedesktop.login1")));
+
+    E2eRig rig;
+    const QString problem = rig.setUp(JobState::downloading);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const qint64 total = rig.media().totalBytes;
+    rig.server().setThrottle(512 * 1024);
+
+    rig.setAppVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
+    QString error;
+    AppRun *app = rig.launch(&error, QStringLiteral("127.0.0.1:%1").arg(rig.server().port()));
+    QVERIFY2(app, qPrintable(error));
+    QString why;
+    QVERIFY2(E2eRig::waitUntil(*app, [&] { return rig.videoBytes() > total / 4; }, 180000, &why), qPrintable(why));
+    const QList<ProcessInfo> before = rig.downloaders();
+    QCOMPARE(before.size(), 1);
+
+    QVERIFY(prepareForSleep(login, true));
+    rig.server().setSilent(true);
+    QTest::qWait(30000);
+    const qint64 servedAsleep = rig.server().bodyBytesServed();
+    rig.server().setSilent(false);
+    QVERIFY(prepareForSleep(login, false));
+
+    // A new yt-dlp takes over from the one whose connections died.
+    QVERIFY2(E2eRig::waitUntil(*app, [&] {
+        const QList<ProcessInfo> now = rig.downloaders();
+        return now.size() == 1 && now.first().pid != before.first().pid;
+    }, 60000, &why), qPrintable(why));
+    rig.server().setThrottle(0);
+    QVERIFY2(rig.waitForJob(
+                 *app, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000, &why),
+        qPrintable(why));
+    QVERIFY(rig.server().bodyBytesServed() > servedAsleep);
+    const std::optional<DownloadJob> saved = rig.savedJob();
+    QVERIFY(saved);
+    QVERIFY2(saved->attempts >= 2, qPrintable(QString::number(saved->attempts)));
+    const QString whole = rig.finishedWhole(1.6);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
+    const QString quit = rig.quitLeavingNothing(*app);
+    QVERIFY2(quit.isEmpty(), qPrintable(quit));
+}
+
+QTEST_GUILESS_MAIN(TestE2eSleep)
+#include "tst_e2e_sleep.moc"
