@@ -37,6 +37,7 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
     deps.childGroupPath = ChildGroupRecord::pathIn(QFileInfo(deps.statePath).absolutePath());
     deps.versionMemoryPath = QFileInfo(deps.statePath).absolutePath() + QStringLiteral("/ytdlp-version.json");
     deps.networkProbe = qEnvironmentVariable("BURBLET_NETWORK_PROBE");
+    deps.fileChores = &FileChores::shared();
     return deps;
 }
 
@@ -44,11 +45,12 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
       m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler, m_deps.stateFileThreading,
           m_deps.statusWords),
-      m_versions(m_deps.versionMemoryPath),
+      m_versions(m_deps.versionMemoryPath, m_deps.fileChores),
       m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
       m_session(m_store,
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
-              m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder), m_deps.stallSeconds}),
+              m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder), m_deps.stallSeconds,
+              m_deps.fileChores}),
       m_ownership(QFileInfo(m_deps.statePath).absolutePath() + QStringLiteral("/ytdlp-owner.json"))
 {
     Q_ASSERT(m_deps.scheduler);

@@ -43,6 +43,9 @@ struct BurbDependencies {
     QString childGroupPath;
     // Where yt-dlp's version is remembered between starts; empty: not kept.
     QString versionMemoryPath;
+    // Small files (the group record, the version memory) written there, off
+    // the window thread; none: in place. Not owned.
+    FileChores *fileChores = nullptr;
     // Tells when the network is back during a wait; not owned; none: pauses run out.
     NetworkWatch *networkWatch = nullptr;
     // "host:port" the watch probes instead of the video's host (BURBLET_NETWORK_PROBE).

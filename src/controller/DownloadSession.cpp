@@ -36,7 +36,7 @@ constexpr int networkRestartGraceMs = 250;
 } // namespace
 
 DownloadSession::DownloadSession(JobStore &store, Inputs inputs, QObject *parent)
-    : QObject(parent), m_store(store), m_in(std::move(inputs)), m_groupRecord(m_in.childGroupPath),
+    : QObject(parent), m_store(store), m_in(std::move(inputs)), m_groupRecord(m_in.childGroupPath, m_in.chores),
       m_diskWait({m_in.scheduler, m_in.freeBytes, m_in.defaultFolder}),
       m_lastNetworkRestart(-std::numeric_limits<double>::infinity())
 {

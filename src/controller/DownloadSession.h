@@ -79,6 +79,7 @@ public:
         QString defaultFolder;
         // How long bytes may not grow before the attempt is restarted.
         double stallSeconds = 60.0;
+        FileChores *chores = nullptr; // for the group record; none: written in place
     };
 
     DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "controller/PostedRun.h"
@@ -19,7 +18,8 @@ constexpr int maxRemembered = 8;
 constexpr int answerLimitMs = 20000;
 } // namespace
 
-VersionProbe::VersionProbe(QString memoryPath, QObject *parent) : QObject(parent), m_memoryPath(std::move(memoryPath))
+VersionProbe::VersionProbe(QString memoryPath, FileChores *chores, QObject *parent)
+    : QObject(parent), m_memoryPath(std::move(memoryPath)), m_chores(chores)
 {
     recall();
 }
@@ -60,11 +60,11 @@ void VersionProbe::remember() const
             {QStringLiteral("version"), it->version->text}});
     }
     // Only a shortcut: a failure to keep it costs one probe at the next start.
-    QSaveFile file(m_memoryPath);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact));
-        file.commit();
-    }
+    const QByteArray content = QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact);
+    if (m_chores)
+        m_chores->post([path = m_memoryPath, content] { FileChores::writeWhole(path, content, false); });
+    else
+        FileChores::writeWhole(m_memoryPath, content, false);
 }
 
 bool VersionProbe::current(const QString &path, const Entry &entry) const

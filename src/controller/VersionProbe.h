@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "tools/FileChores.h"
 #include "tools/ProcessRunner.h"
 #include "tools/YtDlpVersion.h"
 
@@ -24,8 +25,9 @@ class VersionProbe : public QObject {
 public:
     enum class Status { unknown, probing, known, unreadable };
 
-    // `memoryPath` keeps the answers between starts; empty: kept in memory only.
-    explicit VersionProbe(QString memoryPath = {}, QObject *parent = nullptr);
+    // `memoryPath` keeps the answers between starts; empty: kept in memory
+    // only. With `chores`, the file is written there, off this thread.
+    explicit VersionProbe(QString memoryPath = {}, FileChores *chores = nullptr, QObject *parent = nullptr);
 
     Status status(const QString &path) const;
     // The version of the file at `path`, when known and the file is unchanged.
@@ -52,6 +54,7 @@ private:
     void remember() const;
 
     QString m_memoryPath;
+    FileChores *m_chores;
     QHash<QString, Entry> m_entries;
 };
 

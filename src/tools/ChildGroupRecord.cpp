@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <csignal>
 
@@ -12,7 +11,7 @@
 
 namespace burb {
 
-ChildGroupRecord::ChildGroupRecord(QString path) : m_path(std::move(path)) { }
+ChildGroupRecord::ChildGroupRecord(QString path, FileChores *chores) : m_path(std::move(path)), m_chores(chores) { }
 
 QString ChildGroupRecord::pathIn(const QString &stateFolder)
 {
@@ -45,19 +44,27 @@ bool ChildGroupRecord::remember(qint64 pid)
 {
     if (m_path.isEmpty() || pid <= 0)
         return false;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QByteArray::number(pid) + ' ' + QByteArray::number(startTime(pid)) + '\n');
-    // Whatever the umask: only a record no one else could have written is trusted.
-    return file.commit() && QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The start time is read now, while the child surely runs.
+    const QByteArray line = QByteArray::number(pid) + ' ' + QByteArray::number(startTime(pid)) + '\n';
+    if (!m_chores)
+        return FileChores::writeWhole(m_path, line, true);
+    m_chores->post([path = m_path, line] { FileChores::writeWhole(path, line, true); });
+    return true;
 }
 
 void ChildGroupRecord::forget()
 {
-    if (!m_path.isEmpty())
-        QFile::remove(m_path);
+    if (m_path.isEmpty())
+        return;
+    if (m_chores)
+        m_chores->post([path = m_path] { QFile::remove(path); });
+    else
+        removeNow();
+}
+
+void ChildGroupRecord::removeNow() const
+{
+    QFile::remove(m_path);
 }
 
 bool ChildGroupRecord::endLeftovers()
@@ -71,12 +78,12 @@ bool ChildGroupRecord::endLeftovers()
     QFile file(m_path);
     if (!ours || !file.open(QIODevice::ReadOnly)) {
         if (info.exists() && info.ownerId() == ::getuid())
-            forget();
+            removeNow();
         return false;
     }
     const QList<QByteArray> parts = file.read(256).trimmed().split(' ');
     file.close();
-    forget();
+    removeNow();
     if (parts.size() != 2)
         return false;
     bool pidOk = false;

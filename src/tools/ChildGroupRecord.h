@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "tools/FileChores.h"
+
 namespace burb {
 
 // Remembers, in a small file, the process group of the running download and
@@ -9,14 +11,15 @@ namespace burb {
 // what is left of it (an ffmpeg still merging, say) before anything resumes.
 class ChildGroupRecord {
 public:
-    // An empty path disables the record.
-    explicit ChildGroupRecord(QString path);
+    // An empty path disables the record. With `chores`, writes and removals
+    // are done there, off the caller's thread, in order.
+    explicit ChildGroupRecord(QString path, FileChores *chores = nullptr);
 
     // <state folder>/download-group: private to the user and to this state,
     // never a temporary folder another user's copy shares.
     static QString pathIn(const QString &stateFolder);
 
-    // The child `pid` leads its own group; true when written.
+    // The child `pid` leads its own group; true when written (or handed to the chores).
     bool remember(qint64 pid);
     void forget();
 
@@ -29,7 +32,10 @@ public:
     static quint64 startTime(qint64 pid);
 
 private:
+    void removeNow() const;
+
     QString m_path;
+    FileChores *m_chores;
 };
 
 } // namespace burb

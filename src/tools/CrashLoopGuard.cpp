@@ -38,7 +38,7 @@ void noteCrash(int signal)
 
 } // namespace
 
-CrashLoopGuard::CrashLoopGuard(QString path) : m_path(std::move(path))
+CrashLoopGuard::CrashLoopGuard(QString path, FileChores *chores) : m_path(std::move(path)), m_chores(chores)
 {
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
@@ -83,7 +83,10 @@ void CrashLoopGuard::clear()
         m_armed = false;
     }
     m_crashes = 0;
-    QFile::remove(m_path);
+    if (m_chores)
+        m_chores->post([path = m_path] { QFile::remove(path); });
+    else
+        QFile::remove(m_path);
 }
 
 } // namespace burb

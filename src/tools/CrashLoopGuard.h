@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "tools/FileChores.h"
+
 namespace burb {
 
 // A job that makes the app crash while it resumes at start would crash it at
@@ -14,7 +16,8 @@ class CrashLoopGuard {
 public:
     static constexpr int crashesBeforeHolding = 2;
 
-    explicit CrashLoopGuard(QString path);
+    // With `chores`, the count is removed there, off the caller's thread.
+    explicit CrashLoopGuard(QString path, FileChores *chores = nullptr);
     ~CrashLoopGuard();
     CrashLoopGuard(const CrashLoopGuard &) = delete;
     CrashLoopGuard &operator=(const CrashLoopGuard &) = delete;
@@ -31,6 +34,7 @@ public:
 
 private:
     QString m_path;
+    FileChores *m_chores;
     int m_crashes = 0;
     bool m_armed = false;
 };

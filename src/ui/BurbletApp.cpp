@@ -158,7 +158,7 @@ int BurbletApp::run()
     deps.statusWords = [](const JobStatus &status) { return StatusText::of(status); };
     // Two crashes in a row right after the start-up resume: this start
     // resumes nothing by itself.
-    m_crashGuard = std::make_unique<CrashLoopGuard>(stateFolder + QStringLiteral("/resume-crashes"));
+    m_crashGuard = std::make_unique<CrashLoopGuard>(stateFolder + QStringLiteral("/resume-crashes"), &FileChores::shared());
     if (!m_crashGuard->allowsResume())
         deps.holdStartupResume = JobStatus::Kind::crashedAtResume;
     else if (!guard->proven())
