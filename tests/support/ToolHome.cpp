@@ -107,6 +107,9 @@ burb::ToolPaths::Context ToolHome::context() const
 
 QString ToolHome::realYtDlp()
 {
+    // Another yt-dlp to run against (the newest release, say), when handed in.
+    if (const auto chosen = executable(qEnvironmentVariable("BURB_YTDLP")))
+        return *chosen;
     if (const auto system = executable(QStringLiteral("/usr/bin/yt-dlp")))
         return *system;
     return QStandardPaths::findExecutable(QStringLiteral("yt-dlp"));

@@ -61,6 +61,7 @@ public:
     // The argument lists of every call so far, oldest first.
     QList<QStringList> calls() const;
 
+    // BURB_YTDLP when it names a program, else the system's.
     static QString realYtDlp();
     static std::optional<QString> realDeno();
     static std::optional<QString> realFfmpeg();
