@@ -38,6 +38,8 @@ BurbDependencies BurbDependencies::system(Scheduler *scheduler)
     deps.versionMemoryPath = QFileInfo(deps.statePath).absolutePath() + QStringLiteral("/ytdlp-version.json");
     deps.networkProbe = qEnvironmentVariable("BURBLET_NETWORK_PROBE");
     deps.fileChores = &FileChores::shared();
+    deps.ytDlpTreeFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/burblet/yt-dlp");
     return deps;
 }
 
@@ -45,12 +47,13 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)),
       m_store(m_deps.statePath, folderOrDownloads(m_deps.defaultFolder), m_deps.scheduler, m_deps.stateFileThreading,
           m_deps.statusWords),
-      m_versions(m_deps.versionMemoryPath, m_deps.fileChores),
-      m_analyser({m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions}),
+      m_versions(m_deps.versionMemoryPath, m_deps.fileChores), m_tree(m_deps.ytDlpTreeFolder),
+      m_analyser(
+          {m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions, &m_tree}),
       m_session(m_store,
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
               m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder), m_deps.stallSeconds,
-              m_deps.fileChores}),
+              m_deps.fileChores, &m_tree}),
       m_ownership(QFileInfo(m_deps.statePath).absolutePath() + QStringLiteral("/ytdlp-owner.json"))
 {
     Q_ASSERT(m_deps.scheduler);
@@ -106,6 +109,11 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     connect(&m_store, &JobStore::saveErrorChanged, this, &BurbViewModel::announceNotice);
 
     connect(&m_versions, &VersionProbe::probed, this, &BurbViewModel::updateYtDlpNotice);
+    // A yt-dlp known to be usable is unpacked once, so that later starts are quick.
+    connect(&m_versions, &VersionProbe::probed, this, [this](const QString &path) {
+        if (m_versions.version(path))
+            m_tree.prepare(path, YtDlpCommand::environment(ToolPaths::environment(ToolPaths::Context::from(m_deps.toolContext))));
+    });
 
     connect(&m_session, &DownloadSession::phaseChanged, this, &BurbViewModel::announceDerived);
     connect(&m_session, &DownloadSession::noticeRequested, this, &BurbViewModel::setNotice);

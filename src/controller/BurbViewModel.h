@@ -19,6 +19,7 @@
 #include "controller/YtDlpOwnership.h"
 #include "controller/YtDlpUpdater.h"
 #include "controller/VersionProbe.h"
+#include "tools/YtDlpTree.h"
 #include "controller/Scheduler.h"
 #include "tools/ToolPaths.h"
 #include "model/VideoInfo.h"
@@ -46,6 +47,8 @@ struct BurbDependencies {
     // Small files (the group record, the version memory) written there, off
     // the window thread; none: in place. Not owned.
     FileChores *fileChores = nullptr;
+    // Where a single-file yt-dlp is unpacked to start faster; empty: it runs as it is.
+    QString ytDlpTreeFolder;
     // Tells when the network is back during a wait; not owned; none: pauses run out.
     NetworkWatch *networkWatch = nullptr;
     // "host:port" the watch probes instead of the video's host (BURBLET_NETWORK_PROBE).
@@ -216,6 +219,7 @@ private:
     BurbDependencies m_deps;
     JobStore m_store;
     VersionProbe m_versions;
+    YtDlpTree m_tree;
     LinkAnalyser m_analyser;
     DownloadSession m_session;
 

@@ -290,8 +290,9 @@ void DownloadSession::startAttempt(const QUuid &id, const ToolSet &tools, Cause 
     m_progress.reset(copy.progress);
     armStallWatch();
     const quint64 attempt = ++m_attempt;
-    const auto started = startPosted(
-        *runner, this, *tools.ytdlp, YtDlpCommand::download(copy, tools.runtimeArgs),
+    const YtDlpTree::Launch launch = m_in.tree ? m_in.tree->launch(*tools.ytdlp) : YtDlpTree::Launch{*tools.ytdlp, {}};
+    const auto started = startPosted(*runner, this, launch.program,
+        launch.leading + YtDlpCommand::download(copy, tools.runtimeArgs),
         YtDlpCommand::environment(tools.environment), [this, id](const QString &line) { outputLine(line, id); },
         [this, attempt, id](const ProcessRunner::Exit &exit) { childExited(attempt, id, exit); },
         [this, attempt] {

@@ -20,6 +20,7 @@
 #include "controller/Scheduler.h"
 #include "tools/ToolPaths.h"
 #include "tools/ToolSet.h"
+#include "tools/YtDlpTree.h"
 #include "controller/VersionProbe.h"
 
 namespace burb {
@@ -80,6 +81,7 @@ public:
         // How long bytes may not grow before the attempt is restarted.
         double stallSeconds = 60.0;
         FileChores *chores = nullptr; // for the group record; none: written in place
+        const YtDlpTree *tree = nullptr; // not owned; none: yt-dlp runs as it is
     };
 
     DownloadSession(JobStore &store, Inputs inputs, QObject *parent = nullptr);

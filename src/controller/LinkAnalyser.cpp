@@ -111,8 +111,9 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     const QString cookies = m_in.cookiesBrowser ? m_in.cookiesBrowser() : QStringLiteral("none");
     const QStringList arguments = YtDlpCommand::analysis(link, cookies, ToolPaths::runtimeArgs(context));
 
-    const auto started = startPosted(
-        *runner, this, ytdlp, arguments, YtDlpCommand::environment(ToolPaths::environment(context)),
+    const YtDlpTree::Launch launch = m_in.tree ? m_in.tree->launch(ytdlp) : YtDlpTree::Launch{ytdlp, {}};
+    const auto started = startPosted(*runner, this, launch.program, launch.leading + arguments,
+        YtDlpCommand::environment(ToolPaths::environment(context)),
         [this, revision, buffers](const QString &text) { line(text, revision, *buffers); },
         [this, revision, buffers](const ProcessRunner::Exit &exit) { finished(exit, revision, *buffers); });
     if (!started.launched()) {

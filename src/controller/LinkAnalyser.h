@@ -12,6 +12,7 @@
 #include "controller/Scheduler.h"
 #include "tools/ToolPaths.h"
 #include "controller/VersionProbe.h"
+#include "tools/YtDlpTree.h"
 #include "model/VideoInfo.h"
 
 namespace burb {
@@ -28,6 +29,7 @@ public:
         std::function<ToolPaths::Context()> toolContext;
         std::function<QString()> cookiesBrowser; // read when yt-dlp starts
         VersionProbe *versions = nullptr;        // not owned; none: versions are not checked
+        const YtDlpTree *tree = nullptr;         // not owned; none: yt-dlp runs as it is
     };
 
     explicit LinkAnalyser(Inputs inputs, QObject *parent = nullptr);
