@@ -1,6 +1,11 @@
 #include "ToolHome.h"
 
+#include "tools/YtDlpTree.h"
 #include "tools/YtDlpVersion.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QDir>
 #include <QFile>
@@ -181,6 +186,8 @@ burb::Result<void> ToolHome::route(const QString &linkPart, const QString &url)
 
 burb::Result<void> ToolHome::writeShim()
 {
+    if (burb::YtDlpTree::isZipProgram(m_ytDlp))
+        return writeZipShim();
     QString dropCases;
     for (const auto &[option, values] : kNewerOptions) {
         if (!m_dropped.contains(option))
@@ -233,6 +240,84 @@ exec %5 "$@"
     file.write(script.toUtf8());
     file.close();
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther))
+        return burb::Error::platform(QStringLiteral("cannot make executable: ") + temporary);
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(ytDlpPath()).constData()) != 0)
+        return burb::Error::platform(QStringLiteral("cannot install ") + ytDlpPath());
+    return {};
+}
+
+burb::Result<void> ToolHome::writeZipShim()
+{
+    QJsonObject drop;
+    for (const auto &[option, values] : kNewerOptions) {
+        if (m_dropped.contains(option))
+            drop.insert(option, values);
+    }
+    QJsonArray routes;
+    for (const auto &[part, url] : std::as_const(m_routes))
+        routes.append(QJsonArray{part, url});
+    const QJsonObject config{{"log", home() + QStringLiteral("/yt-dlp-calls.log")}, {"target", m_target},
+        {"routes", routes}, {"drop", drop}, {"limit", home() + QStringLiteral("/write-limit")},
+        {"version", m_dropped.isEmpty() ? QString() : burb::YtDlpVersion::firstSupportedText()}};
+    const QByteArray main = R"PY(# Test stand-in for yt-dlp: fetches from a local server instead of the video
+# service, then runs the real yt-dlp's modules in this same process.
+import json, os, resource, sys
+C = json.loads(r"""CONFIG""")
+args = sys.argv[1:]
+with open(C['log'], 'ab') as log:
+    log.write(b''.join(os.fsencode(a) + b'\0' for a in [str(len(args))] + args))
+if C['version'] and args[:1] == ['--version']:
+    print(C['version'])
+    sys.exit(0)
+out, skip, link = [], 0, False
+for a in args:
+    if skip:
+        skip -= 1
+        continue
+    if link:
+        a = next((url for part, url in C['routes'] if part in a), C['target'])
+    elif a == '--':
+        link = True
+    elif a in C['drop']:
+        skip = C['drop'][a]
+        continue
+    elif any(a.startswith(o + '=') for o in C['drop']):
+        continue
+    out.append(a)
+if os.path.isfile(C['limit']):
+    limit = int(open(C['limit']).read()) * 512
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+sys.argv[1:] = out
+import yt_dlp
+yt_dlp.main()
+)PY";
+    const QByteArray text = QByteArray(main).replace("CONFIG", QJsonDocument(config).toJson(QJsonDocument::Compact));
+    const char *const build = R"PY(
+import sys, zipfile
+source, target, main = sys.argv[1], sys.argv[2], sys.argv[3]
+with open(source, 'rb') as f:
+    first = f.readline()
+with open(target, 'wb') as out:
+    out.write(first)
+with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'a', zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        if item.filename != '__main__.py':
+            zout.writestr(item, zin.read(item.filename))
+    zout.writestr('__main__.py', open(main, 'rb').read())
+)PY";
+    const QString mainPath = home() + QStringLiteral("/stand-in-main.py");
+    QFile mainFile(mainPath);
+    if (!mainFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || mainFile.write(text) != text.size())
+        return burb::Error::platform(QStringLiteral("cannot write ") + mainPath);
+    mainFile.close();
+    const QString temporary = ytDlpPath() + QStringLiteral(".new");
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        {QStringLiteral("-c"), QString::fromLatin1(build), m_ytDlp, temporary, mainPath});
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+        return burb::Error::platform(QStringLiteral("cannot build the stand-in: ") + python.readAllStandardError());
+    if (!QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther))
         return burb::Error::platform(QStringLiteral("cannot make executable: ") + temporary);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(ytDlpPath()).constData()) != 0)

@@ -69,6 +69,10 @@ public:
 
 private:
     burb::Result<void> writeShim();
+    // The same stand-in as a single-file program like the release's: the
+    // real one's modules with a __main__ of its own that does what the
+    // shell stand-in does, so the app sees (and may unpack) a release.
+    burb::Result<void> writeZipShim();
 
     QTemporaryDir m_dir;
     QString m_ytDlp;
