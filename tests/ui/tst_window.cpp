@@ -19,6 +19,7 @@
 #include "ui/BurbTheme.h"
 #include "ui/BurbWindow.h"
 #include "ui/LiquidGauge.h"
+#include "model/YtDlpOutput.h"
 #include "WindowFixture.h"
 
 using namespace burb;
@@ -401,6 +402,44 @@ private slots:
         QVERIFY(message->text().endsWith(QStringLiteral("…")));
         QCOMPARE(message->accessibleName(), longMessage);
         QCOMPARE(message->textInteractionFlags(), Qt::TextSelectableByMouse);
+    }
+
+    void longFailureFitsAboveTheButtons_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest") << QSize(860, 710);
+        QTest::newRow("first open") << QSize(980, 760);
+        QTest::newRow("wide") << QSize(1600, 1000);
+    }
+    void longFailureFitsAboveTheButtons()
+    {
+        QFETCH(QSize, size);
+        WindowFixture s;
+        const YtDlpFailure unknown = YtDlpOutput::failure(QStringLiteral("[youtube] dQw4w9WgXcQ: Something unexpected ")
+            + QString(QStringLiteral("happened while reading the player response ")).repeated(8) + QStringLiteral("END"));
+        DownloadJob job = s.job(QStringLiteral("Один"), JobState::paused, 0.1);
+        job.setStatus(JobStatus::retrying(1, 20, unknown, false, 0.0));
+        QVERIFY(s.saveJobs({job}));
+        QVERIFY(s.open());
+        s.window->resize(size);
+        QTRY_COMPARE(s.window->size(), size);
+        QApplication::processEvents();
+
+        auto *message = child<BurbText>(s.window.get(), "jobMessage");
+        QVERIFY(message->fullText().startsWith(
+            QStringLiteral("Сбой (код 1). Новая попытка через 20 с. Попыток без ограничений. Причина: [youtube] "
+                           "dQw4w9WgXcQ: Something unexpected happened")));
+        QVERIFY(!message->fullText().contains(QStringLiteral("END")));
+        const QStringList lines = message->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        const QFontMetrics fm(message->font());
+        QVERIFY(2 * fm.lineSpacing() - fm.leading() <= message->contentsRect().height());
+        // The box ends above the buttons, with room between.
+        QWidget *card = s.window->progressCard();
+        const int boxBottom = message->mapTo(card, QPoint(0, message->height())).y();
+        const int buttonsTop = s.button("continueButton")->mapTo(card, QPoint(0, 0)).y();
+        QVERIFY2(buttonsTop - boxBottom >= 8, qPrintable(QStringLiteral("%1 → %2").arg(boxBottom).arg(buttonsTop)));
     }
 
     void lengths_data()
