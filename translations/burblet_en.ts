@@ -270,6 +270,14 @@
         <source>Читаю список заданий…</source>
         <translation>Reading the job list…</translation>
     </message>
+    <message>
+        <source>Жду новой попытки…</source>
+        <translation>Waiting for the next attempt…</translation>
+    </message>
+    <message>
+        <source>Жду новой попытки: %1</source>
+        <translation>Waiting for the next attempt: %1</translation>
+    </message>
 </context>
 <context>
     <name>PersistedData</name>

@@ -287,6 +287,25 @@ void TestStatusText::notices_data()
                                   << "ffmpeg not found";
     QTest::newRow("save failed") << notice(Notice::of(N::saveFailed, "диск полон"))
                                  << "Не удаётся сохранить состояние: диск полон" << "Can’t save the state: диск полон";
+    const auto retry = [&notice](const QString &line) {
+        return notice(Notice::retry(line.isEmpty() ? YtDlpFailure{} : YtDlpOutput::failure(line)));
+    };
+    QTest::newRow("retry, the connection lost")
+        << retry("[generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused>")
+        << "Жду восстановления соединения…" << "Waiting for the connection to come back…";
+    QTest::newRow("retry, an extractor error")
+        << retry("[youtube] abc: Unable to extract uploader id")
+        << "Жду новой попытки: [youtube] abc: Unable to extract uploader id"
+        << "Waiting for the next attempt: [youtube] abc: Unable to extract uploader id";
+    QTest::newRow("retry, a name too long")
+        << retry("unable to open for writing: [Errno 36] File name too long: 'x.part'")
+        << "Жду новой попытки: имя файла слишком длинное для этой папки"
+        << "Waiting for the next attempt: the file name is too long for this folder";
+    QTest::newRow("retry, a server error") << retry("unable to download video data: HTTP Error 503: Service Unavailable")
+                                           << "Жду новой попытки: сервер ответил 503"
+                                           << "Waiting for the next attempt: the server answered 503";
+    QTest::newRow("retry, nothing said") << retry(QString()) << "Жду новой попытки…"
+                                         << "Waiting for the next attempt…";
     YtDlpFailure usage;
     usage.kind = YtDlpFailure::Kind::usage;
     QTest::newRow("refused") << notice(Notice::of(usage)) << "yt-dlp не принял команду"
