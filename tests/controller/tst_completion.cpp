@@ -49,6 +49,7 @@ private slots:
     void roomForTheRest();
     void folderGoneWhileWaitingForRoom();
     void removeAndSelection();
+    void removalShowsTheFoundVideosJob();
     void revealFolder();
 };
 
@@ -505,6 +506,27 @@ void TestCompletion::removeAndSelection()
     QVERIFY(!vm.selectedJobID());
     QVERIFY(rig.saved()->jobs.isEmpty());
     QVERIFY(partial.exists()); // files on disk stay
+}
+
+// With a video found, the job shown after a removal is the video's own (or none).
+void TestCompletion::removalShowsTheFoundVideosJob()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    const QString folder = rig.defaultFolder();
+    const DownloadJob a = makeJob("a", JobState::paused, folder, 1);
+    const DownloadJob b = makeJob("b", JobState::paused, folder, 2);
+    const DownloadJob c = makeJob("c", JobState::paused, folder, 3);
+    rig.save({{a, b, c}, folder, "none"});
+    BurbViewModel &vm = rig.make();
+    QVERIFY(analyse(rig, "https://youtu.be/a", videoJson("a")));
+    QCOMPARE(vm.selectedJobID(), std::optional(a.id));
+    vm.setSelectedJobID(b.id);
+    vm.removeSelected();
+    QCOMPARE(vm.selectedJobID(), std::optional(a.id)); // not c, the newest
+    vm.removeSelected();
+    QCOMPARE(vm.selectedJobID(), std::nullopt);
+    QCOMPARE(vm.jobs().size(), 1);
 }
 
 void TestCompletion::revealFolder()
