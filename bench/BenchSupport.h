@@ -48,15 +48,16 @@ inline void writeExecutable(const QString &path, const QByteArray &text)
 }
 
 // home/.local/bin holds yt-dlp (prints video.json for the metadata query, a
-// progress line and then waits for a download), ffmpeg and deno; nothing
-// else is searched.
+// progress line and then waits for a download; `--version` prints `version`),
+// ffmpeg and deno; nothing else is searched.
 struct FakeTools {
     QTemporaryDir root;
     QString home() const { return root.filePath(QStringLiteral("home")); }
     QString bin() const { return root.filePath(QStringLiteral("home/.local/bin")); }
 
     explicit FakeTools(const QByteArray &videoJson,
-        const QByteArray &progressLine = "[download]  45.0% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)")
+        const QByteArray &progressLine = "[download]  45.0% of ~   9.47MiB at  410.28KiB/s ETA 00:15 (frag 11/31)",
+        const QByteArray &version = "2026.12.01")
     {
         QDir().mkpath(bin());
         QFile json(QDir(bin()).filePath(QStringLiteral("video.json")));
@@ -65,7 +66,9 @@ struct FakeTools {
         json.close();
         writeExecutable(QDir(bin()).filePath(QStringLiteral("yt-dlp")),
             "#!/bin/sh\n"
-            "[ \"$1\" = --version ] && { echo 2026.12.01; exit 0; }\n"
+            "[ \"$1\" = --version ] && { echo "
+                + version
+                + "; exit 0; }\n"
             "for a in \"$@\"; do\n"
             "  if [ \"$a\" = \"--dump-single-json\" ]; then /bin/cat '"
                 + QFile::encodeName(bin())

@@ -1,7 +1,9 @@
-// Renders the main window in four states into PNG files:
+// Renders the main window in six states into PNG files:
 //   burblet_screens <output folder>
 // empty.png, video.png (with a preview picture served from 127.0.0.1),
-// downloading.png (45 %, the kwa bubble up) and sheet.png (three jobs).
+// downloading.png (45 %, the kwa bubble up), sheet.png (three jobs),
+// webp-preview.png (the preview as YouTube serves it, WebP) and
+// outdated-ytdlp.png (a yt-dlp too old, with the button that updates it).
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +18,7 @@
 
 #include "BenchSupport.h"
 #include "ui/BurbJobsSheet.h"
+#include "ui/BurbPreviewBox.h"
 #include "ui/BurbTheme.h"
 #include "ui/BurbVideoCard.h"
 #include "controller/BurbViewModel.h"
@@ -31,7 +34,7 @@ using namespace burb;
 
 namespace {
 
-QByteArray previewPicture()
+QByteArray previewPicture(const char *format)
 {
     // A calm pond at dusk, drawn here so nothing is fetched from outside.
     QImage image(640, 360, QImage::Format_RGB32);
@@ -61,22 +64,23 @@ QByteArray previewPicture()
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
 // Answers every request with the picture.
 class PictureServer : public QTcpServer {
 public:
-    explicit PictureServer(QByteArray body) : m_body(std::move(body))
+    PictureServer(QByteArray body, QByteArray type) : m_body(std::move(body)), m_type(std::move(type))
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
-                        + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + m_type
+                        + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(m_body.size())
+                        + "\r\n\r\n" + m_body);
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -86,7 +90,15 @@ public:
 
 private:
     QByteArray m_body;
+    QByteArray m_type;
 };
+
+QByteArray videoJsonAt(const PictureServer &server, const char *picture)
+{
+    return "{\"id\":\"dQw4w9WgXcQ\",\"title\":\"Лягушачий хор на закате — 4K, звуки пруда для сна и работы\","
+           "\"uploader\":\"Пруд и камыш\",\"duration\":3723.4,\"thumbnail\":\"http://127.0.0.1:"
+        + QByteArray::number(server.serverPort()) + "/" + picture + "\",\"filesize_approx\":734003200}";
+}
 
 bool save(const QImage &image, const QString &path)
 {
@@ -121,25 +133,22 @@ int main(int argc, char **argv)
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     BurbTheme::apply();
 
-    PictureServer server(previewPicture());
-    if (!server.listen(QHostAddress::LocalHost)) {
+    PictureServer server(previewPicture("PNG"), "image/png");
+    PictureServer webpServer(previewPicture("WEBP"), "image/webp");
+    if (!server.listen(QHostAddress::LocalHost) || !webpServer.listen(QHostAddress::LocalHost)) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
-    const QByteArray json
-        = "{\"id\":\"dQw4w9WgXcQ\",\"title\":\"Лягушачий хор на закате — 4K, звуки пруда для сна и работы\","
-          "\"uploader\":\"Пруд и камыш\",\"duration\":3723.4,\"thumbnail\":\"http://127.0.0.1:"
-        + QByteArray::number(server.serverPort()) + "/thumb.png\",\"filesize_approx\":734003200}";
-    burbbench::FakeTools tools(json);
+    burbbench::FakeTools tools(videoJsonAt(server, "thumb.png"));
     const QString folder = QDir::temp().filePath(QStringLiteral("burblet-screens/Загрузки"));
 
     RealScheduler scheduler;
-    const auto deps = [&](const QString &statePath) {
+    const auto deps = [&](const QString &statePath, const burbbench::FakeTools &with) {
         BurbDependencies d;
         d.scheduler = &scheduler;
         d.statePath = statePath;
         d.defaultFolder = folder;
-        d.toolContext = [&tools] { return tools.context(); };
+        d.toolContext = [&with] { return with.context(); };
         d.chooseFolder = [](const QString &) { return std::optional<QString>(); };
         d.openFolder = [](const QString &) {};
         return d;
@@ -147,7 +156,7 @@ int main(int argc, char **argv)
     bool ok = true;
 
     {
-        BurbViewModel model(deps(tools.root.filePath(QStringLiteral("state1/state.json"))));
+        BurbViewModel model(deps(tools.root.filePath(QStringLiteral("state1/state.json")), tools));
         BurbWindow window(&model, &scheduler);
         window.show();
         burbbench::pump(300);
@@ -193,7 +202,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(statePath));
             return 1;
         }
-        BurbViewModel model(deps(statePath));
+        BurbViewModel model(deps(statePath, tools));
         model.setSelectedJobID(data.jobs[1].id);
         BurbWindow window(&model, &scheduler);
         window.show();
@@ -216,6 +225,50 @@ int main(int argc, char **argv)
         p.drawRect(QRectF(at, sheet.size()).adjusted(0.5, 0.5, -0.5, -0.5));
         p.end();
         ok &= save(shot, out + QStringLiteral("/sheet.png"));
+    }
+
+    {
+        // The preview as YouTube sends it: a WebP picture.
+        burbbench::FakeTools webpTools(videoJsonAt(webpServer, "maxresdefault.webp"));
+        BurbViewModel model(deps(webpTools.root.filePath(QStringLiteral("state3/state.json")), webpTools));
+        BurbWindow window(&model, &scheduler);
+        window.show();
+        model.setUrl(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
+        model.scheduleAnalysis();
+        bool shown = false;
+        QObject::connect(window.videoCard(), &BurbVideoCard::previewSettled,
+            [&] { shown = model.video().has_value() && !window.videoCard()->preview()->picture().isNull(); });
+        if (!burbbench::waitUntil([&] { return shown; }, 10000)) {
+            std::fprintf(stderr, "the WebP preview did not show (is qt6-image-formats-plugins installed?)\n");
+            return 1;
+        }
+        burbbench::pump(200);
+        ok &= save(window.grab().toImage(), out + QStringLiteral("/webp-preview.png"));
+        model.shutdown();
+    }
+
+    {
+        // A yt-dlp too old for the download's command line: said beside the
+        // link, with the button that replaces it.
+        burbbench::FakeTools oldTools(videoJsonAt(server, "thumb.png"), {}, "2023.03.04");
+        BurbViewModel model(deps(oldTools.root.filePath(QStringLiteral("state4/state.json")), oldTools));
+        BurbWindow window(&model, &scheduler);
+        window.show();
+        if (!burbbench::waitUntil([&] { return model.ytDlp().problem == YtDlpCheck::Problem::outdated; }, 10000)) {
+            std::fprintf(stderr, "the old yt-dlp was not told\n");
+            return 1;
+        }
+        model.setUrl(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
+        model.scheduleAnalysis();
+        if (!burbbench::waitUntil(
+                [&] { return model.analysis().kind == AnalysisState::Kind::ytDlpOutdated; }, 10000)) {
+            std::fprintf(stderr, "the analysis did not tell the old yt-dlp: %s\n",
+                qPrintable(NoticeText::of(model.analysis())));
+            return 1;
+        }
+        burbbench::pump(300);
+        ok &= save(window.grab().toImage(), out + QStringLiteral("/outdated-ytdlp.png"));
+        model.shutdown();
     }
     return ok ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Draws the main window in four states into docs/screenshots/*.png:
-# empty, video found (with its preview picture), downloading at 45 %, and the
-# saved-jobs sheet with three jobs; the same in English into
-# docs/screenshots/en/*.png. Runs headless; needs no network.
+# Draws the main window in six states into docs/screenshots/*.png:
+# empty, video found (with its preview picture), downloading at 45 %, the
+# saved-jobs sheet with three jobs, a WebP preview and a yt-dlp too old; the
+# same in English into docs/screenshots/en/*.png. Runs headless; needs no
+# network.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BURB_BUILD:-$here/build/release}"

@@ -270,6 +270,14 @@
         <source>Читаю список заданий…</source>
         <translation>Reading the job list…</translation>
     </message>
+    <message>
+        <source>Жду новой попытки…</source>
+        <translation>Waiting for the next attempt…</translation>
+    </message>
+    <message>
+        <source>Жду новой попытки: %1</source>
+        <translation>Waiting for the next attempt: %1</translation>
+    </message>
 </context>
 <context>
     <name>PersistedData</name>
@@ -768,6 +776,22 @@
         <source>Все задания (%1)…</source>
         <translation>All jobs (%1)…</translation>
     </message>
+    <message>
+        <source>Сейчас идёт:</source>
+        <translation>Now running:</translation>
+    </message>
+    <message>
+        <source>Показать</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Показать в окне задание, которое сейчас скачивается</source>
+        <translation>Show the job that is downloading now in the window</translation>
+    </message>
+    <message>
+        <source>Задание не выбрано</source>
+        <translation>No job picked</translation>
+    </message>
 </context>
 <context>
     <name>burb::BurbPreviewBox</name>
@@ -820,6 +844,10 @@
     <message>
         <source>Повторы остановлены: склейка видео и звука трижды не удалась одинаково — «Начать заново» удалит частичные файлы и скачает ролик с нуля</source>
         <translation>Retries stopped: merging the video and the sound failed the same way three times — “Start over” removes the partial files and downloads the video from scratch</translation>
+    </message>
+    <message>
+        <source>Сейчас скачивается другое задание — оно в строке внизу</source>
+        <translation>Another job is downloading — it is in the strip below</translation>
     </message>
 </context>
 <context>

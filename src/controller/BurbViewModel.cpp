@@ -85,8 +85,9 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     }
 
     connect(&m_analyser, &LinkAnalyser::videoChanged, this, [this] {
+        const HeldAnnouncements held(*this);
+        followVideo();
         emit videoChanged();
-        announceDerived();
     });
     connect(&m_analyser, &LinkAnalyser::ytDlpMissingChanged, this, &BurbViewModel::updateYtDlpNotice);
     connect(&m_analyser, &LinkAnalyser::stateChanged, this, &BurbViewModel::analysisChanged);
@@ -197,15 +198,10 @@ void BurbViewModel::startNewOrResume()
     // flicker through "continue" on the way.
     const HeldAnnouncements held(*this);
 
-    // Continue the newest unfinished job for the same video and folder.
-    const QList<DownloadJob> &all = m_store.jobs();
-    for (auto it = all.crbegin(); it != all.crend(); ++it) {
-        if (it->videoID == info->id && it->folderPath == folderPath() && it->state != JobState::finished) {
-            const QUuid id = it->id;
-            m_store.select(id);
-            resume(id);
-            return;
-        }
+    if (const std::optional<QUuid> id = jobForVideo(*info)) {
+        m_store.select(*id);
+        resume(*id);
+        return;
     }
     const DownloadJob job = DownloadJob::create(m_url.trimmed(), *info, folderPath(), cookiesBrowser(),
         m_deps.scheduler->now(), NameLimit::of(folderPath()));
@@ -213,6 +209,46 @@ void BurbViewModel::startNewOrResume()
     m_store.select(job.id);
     m_store.persist();
     resume(job.id);
+}
+
+// The newest unfinished job for the video in the current folder: the one
+// «Скачать видео» continues.
+std::optional<QUuid> BurbViewModel::jobForVideo(const VideoInfo &video) const
+{
+    const QList<DownloadJob> &all = m_store.jobs();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if (it->videoID == video.id && it->folderPath == folderPath() && it->state != JobState::finished)
+            return it->id;
+    }
+    return std::nullopt;
+}
+
+// A video found: the card shows the job it would download, or none, never
+// another video's job. A job of this video the user picked stays.
+void BurbViewModel::followVideo()
+{
+    const std::optional<VideoInfo> &found = video();
+    if (!found)
+        return;
+    const DownloadJob *selected = selectedJobID() ? m_store.find(*selectedJobID()) : nullptr;
+    if (selected && selected->videoID == found->id)
+        return;
+    m_store.select(jobForVideo(*found));
+}
+
+void BurbViewModel::pickJob(const QUuid &id)
+{
+    const DownloadJob *job = m_store.find(id);
+    if (!job)
+        return;
+    const QString link = job->url;
+    const bool videoShown = video() && video()->id == job->videoID;
+    const HeldAnnouncements held(*this);
+    m_store.select(id);
+    if (videoShown || m_url.trimmed() == link)
+        return;
+    setUrl(link);
+    scheduleAnalysis();
 }
 
 void BurbViewModel::resumeSelected()
@@ -277,9 +313,14 @@ void BurbViewModel::removeSelected()
     const std::optional<QUuid> id = selectedJobID();
     if (!id || m_session.runningID() == id)
         return;
+    const HeldAnnouncements held(*this);
     m_store.remove(*id);
+    // The newest job is shown next, unless the video found has a job of its own (or none).
     const QList<DownloadJob> &rest = m_store.jobs();
-    m_store.select(rest.isEmpty() ? std::nullopt : std::optional(rest.last().id));
+    if (video())
+        m_store.select(jobForVideo(*video()));
+    else
+        m_store.select(rest.isEmpty() ? std::nullopt : std::optional(rest.last().id));
     m_store.persist();
 }
 

@@ -90,6 +90,10 @@ public:
     const QList<DownloadJob> &jobs() const { return m_store.jobs(); }
     const std::optional<QUuid> &selectedJobID() const { return m_store.selectedJobID(); }
     void setSelectedJobID(const std::optional<QUuid> &id) { m_store.select(id); }
+    // The user picks a job to work on: it is selected, and its link comes
+    // into the field (and is analysed) unless its video is the one found, so
+    // that the window shows one job throughout.
+    void pickJob(const QUuid &id);
     // A failed save stays in view until a later save succeeds.
     Notice notice() const
     {
@@ -106,6 +110,13 @@ public:
     std::optional<DownloadJob> selectedJob() const { return m_store.selectedJob(); }
     bool isBusy() const { return m_session.isBusy(); }
     bool selectedIsRunning() const { return selectedJobID() && m_session.runningID() == selectedJobID(); }
+    // The job the session downloads or waits with, selected or not.
+    const std::optional<QUuid> &runningJobID() const { return m_session.runningID(); }
+    std::optional<DownloadJob> runningJob() const
+    {
+        const DownloadJob *job = runningJobID() ? m_store.find(*runningJobID()) : nullptr;
+        return job ? std::optional(*job) : std::nullopt;
+    }
 
     // The download's phase, for those who need more than isBusy.
     const DownloadSession &session() const { return m_session; }
@@ -140,7 +151,8 @@ public:
     // The list is still read after this long: the window says so.
     static constexpr double loadingWordAfter = 0.5;
     bool canContinue() const;
-    bool canStop() const { return isBusy(); }
+    // Stop acts on the selected job: it is enabled only while that one runs.
+    bool canStop() const { return isBusy() && selectedIsRunning(); }
     // The selected job rests with partial files known to be damaged.
     bool canStartOver() const;
 
@@ -168,7 +180,8 @@ public:
     // Removes the selected job's files and downloads it from nothing.
     void startSelectedOver();
 
-    // Stop, and the user's other operations.
+    // Stop, and the user's other operations. A stop ends the download that
+    // runs; the window offers it only while that one is the selected job.
     void stopDownload();
     void removeSelected();
     void chooseFolder();
@@ -207,6 +220,8 @@ signals:
 
 private:
     void setNotice(const Notice &notice);
+    void followVideo();
+    std::optional<QUuid> jobForVideo(const VideoInfo &video) const;
     void recoverInterrupted();
     void dropUnusableCookies();
     void announceNotice();

@@ -548,9 +548,7 @@ void DownloadSession::scheduleRetry(
         job.setStatus(status);
     });
     m_store.persist();
-    const bool passing = why.kind == YtDlpFailure::Kind::network || why.kind == YtDlpFailure::Kind::http
-        || why.kind == YtDlpFailure::Kind::none || why.kind == YtDlpFailure::Kind::other;
-    emit noticeRequested(passing ? Notice::of(Notice::Kind::waitingForNetwork) : Notice::of(why));
+    emit noticeRequested(Notice::retry(why));
     // The job stays the running one through the pause: nothing else may start.
     setPhase(Phase::waitingForRetry, id);
     cancelRetry();

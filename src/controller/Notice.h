@@ -19,7 +19,7 @@ struct Notice {
         downloading,        // detail: the video's title
         finished,
         damaged,            // the partial files are bad; only starting over helps
-        waitingForNetwork,  // a retry's pause
+        waitingForRetry,    // a retry's pause; failure: what it waits out
         stoppedCanContinue,
         paused,             // a wait (room, folder, network) was stopped
         toolMissing,        // detail: the tool's name
@@ -33,6 +33,7 @@ struct Notice {
 
     static Notice of(Kind kind, QString detail = {}) { return {kind, std::move(detail), std::nullopt}; }
     static Notice of(const YtDlpFailure &why) { return {Kind::failure, {}, why}; }
+    static Notice retry(const YtDlpFailure &why) { return {Kind::waitingForRetry, {}, why}; }
     bool operator==(const Notice &) const = default;
 };
 

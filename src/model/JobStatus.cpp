@@ -183,12 +183,14 @@ void addFailure(Writer &w, const YtDlpFailure &f)
 }
 
 // What a status shows and no more: yt-dlp's own line as far as it is ever
-// shown (its first line, the last 200 characters of it), and no fragment.
+// quoted (its first line, from its beginning) and one character beyond, so
+// that the words can tell a cut line from a whole one; and no fragment.
 YtDlpFailure bounded(YtDlpFailure failure)
 {
     failure.fragment.reset();
-    if (failure.text.size() > 200 || failure.text.contains(u'\n'))
-        failure.text = Graphemes::last(failure.text.section(QLatin1Char('\n'), 0, 0).simplified(), 200);
+    constexpr qsizetype kept = YtDlpFailure::quotedLength + 1;
+    if (failure.text.size() > kept || failure.text.contains(u'\n'))
+        failure.text = Graphemes::first(failure.text.section(QLatin1Char('\n'), 0, 0).simplified(), kept);
     return failure;
 }
 

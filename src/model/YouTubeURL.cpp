@@ -10,6 +10,10 @@ namespace burb::YouTubeURL {
 bool valid(const QString &text)
 {
     const QString trimmed = text.trimmed();
+    // A link pasted onto another one is two links, not a video: the second
+    // would otherwise hide in the first one's video id or path.
+    if (trimmed.indexOf(QStringLiteral("://")) != trimmed.lastIndexOf(QStringLiteral("://")))
+        return false;
     const QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid())
         return false;

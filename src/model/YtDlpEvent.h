@@ -38,6 +38,9 @@ struct YtDlpFailure {
     Unavailable unavailable = Unavailable::unknown;
     QString text;                // the line without its "ERROR: " mark
 
+    // The most of yt-dlp's own line a status quotes, in characters, from its beginning.
+    static constexpr qsizetype quotedLength = 200;
+
     // The write of a file failed: what is on disk may end in half a fragment.
     bool isWriteFailure() const { return kind == Kind::noSpace || kind == Kind::fileTooLarge || kind == Kind::quota; }
     // No retry in a minute can help: the kinds retried at their own slower pace.

@@ -19,6 +19,8 @@ constexpr int symbolSize = 18;
 constexpr int rowSpacing = 10;
 constexpr int minGap = 8;
 constexpr int maxLines = 2;
+constexpr qreal pickedBarLeft = 5;
+constexpr qreal pickedBarWidth = 3;
 
 QFont percentFont()
 {
@@ -204,7 +206,17 @@ void BurbJobDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF rowRect = QRectF(option.rect).adjusted(0, 0, 0, -rowGap);
     const bool selected = index.data(BurbJobsModel::SelectedRole).toBool();
-    BurbTheme::paintPanel(*painter, rowRect, 9, selected ? BurbTheme::inset() : BurbTheme::surface());
+    // The picked job, the one the main window shows and «Убрать выбранное из
+    // списка» removes, stands out: a green outline and a green bar.
+    BurbTheme::paintPanel(*painter, rowRect, 9, selected ? BurbTheme::inset() : BurbTheme::surface(),
+        selected ? BurbTheme::green() : BurbTheme::edge(), selected ? 1.5 : 1.0);
+    if (selected) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(BurbTheme::green());
+        painter->drawRoundedRect(QRectF(rowRect.left() + pickedBarLeft, rowRect.top() + rowPadding, pickedBarWidth,
+                                     rowRect.height() - 2 * rowPadding),
+            pickedBarWidth / 2.0, pickedBarWidth / 2.0);
+    }
 
     const QRectF inner = rowRect.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
 

@@ -88,7 +88,7 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     const auto pick = [this](const QModelIndex &index) {
         if (!index.isValid())
             return;
-        m_model->setSelectedJobID(index.data(BurbJobsModel::IdRole).toUuid());
+        m_model->pickJob(index.data(BurbJobsModel::IdRole).toUuid());
         emit closeRequested();
     };
     connect(m_list, &QAbstractItemView::clicked, this, pick);

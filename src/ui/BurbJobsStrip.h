@@ -7,15 +7,18 @@ class QLabel;
 namespace burb {
 
 class BurbButton;
+class BurbSymbol;
 class BurbText;
 class BurbViewModel;
 
-// The one-line strip under the progress card.
+// The one-line strip under the progress card: the selected job, or, while
+// another job runs, that one, marked, with a button that shows it.
 class BurbJobsStrip : public BurbPanel {
     Q_OBJECT
 public:
     BurbJobsStrip(BurbViewModel *model, QWidget *parent = nullptr);
     BurbButton *allJobsButton() const { return m_button; }
+    BurbButton *showRunningButton() const { return m_showRunning; }
 
 signals:
     void showJobsRequested();
@@ -24,9 +27,12 @@ private:
     void sync();
 
     BurbViewModel *m_model;
+    BurbSymbol *m_symbol;
+    QLabel *m_runningMark;
     BurbText *m_title;
     QLabel *m_state;
     QLabel *m_empty;
+    BurbButton *m_showRunning;
     BurbButton *m_button;
 };
 

@@ -81,6 +81,9 @@ void BurbLinkIntake::take(const QString &link)
 {
     m_model->setUrl(link);
     m_model->scheduleAnalysis();
+    // A link the user did not type is selected, so that a habitual paste
+    // replaces it rather than doubling it.
+    m_field->selectAll();
 }
 
 void BurbLinkIntake::offerClipboard()

@@ -16,7 +16,8 @@ class ClipboardText;
 // on it, and a single-video link waiting in the clipboard when the window
 // becomes active while the link field is empty (once per clipboard text,
 // which is read only when it changed, and never while the window waits).
-// Either goes through the controller exactly as typing does.
+// Either goes through the controller exactly as typing does, and is left
+// selected in the field.
 class BurbLinkIntake : public QObject {
     Q_OBJECT
 public:

@@ -83,6 +83,7 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     connect(model, &BurbViewModel::jobsChanged, m_pacer, &FramePacer::showNow);
     connect(model, &BurbViewModel::videoChanged, m_pacer, &FramePacer::showNow);
     connect(model, &BurbViewModel::isBusyChanged, m_pacer, &FramePacer::showNow);
+    connect(model, &BurbViewModel::selectedIsRunningChanged, m_pacer, &FramePacer::showNow);
     connect(model, &BurbViewModel::canDownloadChanged, m_pacer, &FramePacer::showNow);
     connect(model, &BurbViewModel::canContinueChanged, m_pacer, &FramePacer::showNow);
     connect(model, &BurbViewModel::canStopChanged, m_pacer, &FramePacer::showNow);
@@ -104,8 +105,14 @@ void BurbProgressCard::sync()
 
     m_percent->setText(job ? BurbTheme::percentText(job->progress) : QStringLiteral("0%"));
     m_gauge->setProgress(job ? job->progress : 0.0);
-    m_gauge->setBusy(m_model->isBusy());
-    m_message->setFullText(job ? StatusText::of(*job) : tr("Пока ничего не скачивается"));
+    // The card is the selected job's: the gauge bubbles only while that one runs.
+    m_gauge->setBusy(m_model->selectedIsRunning());
+    if (job)
+        m_message->setFullText(StatusText::of(*job));
+    else if (m_model->isBusy())
+        m_message->setFullText(tr("Сейчас скачивается другое задание — оно в строке внизу"));
+    else
+        m_message->setFullText(tr("Пока ничего не скачивается"));
     // A long pause counts down on the line.
     if (job && StatusText::countsDown(job->status)) {
         if (!m_countdown.isActive())

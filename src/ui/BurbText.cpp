@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace burb {
@@ -100,7 +101,16 @@ void BurbText::contextMenuEvent(QContextMenuEvent *event)
 
 QString BurbText::layoutFor(int width) const
 {
-    return layoutText(m_full, font(), width, m_maxLines, m_elide);
+    return layoutText(m_full, font(), width, linesAllowed(), m_elide);
+}
+
+int BurbText::linesAllowed() const
+{
+    if (m_boxHeight == 0)
+        return m_maxLines;
+    const QFontMetrics fm(font());
+    const int room = contentsRect().height() + fm.leading();
+    return std::clamp(room / std::max(1, fm.lineSpacing()), 1, m_maxLines);
 }
 
 QString BurbText::layoutText(const QString &text, const QFont &font, int width, int maxLines, Qt::TextElideMode elide)
@@ -112,7 +122,10 @@ QString BurbText::layoutText(const QString &text, const QFont &font, int width, 
         single.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return fm.elidedText(single, elide, width);
     }
-    QTextLayout layout(text, font);
+    // The lines are ours to break: the text's own breaks are spaces.
+    QString flowing = text;
+    flowing.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(flowing, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -125,11 +138,11 @@ QString BurbText::layoutText(const QString &text, const QFont &font, int width, 
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
             // The last allowed line takes the rest of the text, shortened.
-            const QString rest = text.mid(line.textStart()).simplified();
+            const QString rest = flowing.mid(line.textStart()).simplified();
             lines << fm.elidedText(rest, Qt::ElideRight, width);
             break;
         }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << flowing.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines.join(QLatin1Char('\n'));
@@ -137,8 +150,27 @@ QString BurbText::layoutText(const QString &text, const QFont &font, int width, 
 
 void BurbText::setBoxHeight(int height)
 {
-    m_boxFixed = true;
-    setFixedHeight(height);
+    m_boxHeight = std::max(1, height);
+    fitBox();
+    relayout();
+}
+
+// A font whose lines are taller than the box was drawn for gets a taller
+// box, the same for every text: the lines are never cut at the bottom, and
+// what stands below does not move as the text changes.
+void BurbText::fitBox()
+{
+    if (m_boxHeight > 0)
+        setFixedHeight(std::max(m_boxHeight, heightFor(m_maxLines)));
+}
+
+void BurbText::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange) {
+        fitBox();
+        relayout();
+    }
 }
 
 int BurbText::heightFor(int lines) const
@@ -175,7 +207,7 @@ void BurbText::relayout()
     const QString shown = layoutFor(contentsRect().width());
     if (shown != QLabel::text())
         QLabel::setText(shown);
-    if (m_maxLines > 1 && !m_boxFixed) {
+    if (m_maxLines > 1 && m_boxHeight == 0) {
         const int wanted = heightFor(int(shown.count(QLatin1Char('\n'))) + 1);
         if (wanted != height())
             setFixedHeight(wanted);

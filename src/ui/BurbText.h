@@ -27,7 +27,8 @@ public:
     static QString layoutText(
         const QString &text, const QFont &font, int width, int maxLines, Qt::TextElideMode elide = Qt::ElideRight);
 
-    // A fixed box of this height instead of one that fits the lines shown.
+    // A fixed box instead of one that fits the lines shown: this high, or
+    // as high as `maxLines` lines of its font when they need more room.
     void setBoxHeight(int height);
 
     // What a copy of the selection gives: the whole original text when the
@@ -40,18 +41,22 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void relayout();
+    void fitBox();
     int heightFor(int lines) const;
+    // The lines the text may take now: at most maxLines, and no more than its box holds.
+    int linesAllowed() const;
 
     QString m_full;
     int m_maxLines;
     Qt::TextElideMode m_elide;
     bool m_tipIsText = false;
-    bool m_boxFixed = false;
+    int m_boxHeight = 0; // 0: no fixed box
 };
 
 } // namespace burb

@@ -75,9 +75,13 @@ QString reasonOrLine(const YtDlpFailure &failure)
     const QString known = reason(failure);
     if (!known.isEmpty() || failure.kind == FailureKind::none)
         return known;
-    // One line, and not more of it than a status line holds.
+    // One line, and not more of it than a status line holds. Its beginning
+    // says what went wrong; a cut is marked.
     const QString firstLine = failure.text.section(QLatin1Char('\n'), 0, 0).simplified();
-    return Graphemes::last(firstLine, 200);
+    const QString kept = Graphemes::first(firstLine, YtDlpFailure::quotedLength);
+    if (kept.size() == firstLine.size())
+        return kept;
+    return kept.trimmed() + QChar(0x2026);
 }
 
 } // namespace burb::FailureWords

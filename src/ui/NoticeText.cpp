@@ -28,8 +28,17 @@ QString of(const Notice &notice)
         return QCoreApplication::translate("NoticeText", "Загрузка завершена ✓");
     case Kind::damaged:
         return QCoreApplication::translate("NoticeText", "Загрузка остановлена: файлы повреждены");
-    case Kind::waitingForNetwork:
-        return QCoreApplication::translate("NoticeText", "Жду восстановления соединения…");
+    case Kind::waitingForRetry: {
+        // Only a lost connection is waited for as such; anything else waits
+        // for the next attempt, and says why.
+        const YtDlpFailure why = notice.failure.value_or(YtDlpFailure{});
+        if (why.kind == YtDlpFailure::Kind::network)
+            return QCoreApplication::translate("NoticeText", "Жду восстановления соединения…");
+        const QString reason = FailureWords::reasonOrLine(why);
+        if (reason.isEmpty())
+            return QCoreApplication::translate("NoticeText", "Жду новой попытки…");
+        return QCoreApplication::translate("NoticeText", "Жду новой попытки: %1").arg(reason);
+    }
     case Kind::stoppedCanContinue:
         return QCoreApplication::translate("NoticeText", "Загрузка остановлена — можно продолжить");
     case Kind::paused:

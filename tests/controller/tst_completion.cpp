@@ -31,6 +31,8 @@ class TestCompletion : public QObject {
     Q_OBJECT
 private slots:
     void retriesWithGrowingPause();
+    void retryNoticeCarriesWhatItWaitsFor_data();
+    void retryNoticeCarriesWhatItWaitsFor();
     void stopWhileRunning_data();
     void stopWhileRunning();
     void stopDuringPause();
@@ -47,6 +49,7 @@ private slots:
     void roomForTheRest();
     void folderGoneWhileWaitingForRoom();
     void removeAndSelection();
+    void removalShowsTheFoundVideosJob();
     void revealFolder();
 };
 
@@ -73,7 +76,7 @@ void TestCompletion::retriesWithGrowingPause()
         QCOMPARE(job.status.pauseSeconds(), pauses.at(i));
         QCOMPARE(job.status.failure().kind, code == 1 ? YtDlpFailure::Kind::http : YtDlpFailure::Kind::none);
         QCOMPARE(job.status.failure().httpStatus, code == 1 ? 503 : 0);
-        QCOMPARE(vm.notice(), Notice::of(Notice::Kind::waitingForNetwork));
+        QCOMPARE(vm.notice(), Notice::retry(job.status.failure()));
         QCOMPARE(rig.saved()->jobs.first().state, JobState::retrying);
         QVERIFY(vm.isBusy());
         QVERIFY(vm.selectedIsRunning());
@@ -90,6 +93,39 @@ void TestCompletion::retriesWithGrowingPause()
     // (each pause's length is checked on its status above).
     asked.removeAll(DownloadSession::stallCheckSeconds);
     QCOMPARE(asked, (QList<double>{10, 20, 40, 80, 90, 90}));
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
+}
+
+void TestCompletion::retryNoticeCarriesWhatItWaitsFor_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<YtDlpFailure::Kind>("kind");
+    QTest::newRow("connection refused")
+        << "echo 'ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused>'\nexit 1"
+        << YtDlpFailure::Kind::network;
+    QTest::newRow("an extractor error") << "echo 'ERROR: [youtube] frog1: Unable to extract uploader id'\nexit 1"
+                                        << YtDlpFailure::Kind::other;
+    QTest::newRow("server error") << "echo 'ERROR: unable to download video data: HTTP Error 503'\nexit 1"
+                                  << YtDlpFailure::Kind::http;
+    QTest::newRow("nothing said") << "exit 1" << YtDlpFailure::Kind::none;
+}
+
+// The footer's word during a pause is told by what failed, not by the pause alone.
+void TestCompletion::retryNoticeCarriesWhatItWaitsFor()
+{
+    QFETCH(QString, scenario);
+    QFETCH(YtDlpFailure::Kind, kind);
+    ControllerRig rig;
+    QVERIFY(readyToDownload(rig, videoLink));
+    BurbViewModel &vm = rig.vm();
+    rig.tools.setScenario(scenario);
+    vm.startNewOrResume();
+    QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+    QCOMPARE(vm.notice().kind, Notice::Kind::waitingForRetry);
+    QVERIFY(vm.notice().failure);
+    QCOMPARE(vm.notice().failure->kind, kind);
+    QCOMPARE(*vm.notice().failure, vm.jobs().first().status.failure());
     vm.stopDownload();
     QTRY_VERIFY(!vm.isBusy());
 }
@@ -470,6 +506,27 @@ void TestCompletion::removeAndSelection()
     QVERIFY(!vm.selectedJobID());
     QVERIFY(rig.saved()->jobs.isEmpty());
     QVERIFY(partial.exists()); // files on disk stay
+}
+
+// With a video found, the job shown after a removal is the video's own (or none).
+void TestCompletion::removalShowsTheFoundVideosJob()
+{
+    ControllerRig rig;
+    rig.tools.installAll();
+    const QString folder = rig.defaultFolder();
+    const DownloadJob a = makeJob("a", JobState::paused, folder, 1);
+    const DownloadJob b = makeJob("b", JobState::paused, folder, 2);
+    const DownloadJob c = makeJob("c", JobState::paused, folder, 3);
+    rig.save({{a, b, c}, folder, "none"});
+    BurbViewModel &vm = rig.make();
+    QVERIFY(analyse(rig, "https://youtu.be/a", videoJson("a")));
+    QCOMPARE(vm.selectedJobID(), std::optional(a.id));
+    vm.setSelectedJobID(b.id);
+    vm.removeSelected();
+    QCOMPARE(vm.selectedJobID(), std::optional(a.id)); // not c, the newest
+    vm.removeSelected();
+    QCOMPARE(vm.selectedJobID(), std::nullopt);
+    QCOMPARE(vm.jobs().size(), 1);
 }
 
 void TestCompletion::revealFolder()

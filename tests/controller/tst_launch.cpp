@@ -342,8 +342,8 @@ void TestLaunch::keptLines_data()
                                            << "failing;fail=other;text=boom" << 0.0;
     // The figures, never yt-dlp's line.
     QTest::newRow("progress as figures") << longProgress << "progress;part=whole;f=0.5" << 0.5;
-    QTest::newRow("unknown error tail 200") << longError << "failing;fail=other;text=" + longError.mid(7).right(200)
-                                            << 0.0;
+    QTest::newRow("unknown error, its beginning")
+        << longError << "failing;fail=other;text=" + longError.mid(7).left(201) << 0.0;
     QTest::newRow("known error typed") << "ERROR: unable to write data: [Errno 28] No space left on device"
                                        << "failing;fail=noSpace;text=unable to write data: [Errno 28] No space left "
                                           "on device"

@@ -45,6 +45,7 @@ void TestLinkAnalyser::messagesBeforeRunning_data()
     QTest::newRow("empty") << "   " << Kind::invitation << false;
     QTest::newRow("not a video") << "https://youtube.com/@frogs" << Kind::awaitingLink << false;
     QTest::newRow("valid") << " " + videoLink + "\n" << Kind::preparing << true;
+    QTest::newRow("a link pasted onto the link") << videoLink + videoLink << Kind::awaitingLink << false;
 }
 
 void TestLinkAnalyser::messagesBeforeRunning()

@@ -66,6 +66,13 @@ void TestYouTubeURL::links_data()
     QTest::newRow("user info ignored") << "https://me@youtube.com/shorts/a" << true;
     QTest::newRow("encoded v") << "https://youtube.com/watch?%76=abc" << true;
     QTest::newRow("empty text") << "" << false;
+    // A habitual paste onto a link already in the field.
+    QTest::newRow("watch pasted onto watch") << watch + watch << false;
+    QTest::newRow("short pasted onto short") << "https://youtu.be/dQw4w9WgXcQhttps://youtu.be/dQw4w9WgXcQ" << false;
+    QTest::newRow("other site pasted onto watch") << watch + "http://example.com/x" << false;
+    QTest::newRow("shorts pasted onto embed") << "https://youtube.com/embed/qhttps://youtube.com/shorts/a" << false;
+    QTest::newRow("two links on two lines") << watch + "\n" + watch << false;
+    QTest::newRow("a link encoded in the query") << watch + "&u=https%3A%2F%2Fexample.com" << true;
 }
 
 void TestYouTubeURL::links()

@@ -186,6 +186,44 @@ private slots:
         QCOMPARE(rig.s.model->url(), expected);
         const bool taken = typed.isEmpty() && !expected.isEmpty();
         QCOMPARE(rig.analysesAsked().size(), asked.size() + (taken ? 1 : 0));
+        // What came by itself is selected; what was typed is left as it was.
+        QCOMPARE(rig.field->selectedText(), taken ? expected : QString());
+    }
+
+    void pasteAfterTheFillReplacesTheLink()
+    {
+        Rig rig;
+        QVERIFY(rig.open());
+        QGuiApplication::clipboard()->setText(videoLink);
+        activate(rig.s.window.get());
+        QTRY_COMPARE(rig.field->text(), videoLink);
+
+        // The habitual Ctrl+V of another link into the field.
+        QGuiApplication::clipboard()->setText(shortLink);
+        rig.field->setFocus();
+        QTest::keySequence(rig.field, QKeySequence::Paste);
+        QCOMPARE(rig.field->text(), shortLink);
+        QCOMPARE(rig.s.model->url(), shortLink);
+        QCOMPARE(NoticeText::of(rig.s.model->analysis()), QStringLiteral("Подготовка анализа…"));
+    }
+
+    void linkPastedOntoALinkIsNoVideo()
+    {
+        Rig rig;
+        rig.s.makeModel().setUrl(videoLink);
+        QVERIFY(rig.open());
+        QVERIFY(rig.s.setVideo());
+        QGuiApplication::clipboard()->setText(videoLink);
+        rig.field->setFocus();
+        rig.field->end(false);
+        QTest::keySequence(rig.field, QKeySequence::Paste);
+        QCOMPARE(rig.field->text(), videoLink + videoLink);
+        QCOMPARE(NoticeText::of(rig.s.model->analysis()),
+            QStringLiteral("Ожидаю правильную ссылку на отдельное видео YouTube…"));
+        rig.s.world.scheduler.advance(1.0);
+        QTest::qWait(100);
+        QVERIFY(!rig.s.model->video());
+        QCOMPARE(rig.s.world.tools.calls(), 0);
     }
 
     void linkCopiedBeforeTheStartIsTaken()

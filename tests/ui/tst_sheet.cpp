@@ -120,6 +120,30 @@ private slots:
         QVERIFY2(burbtest::near(fillAt(2), BurbTheme::surface(), 2), qPrintable(fillAt(2).name()));
     }
 
+    // The picked row stands out in green, not only by a darker fill.
+    void pickedRowIsMarkedInGreen()
+    {
+        WindowFixture s;
+        const QList<DownloadJob> saved = threeJobs(s);
+        QVERIFY(openSheet(s, saved));
+        const auto marked = [&](int row) {
+            const QImage image = list(s)->viewport()->grab().toImage();
+            const QRect r = list(s)->visualRect(list(s)->model()->index(row, 0));
+            const QColor bar = image.pixelColor(r.left() + 6, r.top() + r.height() / 2);
+            const QColor outline = image.pixelColor(r.center().x(), r.top());
+            return burbtest::near(bar, BurbTheme::green(), 40) && outline.green() > 120;
+        };
+        QVERIFY(marked(0)); // C, the newest, selected at start
+        QVERIFY(!marked(1));
+        QVERIFY(!marked(2));
+        s.model->setSelectedJobID(saved[1].id); // B
+        QVERIFY(!marked(0));
+        QVERIFY(marked(1));
+        QVERIFY(!marked(2));
+        s.model->setSelectedJobID(std::nullopt);
+        QVERIFY(!marked(0) && !marked(1) && !marked(2));
+    }
+
     void clickingARowSelectsAndCloses()
     {
         WindowFixture s;

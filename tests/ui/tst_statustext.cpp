@@ -21,6 +21,8 @@ private slots:
     void reasons_data();
     void reasons();
     void retryKeepsItsFixedSentence();
+    void longUnknownLineKeepsItsBeginning_data();
+    void longUnknownLineKeepsItsBeginning();
     void statuses_data();
     void statuses();
     void aSavedMessageStandsOnlyWithoutStatus();
@@ -93,6 +95,36 @@ void TestStatusText::reasons()
     QCOMPARE(StatusText::reasonOrLine(event.failure), reason);
 }
 
+void TestStatusText::longUnknownLineKeepsItsBeginning_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("quoted");
+    const QString start = QStringLiteral("[youtube] abc: Something unexpected happened ");
+    const QString exact = start + QString(200 - start.size(), QLatin1Char('z'));
+    QTest::newRow("long: cut, and the cut shown") << "ERROR: " + exact + "TAIL" << exact + "…";
+    QTest::newRow("exactly as long as quoted: whole") << "ERROR: " + exact << exact;
+    QTest::newRow("one more: cut") << "ERROR: " + exact + "!" << exact + "…";
+    const QString flags = QString::fromUtf16(u"🇷🇺").repeated(200);
+    QTest::newRow("flags are never split") << "ERROR: " + flags + "🇷🇺" << flags + "…";
+}
+
+// A status keeps only what it quotes, and the state file keeps the status:
+// the words of each still start where yt-dlp's line starts.
+void TestStatusText::longUnknownLineKeepsItsBeginning()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, quoted);
+    const YtDlpEvent event = YtDlpOutput::classify(line);
+    QCOMPARE(event.failure.kind, YtDlpFailure::Kind::other);
+    QCOMPARE(StatusText::reasonOrLine(event.failure), quoted);
+
+    const JobStatus retrying = JobStatus::retrying(1, 5, event.failure, false, 0.0);
+    const QString expected = "Сбой (код 1). Новая попытка через 5 с. Попыток без ограничений. Причина: " + quoted;
+    QCOMPARE(StatusText::of(retrying), expected);
+    QCOMPARE(StatusText::of(JobStatus::fromRaw(retrying.raw())), expected);
+    QCOMPARE(StatusText::of(JobStatus::failing(event.failure)), "Сбой: " + quoted);
+}
+
 void TestStatusText::retryKeepsItsFixedSentence()
 {
     const YtDlpFailure full = YtDlpOutput::failure("unable to write data: [Errno 28] No space left on device");
@@ -100,9 +132,9 @@ void TestStatusText::retryKeepsItsFixedSentence()
         QStringLiteral("Сбой (код 1). Новая попытка через 20 с. Попыток без ограничений. Причина: нет места на диске"));
     QCOMPARE(StatusText::retry(std::nullopt, 5, {}),
         QStringLiteral("Готовый файл не найден. Новая попытка через 5 с. Попыток без ограничений."));
-    // A long unknown line is cut from the front, keeping its end.
+    // A long unknown line keeps its beginning, and its cut shows.
     const YtDlpFailure longOne = YtDlpOutput::failure(QString(300, 'x') + " end");
-    QVERIFY(StatusText::retry(9, 90, longOne).endsWith(QString(196, 'x') + " end"));
+    QVERIFY(StatusText::retry(9, 90, longOne).endsWith("Причина: " + QString(200, 'x') + "…"));
 }
 
 // Each status in the words of each language: the one table from statuses to text.
@@ -257,6 +289,25 @@ void TestStatusText::notices_data()
                                   << "ffmpeg not found";
     QTest::newRow("save failed") << notice(Notice::of(N::saveFailed, "диск полон"))
                                  << "Не удаётся сохранить состояние: диск полон" << "Can’t save the state: диск полон";
+    const auto retry = [&notice](const QString &line) {
+        return notice(Notice::retry(line.isEmpty() ? YtDlpFailure{} : YtDlpOutput::failure(line)));
+    };
+    QTest::newRow("retry, the connection lost")
+        << retry("[generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused>")
+        << "Жду восстановления соединения…" << "Waiting for the connection to come back…";
+    QTest::newRow("retry, an extractor error")
+        << retry("[youtube] abc: Unable to extract uploader id")
+        << "Жду новой попытки: [youtube] abc: Unable to extract uploader id"
+        << "Waiting for the next attempt: [youtube] abc: Unable to extract uploader id";
+    QTest::newRow("retry, a name too long")
+        << retry("unable to open for writing: [Errno 36] File name too long: 'x.part'")
+        << "Жду новой попытки: имя файла слишком длинное для этой папки"
+        << "Waiting for the next attempt: the file name is too long for this folder";
+    QTest::newRow("retry, a server error") << retry("unable to download video data: HTTP Error 503: Service Unavailable")
+                                           << "Жду новой попытки: сервер ответил 503"
+                                           << "Waiting for the next attempt: the server answered 503";
+    QTest::newRow("retry, nothing said") << retry(QString()) << "Жду новой попытки…"
+                                         << "Waiting for the next attempt…";
     YtDlpFailure usage;
     usage.kind = YtDlpFailure::Kind::usage;
     QTest::newRow("refused") << notice(Notice::of(usage)) << "yt-dlp не принял команду"
@@ -270,9 +321,9 @@ void TestStatusText::notices_data()
     longOne.kind = YtDlpFailure::Kind::other;
     longOne.text = QString(250, 'x') + "END";
     failed.failure = longOne;
-    QTest::newRow("analysis failed, long line keeps its end")
-        << analysis(failed) << "Анализ не удался: " + longOne.text.right(200)
-        << "Couldn’t check the link: " + longOne.text.right(200);
+    QTest::newRow("analysis failed, long line keeps its beginning")
+        << analysis(failed) << "Анализ не удался: " + longOne.text.left(200) + "…"
+        << "Couldn’t check the link: " + longOne.text.left(200) + "…";
     QTest::newRow("analysis, yt-dlp missing") << analysis({A::ytDlpMissing, std::nullopt, {}, {}})
                                               << "Не найден yt-dlp. Проверь установку инструментов в README."
                                               << "yt-dlp not found. See the README for how to install the tools.";

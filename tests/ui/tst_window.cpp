@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +13,7 @@
 #include "ui/BurbIconView.h"
 #include "ui/BurbJobsModel.h"
 #include "ui/BurbJobsSheet.h"
+#include "ui/BurbJobsStrip.h"
 #include "ui/BurbProgressCard.h"
 #include "ui/BurbSpinner.h"
 #include "ui/BurbSymbol.h"
@@ -19,6 +21,7 @@
 #include "ui/BurbTheme.h"
 #include "ui/BurbWindow.h"
 #include "ui/LiquidGauge.h"
+#include "model/YtDlpOutput.h"
 #include "WindowFixture.h"
 
 using namespace burb;
@@ -243,7 +246,7 @@ private slots:
 
     void buttonStates_data()
     {
-        QTest::addColumn<QString>("jobState"); // saved job: "", "paused", "finished"
+        QTest::addColumn<QString>("jobState"); // saved job: "", "paused", "finished", "paused, this video"
         QTest::addColumn<bool>("withVideo");
         QTest::addColumn<int>("exitCode"); // -1: no download started; else the attempt's status, held
         QTest::addColumn<bool>("download");
@@ -252,9 +255,12 @@ private slots:
         QTest::addColumn<QString>("stripState");
         QTest::newRow("nothing") << "" << false << -1 << false << false << false << "";
         QTest::newRow("video, no job") << "" << true << -1 << true << false << false << "";
-        QTest::newRow("finished job, video") << "finished" << true << -1 << true << false << false << "Готово";
+        // A video found shows its own job, or none: never another video's.
+        QTest::newRow("finished job, another video") << "finished" << true << -1 << true << false << false << "";
         QTest::newRow("paused job, no video") << "paused" << false << -1 << false << true << false << "Пауза";
-        QTest::newRow("paused job, video") << "paused" << true << -1 << true << true << false << "Пауза";
+        QTest::newRow("paused job, another video") << "paused" << true << -1 << true << false << false << "";
+        QTest::newRow("paused job of the video found")
+            << "paused, this video" << true << -1 << true << true << false << "Пауза";
         QTest::newRow("downloading") << "" << true << 0 << false << false << true << "Загрузка";
         QTest::newRow("waiting for a retry") << "" << true << 1 << false << false << true << "Повтор";
     }
@@ -271,6 +277,8 @@ private slots:
         WindowFixture s;
         if (jobState == QLatin1String("paused"))
             QVERIFY(s.saveJobs({s.job(QStringLiteral("Старое"), JobState::paused, 0.2)}));
+        else if (jobState == QLatin1String("paused, this video"))
+            QVERIFY(s.saveJobs({s.jobOf(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("Старое"), JobState::paused, 0.2)}));
         else if (jobState == QLatin1String("finished"))
             QVERIFY(s.saveJobs({s.job(QStringLiteral("Старое"), JobState::finished, 1.0)}));
         QVERIFY(s.setVideo());
@@ -345,6 +353,80 @@ private slots:
         QCOMPARE(shownText(s.window.get(), "notice"), QStringLiteral("Загрузка завершена ✓"));
     }
 
+    // A new video found: the card no longer shows the last job's «Готово!».
+    void newVideoLeavesTheFinishedJob()
+    {
+        WindowFixture s;
+        QVERIFY(s.setVideo());
+        QVERIFY(s.open());
+        QVERIFY(s.startDownload());
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(s.window.get(), "percentLabel"), QStringLiteral("100%"), 10000);
+        QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Готово! Видео сохранено в папке."));
+
+        QVERIFY(s.setVideo(burbtest::videoJson(QStringLiteral("frog2"), QStringLiteral("Другие лягушки"))));
+        QVERIFY(s.analyse(QStringLiteral("https://youtu.be/frog2")));
+        QCOMPARE(shownText(s.window.get(), "videoTitle"), QStringLiteral("Другие лягушки"));
+        QCOMPARE(shownText(s.window.get(), "percentLabel"), QStringLiteral("0%"));
+        QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.0);
+        QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Пока ничего не скачивается"));
+        QVERIFY(!s.button("continueButton")->isEnabled());
+        QVERIFY(s.button("downloadButton")->isEnabled());
+        QCOMPARE(shownText(s.window.get(), "stripEmpty"), QStringLiteral("Задание не выбрано"));
+    }
+
+    // A paused job picked while another retries: the card, its buttons, the
+    // link and the video are all the picked job's; the strip marks the other.
+    void pickedJobIsShownWholeWhileAnotherRetries()
+    {
+        WindowFixture s;
+        const DownloadJob paused = s.jobOf(QStringLiteral("frogP"), QStringLiteral("Пауза у пруда"), JobState::paused,
+            0.3, QStringLiteral("Остановлено. Частичные файлы сохранены."));
+        QVERIFY(s.saveJobs({paused}));
+        QVERIFY(s.setVideo());
+        QVERIFY(s.world.tools.setExitCode(1));
+        QVERIFY(s.open());
+        QVERIFY(s.startDownload());
+        const QUuid retrying = *s.model->selectedJobID();
+        QTRY_COMPARE_WITH_TIMEOUT(s.model->selectedJob()->state, JobState::retrying, 10000);
+
+        QVERIFY(s.setVideo(burbtest::videoJson(QStringLiteral("frogP"), QStringLiteral("Пауза у пруда"))));
+        QVERIFY(s.openJobs());
+        const QModelIndex row = s.sheet()->jobsModel()->index(s.sheet()->jobsModel()->rowOf(paused.id), 0);
+        QTest::mouseClick(
+            s.sheet()->list()->viewport(), Qt::LeftButton, {}, s.sheet()->list()->visualRect(row).center());
+        QVERIFY(!s.window->showingJobs());
+        s.world.scheduler.advance(0.65);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model->video().has_value(), 10000);
+
+        QCOMPARE(s.model->selectedJobID(), std::optional(paused.id));
+        QCOMPARE(shownText(s.window.get(), "percentLabel"), QStringLiteral("30%"));
+        QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.3);
+        QCOMPARE(s.window->progressCard()->gauge()->frameInterval(), LiquidGauge::calmFrameMs);
+        QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Остановлено. Частичные файлы сохранены."));
+        QVERIFY(!s.button("stopButton")->isEnabled());
+        QVERIFY(!s.button("continueButton")->isEnabled());
+        QCOMPARE(child<QLineEdit>(s.window.get(), "urlField")->text(), paused.url);
+        QCOMPARE(shownText(s.window.get(), "videoTitle"), QStringLiteral("Пауза у пруда"));
+        // What runs meanwhile stays in sight.
+        BurbJobsStrip *strip = s.window->jobsStrip();
+        QVERIFY(child<QLabel>(s.window.get(), "stripRunningMark")->isVisible());
+        QCOMPARE(shownText(s.window.get(), "stripTitle"), QStringLiteral("Лягушки"));
+        QCOMPARE(shownText(s.window.get(), "stripState"), QStringLiteral("Повтор"));
+        QVERIFY(strip->showRunningButton()->isVisible());
+        QCOMPARE(child<BurbDot>(s.window.get(), "busyLight")->colour(), BurbTheme::green());
+
+        // Back to the running job: Stop is its again.
+        QVERIFY(s.setVideo());
+        QTest::mouseClick(strip->showRunningButton(), Qt::LeftButton);
+        QCOMPARE(s.model->selectedJobID(), std::optional(retrying));
+        QVERIFY(s.button("stopButton")->isEnabled());
+        QVERIFY(!child<QLabel>(s.window.get(), "stripRunningMark")->isVisible());
+        QVERIFY(!strip->showRunningButton()->isVisible());
+        QCOMPARE(shownText(s.window.get(), "stripTitle"), QStringLiteral("Лягушки"));
+        QCOMPARE(child<QLineEdit>(s.window.get(), "urlField")->text(), s.model->selectedJob()->url);
+        QCOMPARE(s.window->progressCard()->gauge()->frameInterval(), LiquidGauge::busyFrameMs);
+    }
+
     void percentages_data()
     {
         QTest::addColumn<double>("progress");
@@ -401,6 +483,44 @@ private slots:
         QVERIFY(message->text().endsWith(QStringLiteral("…")));
         QCOMPARE(message->accessibleName(), longMessage);
         QCOMPARE(message->textInteractionFlags(), Qt::TextSelectableByMouse);
+    }
+
+    void longFailureFitsAboveTheButtons_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest") << QSize(860, 710);
+        QTest::newRow("first open") << QSize(980, 760);
+        QTest::newRow("wide") << QSize(1600, 1000);
+    }
+    void longFailureFitsAboveTheButtons()
+    {
+        QFETCH(QSize, size);
+        WindowFixture s;
+        const YtDlpFailure unknown = YtDlpOutput::failure(QStringLiteral("[youtube] dQw4w9WgXcQ: Something unexpected ")
+            + QString(QStringLiteral("happened while reading the player response ")).repeated(8) + QStringLiteral("END"));
+        DownloadJob job = s.job(QStringLiteral("Один"), JobState::paused, 0.1);
+        job.setStatus(JobStatus::retrying(1, 20, unknown, false, 0.0));
+        QVERIFY(s.saveJobs({job}));
+        QVERIFY(s.open());
+        s.window->resize(size);
+        QTRY_COMPARE(s.window->size(), size);
+        QApplication::processEvents();
+
+        auto *message = child<BurbText>(s.window.get(), "jobMessage");
+        QVERIFY(message->fullText().startsWith(
+            QStringLiteral("Сбой (код 1). Новая попытка через 20 с. Попыток без ограничений. Причина: [youtube] "
+                           "dQw4w9WgXcQ: Something unexpected happened")));
+        QVERIFY(!message->fullText().contains(QStringLiteral("END")));
+        const QStringList lines = message->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        const QFontMetrics fm(message->font());
+        QVERIFY(2 * fm.lineSpacing() - fm.leading() <= message->contentsRect().height());
+        // The box ends above the buttons, with room between.
+        QWidget *card = s.window->progressCard();
+        const int boxBottom = message->mapTo(card, QPoint(0, message->height())).y();
+        const int buttonsTop = s.button("continueButton")->mapTo(card, QPoint(0, 0)).y();
+        QVERIFY2(buttonsTop - boxBottom >= 8, qPrintable(QStringLiteral("%1 → %2").arg(boxBottom).arg(buttonsTop)));
     }
 
     void lengths_data()

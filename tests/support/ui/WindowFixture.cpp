@@ -85,8 +85,14 @@ QAbstractButton *WindowFixture::button(const char *name) const
 burb::DownloadJob WindowFixture::job(
     const QString &title, burb::JobState state, double progress, const QString &message, double createdAt) const
 {
+    return jobOf(QStringLiteral("vid") + QString::number(qHash(title), 16), title, state, progress, message, createdAt);
+}
+
+burb::DownloadJob WindowFixture::jobOf(const QString &videoID, const QString &title, burb::JobState state,
+    double progress, const QString &message, double createdAt) const
+{
     burb::VideoInfo info;
-    info.id = QStringLiteral("vid") + QString::number(qHash(title), 16);
+    info.id = videoID;
     info.title = title;
     burb::DownloadJob j = burb::DownloadJob::create(QStringLiteral("https://www.youtube.com/watch?v=") + info.id, info,
         world.defaultFolder(), QStringLiteral("none"), createdAt);

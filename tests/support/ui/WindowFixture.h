@@ -51,6 +51,10 @@ public:
     // A job in the default folder, as the state file keeps it.
     burb::DownloadJob job(const QString &title, burb::JobState state = burb::JobState::paused, double progress = 0.0,
         const QString &message = QStringLiteral("Ожидает загрузки"), double createdAt = 800000000.0) const;
+    // The same for a given video (its link is the watch page of `videoID`).
+    burb::DownloadJob jobOf(const QString &videoID, const QString &title,
+        burb::JobState state = burb::JobState::paused, double progress = 0.0,
+        const QString &message = QStringLiteral("Ожидает загрузки"), double createdAt = 800000000.0) const;
     [[nodiscard]] bool saveJobs(const QList<burb::DownloadJob> &jobs) const;
 
     // What the stand-in yt-dlp answers; see FakeTools.
