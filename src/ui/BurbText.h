@@ -45,6 +45,7 @@ protected:
 
 private:
     void relayout();
+    void syncFocus();
     int heightFor(int lines) const;
 
     QString m_full;

@@ -173,7 +173,7 @@ void TestTranslations::textsComeOutInTheChosenLanguage_data()
                              << "1,0 КиБ"
                              << "Скачать видео"
                              << "Готов к работе"
-                             << "Неограниченные повторы • .part/.ytdl сохраняются • 4 потока(ов) фрагментов · авто";
+                             << "Неограниченные повторы • .part/.ytdl сохраняются • 4 потока фрагментов · авто";
 }
 
 void TestTranslations::textsComeOutInTheChosenLanguage()
