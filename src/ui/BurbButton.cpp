@@ -25,7 +25,6 @@ BurbButton::BurbButton(Kind kind, const QString &title, const QString &symbolNam
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(title);
 }
 
 void BurbButton::setTitle(const QString &title)
@@ -33,9 +32,8 @@ void BurbButton::setTitle(const QString &title)
     // Unchanged words tell an assistive tool nothing new.
     if (title == text())
         return;
+    // A titled button is named by its title (Qt tells tools of the change).
     setText(title);
-    if (!title.isEmpty())
-        setAccessibleName(title);
     updateGeometry();
     update();
 }

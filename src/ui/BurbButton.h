@@ -7,7 +7,8 @@ namespace burb {
 
 // The two button looks of the window: the outline style for secondary actions
 // and the green style for the main one. A button may show a symbol, a title,
-// or both; an icon-only button takes its tooltip as its accessible name.
+// or both; an icon-only button takes its tooltip as its accessible name,
+// a titled one is named by its title.
 // A push button underneath, so that the default one is marked as Qt marks
 // it (for the style and for assistive tools); Enter presses a focused one.
 class BurbButton : public QPushButton {
