@@ -241,8 +241,13 @@ void BurbWindow::setShowingJobs(bool showing)
     if (showing == m_showingJobs)
         return;
     m_showingJobs = showing;
-    if (showing)
+    if (showing) {
+        // Opened by a keyboard user, the sheet shows where the keyboard is
+        // from the start (on «Готово»), as the window did.
+        const bool byKeyboard = testAttribute(Qt::WA_KeyboardFocusChange);
         jobsSheet()->open();
+        m_sheet->setAttribute(Qt::WA_KeyboardFocusChange, byKeyboard);
+    }
     else if (m_sheet)
         m_sheet->hide();
 }
