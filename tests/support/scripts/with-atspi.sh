@@ -5,10 +5,14 @@
 if [ -z "$BURB_IN_SESSION" ]; then
   BURB_IN_SESSION=1 exec dbus-run-session -- "$0" "$@"
 fi
+# The launcher's socket goes in the runtime folder: one of this run's own, so
+# that runs side by side do not share (or remove) each other's bus.
+runtime=$(mktemp -d)
+export XDG_RUNTIME_DIR="$runtime"
 launcher_path=${BURB_ATSPI_BUS_LAUNCHER:-/usr/libexec/at-spi-bus-launcher}
 "$launcher_path" --launch-immediately &
 launcher=$!
-trap 'kill $launcher 2>/dev/null' EXIT
+trap 'kill $launcher 2>/dev/null; rm -rf "$runtime"' EXIT
 # The bridge asks the session bus for the accessibility bus: wait until it answers.
 i=0
 until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; do
