@@ -96,8 +96,7 @@ public:
                 return title->text();
         return Container::text(t);
     }
-    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
     {
         auto found = Container::relations(match);
         if (match & QAccessible::Label)
@@ -159,10 +158,7 @@ class Notification : public QAccessibleObject {
 public:
     explicit Notification(BurbAnnouncer *announcer) : QAccessibleObject(announcer) { }
 
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(object()->parent());
-    }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(object()->parent()); }
     int childCount() const override { return 0; }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }

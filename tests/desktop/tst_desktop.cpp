@@ -104,7 +104,8 @@ struct Desktop {
 
     static bool keys(const QStringList &names, QString *why)
     {
-        return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + names, why);
+        return xdotool(
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + names, why);
     }
     static bool type(const QString &text, QString *why)
     {
@@ -119,8 +120,8 @@ struct Desktop {
         for (const DownloadJob &job : jobs())
             seen << QStringLiteral("%1 %2 %3").arg(job.url, rawValue(job.state), job.status.raw());
         *why = QStringLiteral("jobs: [%1]; app %2: %3")
-                   .arg(seen.join(QStringLiteral("; ")), app->isRunning() ? QStringLiteral("running")
-                                                                          : QStringLiteral("ended"),
+                   .arg(seen.join(QStringLiteral("; ")),
+                       app->isRunning() ? QStringLiteral("running") : QStringLiteral("ended"),
                        app->stderrText().right(2000));
         return false;
     }
@@ -291,7 +292,10 @@ void TestDesktop::screenReaderHearsTheDownload()
                  40000, &why),
         qPrintable(why));
     // Events reach the listener a moment after the change.
-    QVERIFY2(QTest::qWaitFor([&] { return listener.heard(QStringLiteral("object:state-changed:showing"), QStringLiteral("Готово")); }, 10000),
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return listener.heard(QStringLiteral("object:state-changed:showing"), QStringLiteral("Готово")); },
+            10000),
         qPrintable(listener.dump()));
     QVERIFY2(listener.heard(QStringLiteral("object:state-changed:showing"), QStringLiteral("нет места на диске")),
         qPrintable(listener.dump()));

@@ -93,9 +93,7 @@ struct Said {
 
 QByteArray progressLine(double percent)
 {
-    return QStringLiteral("[download] %1% of   10.00MiB at  1.00MiB/s ETA 00:05\n")
-        .arg(percent, 5, 'f', 1)
-        .toUtf8();
+    return QStringLiteral("[download] %1% of   10.00MiB at  1.00MiB/s ETA 00:05\n").arg(percent, 5, 'f', 1).toUtf8();
 }
 
 } // namespace
@@ -161,7 +159,8 @@ void TestAccessibility::initialValueIsNotAnalysedAgain()
     f.makeModel().setUrl("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
     QVERIFY(f.open());
     QCOMPARE(f.window->findChild<QLineEdit *>("urlField")->text(), f.model->url());
-    QCOMPARE(NoticeText::of(f.model->analysis()), QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
+    QCOMPARE(NoticeText::of(f.model->analysis()),
+        QStringLiteral("Вставь ссылку на YouTube — сведения появятся автоматически."));
     QCOMPARE(f.world.scheduler.pendingCount(), 0);
 }
 
@@ -178,9 +177,12 @@ void TestAccessibility::cardsAreGroupsNamedByTheirHeadings_data()
 {
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("title");
-    QTest::newRow("link") << "urlCard" << "Ссылка на видео";
-    QTest::newRow("folder") << "folderCard" << "Сохранение";
-    QTest::newRow("progress") << "progressCard" << "Загрузка";
+    QTest::newRow("link") << "urlCard"
+                          << "Ссылка на видео";
+    QTest::newRow("folder") << "folderCard"
+                            << "Сохранение";
+    QTest::newRow("progress") << "progressCard"
+                              << "Загрузка";
 }
 
 void TestAccessibility::cardsAreGroupsNamedByTheirHeadings()
@@ -353,7 +355,8 @@ void TestAccessibility::changesAreAnnouncedOnce()
     QVERIFY(f.model->isBusy());
     QVERIFY(waitFor([&] { return !f.model->isBusy(); }));
     QCOMPARE(said.texts.join(u'\n'),
-        QStringList({QStringLiteral("Загрузка началась: Лягушки"), StatusText::of(JobStatus(JobStatus::Kind::finished))})
+        QStringList(
+            {QStringLiteral("Загрузка началась: Лягушки"), StatusText::of(JobStatus(JobStatus::Kind::finished))})
             .join(u'\n'));
 }
 
@@ -368,9 +371,8 @@ void TestAccessibility::failureAndRetryAreAnnouncedWithTheReason()
     QVERIFY(f.analyse());
     Said said(f.window->announcer());
     QTest::mouseClick(f.button("downloadButton"), Qt::LeftButton);
-    QVERIFY(waitFor([&] {
-        return f.model->selectedJob() && f.model->selectedJob()->status.kind() == JobStatus::Kind::retrying;
-    }));
+    QVERIFY(waitFor(
+        [&] { return f.model->selectedJob() && f.model->selectedJob()->status.kind() == JobStatus::Kind::retrying; }));
     const QString all = said.texts.join(u'\n');
     QVERIFY2(said.texts.size() >= 3, qPrintable(all));
     QCOMPARE(said.texts.constFirst(), QStringLiteral("Загрузка началась: Лягушки"));
@@ -409,9 +411,8 @@ void TestAccessibility::progressIsAnnouncedEveryTenthAtMostEveryFiveSeconds()
         QVERIFY(go.open(QIODevice::WriteOnly));
         go.close();
         const double want = steps[i] / 100.0;
-        QVERIFY2(waitFor([&] {
-            return f.model->selectedJob() && std::abs(f.model->selectedJob()->progress - want) < 0.03;
-        }),
+        QVERIFY2(
+            waitFor([&] { return f.model->selectedJob() && std::abs(f.model->selectedJob()->progress - want) < 0.03; }),
             qPrintable(QString::number(f.model->selectedJob()->progress)));
         spoken << QString::number(BurbTheme::percent(f.model->selectedJob()->progress));
     }
