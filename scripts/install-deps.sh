@@ -17,6 +17,7 @@ packages=(
   ffmpeg yt-dlp
   gpgv gnupg
   xvfb xauth x11-utils imagemagick desktop-file-utils appstream dbus
+  xdotool at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-noto-color-emoji
   ca-certificates
 )

@@ -314,6 +314,35 @@
     </message>
 </context>
 <context>
+    <name>SpokenText</name>
+    <message numerus="yes">
+        <source>%n процентов</source>
+        <translation>
+            <numerusform>%n percent</numerusform>
+            <numerusform>%n percent</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Загружено %n процентов</source>
+        <translation>
+            <numerusform>%n percent downloaded</numerusform>
+            <numerusform>%n percent downloaded</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Загрузка началась</source>
+        <translation>Download started</translation>
+    </message>
+    <message>
+        <source>Загрузка началась: %1</source>
+        <translation>Download started: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>StateStore</name>
     <message>
         <source>не удалось создать папку «%1»</source>
@@ -729,17 +758,6 @@
     </message>
 </context>
 <context>
-    <name>burb::BurbFooter</name>
-    <message>
-        <source>Идёт загрузка</source>
-        <translation>Downloading</translation>
-    </message>
-    <message>
-        <source>Загрузка не идёт</source>
-        <translation>Not downloading</translation>
-    </message>
-</context>
-<context>
     <name>burb::BurbJobsSheet</name>
     <message>
         <source>Сохранённые задания</source>
@@ -762,8 +780,12 @@
         <translation>Remove selected from the list</translation>
     </message>
     <message>
-        <source>Файлы на диске не удаляются</source>
-        <translation>Files on disk are not deleted</translation>
+        <source>Закрыть список (%1)</source>
+        <translation>Close the list (%1)</translation>
+    </message>
+    <message>
+        <source>Файлы на диске не удаляются (%1)</source>
+        <translation>Files on disk are not deleted (%1)</translation>
     </message>
 </context>
 <context>
@@ -834,16 +856,20 @@
         <source>Пока ничего не скачивается</source>
         <translation>Nothing downloading yet</translation>
     </message>
+    <message>
+        <source>Повторы остановлены: склейка видео и звука трижды не удалась одинаково — «Начать заново» удалит частичные файлы и скачает ролик с нуля</source>
+        <translation>Retries stopped: merging the video and the sound failed the same way three times — “Start over” removes the partial files and downloads the video from scratch</translation>
+    </message>
+    <message>
+        <source>Скачать видео (Enter в поле ссылки)</source>
+        <translation>Download video (Enter in the link field)</translation>
+    </message>
     <message numerus="yes">
-        <source>Неограниченные повторы • .part/.ytdl сохраняются • %n потока(ов) фрагментов · авто</source>
+        <source>Неограниченные повторы • .part/.ytdl сохраняются • %n потоков фрагментов · авто</source>
         <translation>
             <numerusform>Unlimited retries • .part/.ytdl kept • %n fragment thread · auto</numerusform>
             <numerusform>Unlimited retries • .part/.ytdl kept • %n fragment threads · auto</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Повторы остановлены: склейка видео и звука трижды не удалась одинаково — «Начать заново» удалит частичные файлы и скачает ролик с нуля</source>
-        <translation>Retries stopped: merging the video and the sound failed the same way three times — “Start over” removes the partial files and downloads the video from scratch</translation>
     </message>
     <message>
         <source>Сейчас скачивается другое задание — оно в строке внизу</source>
@@ -882,14 +908,6 @@
     <message>
         <source>Отменить</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Ролик найден</source>
-        <translation>Video found</translation>
-    </message>
-    <message>
-        <source>Сведения</source>
-        <translation>Info</translation>
     </message>
     <message>
         <source>Установить yt-dlp</source>
@@ -933,6 +951,10 @@
         <source>Максимальное качество. Неубиваемая дозагрузка. И пузырьки.</source>
         <translation>Top quality. Unstoppable resuming. And bubbles.</translation>
     </message>
+    <message>
+        <source>Ссылка на видео (%1). Enter — скачать</source>
+        <translation>Link to the video (%1). Enter downloads it</translation>
+    </message>
 </context>
 <context>
     <name>burb::BurbletApp</name>
@@ -967,8 +989,8 @@
 <context>
     <name>burb::LiquidGauge</name>
     <message>
-        <source>Загружено %1 процентов</source>
-        <translation>%1 percent downloaded</translation>
+        <source>Загружено</source>
+        <translation>Downloaded</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "BurbButton.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -15,21 +16,24 @@ constexpr qreal disabledOpacity = 0.4;
 } // namespace
 
 BurbButton::BurbButton(Kind kind, const QString &title, const QString &symbolName, QWidget *parent)
-    : QAbstractButton(parent), m_kind(kind), m_symbol(symbolName)
+    : QPushButton(parent), m_kind(kind), m_symbol(symbolName)
 {
+    // Enter is handled here, the same in a dialog and in the main window.
+    setAutoDefault(false);
     setText(title);
     setFont(kind == Kind::green ? BurbTheme::font(12, QFont::Bold) : BurbTheme::font(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(title);
 }
 
 void BurbButton::setTitle(const QString &title)
 {
+    // Unchanged words tell an assistive tool nothing new.
+    if (title == text())
+        return;
+    // A titled button is named by its title (Qt tells tools of the change).
     setText(title);
-    if (!title.isEmpty())
-        setAccessibleName(title);
     updateGeometry();
     update();
 }
@@ -37,8 +41,19 @@ void BurbButton::setTitle(const QString &title)
 void BurbButton::setToolTipText(const QString &tip)
 {
     setToolTip(tip);
-    if (text().isEmpty())
+    if (text().isEmpty() && accessibleName() != tip)
         setAccessibleName(tip);
+}
+
+void BurbButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 QSize BurbButton::sizeHint() const

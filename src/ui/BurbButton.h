@@ -1,14 +1,17 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
+#include <QPushButton>
 
 namespace burb {
 
 // The two button looks of the window: the outline style for secondary actions
 // and the green style for the main one. A button may show a symbol, a title,
-// or both; an icon-only button takes its tooltip as its accessible name.
-class BurbButton : public QAbstractButton {
+// or both; an icon-only button takes its tooltip as its accessible name,
+// a titled one is named by its title.
+// A push button underneath, so that the default one is marked as Qt marks
+// it (for the style and for assistive tools); Enter presses a focused one.
+class BurbButton : public QPushButton {
     Q_OBJECT
 public:
     enum class Kind { outline, green };
@@ -30,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Kind m_kind;

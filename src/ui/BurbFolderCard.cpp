@@ -34,8 +34,12 @@ BurbFolderCard::BurbFolderCard(BurbViewModel *model, QWidget *parent) : BurbCard
 
     auto *cookiesRow = new QHBoxLayout;
     cookiesRow->setSpacing(12);
-    cookiesRow->addWidget(makeLabel(QStringLiteral("Cookies:"), BurbTheme::font(12), BurbTheme::soft(), this));
+    auto *cookiesLabel = makeLabel(QStringLiteral("Cookies:"), BurbTheme::font(12), BurbTheme::soft(), this);
+    cookiesLabel->setObjectName(QStringLiteral("cookiesLabel"));
+    cookiesRow->addWidget(cookiesLabel);
     m_cookies = new BurbComboBox(this);
+    // Assistive tools hear the picker as labelled by the word beside it.
+    cookiesLabel->setBuddy(m_cookies);
     m_cookies->setObjectName(QStringLiteral("cookiesPicker"));
     m_cookies->setAccessibleName(QStringLiteral("Cookies"));
     m_cookies->setFixedWidth(150);

@@ -42,7 +42,6 @@ void BurbFooter::sync()
 {
     const bool busy = m_model->isBusy();
     m_light->setColour(busy ? BurbTheme::green() : BurbTheme::soft());
-    m_light->setAccessibleName(busy ? tr("Идёт загрузка") : tr("Загрузка не идёт"));
     m_notice->setFullText(NoticeText::of(m_model->notice()));
 }
 

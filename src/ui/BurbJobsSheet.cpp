@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedWidget>
 
 #include "ui/BurbButton.h"
@@ -32,6 +33,8 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     heading->addStretch(1);
     m_done = new BurbButton(BurbButton::Kind::outline, tr("Готово"), {}, this);
     m_done->setObjectName(QStringLiteral("doneButton"));
+    m_done->setDefault(true);
+    m_done->setToolTip(tr("Закрыть список (%1)").arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     heading->addWidget(m_done);
     stack->addLayout(heading);
 
@@ -81,7 +84,13 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     removeLayout->addStretch(1);
     m_remove = new BurbButton(BurbButton::Kind::outline, tr("Убрать выбранное из списка"), {}, m_removeRow);
     m_remove->setObjectName(QStringLiteral("removeButton"));
-    m_remove->setToolTip(tr("Файлы на диске не удаляются"));
+    const QKeySequence removeKey(QKeySequence::Delete);
+    m_remove->setToolTip(
+        tr("Файлы на диске не удаляются (%1)").arg(removeKey.toString(QKeySequence::NativeText)));
+    connect(new QShortcut(removeKey, this), &QShortcut::activated, this, [this] {
+        if (m_remove->isVisibleTo(this))
+            m_remove->click();
+    });
     removeLayout->addWidget(m_remove);
     stack->addWidget(m_removeRow);
 

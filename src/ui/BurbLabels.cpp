@@ -26,7 +26,12 @@ QWidget *makeCardTitle(const QString &title, const QString &symbolName, QWidget 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(7);
     row->addWidget(new BurbSymbol(symbolName, BurbTheme::green(), 16, box));
-    auto *label = makeLabel(title, BurbTheme::font(14, QFont::DemiBold), Qt::white, box);
+    auto *label = new BurbHeading(title, box);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(BurbTheme::font(14, QFont::DemiBold));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(pal);
     label->setObjectName(QStringLiteral("cardTitle"));
     row->addWidget(label);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -2,12 +2,19 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QString>
 
-class QLabel;
 class QWidget;
 
 namespace burb {
+
+// A card's title: a heading for assistive tools.
+class BurbHeading : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+};
 
 // A label in the application font with the given size, weight and colour.
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTimerEvent>
 
+#include "ui/BurbAccessible.h"
 #include "ui/BurbButton.h"
 #include "ui/BurbLabels.h"
 #include "ui/BurbText.h"
@@ -24,6 +25,8 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     header->addStretch(1);
     m_percent = makeLabel(QStringLiteral("0%"), BurbTheme::font(21, QFont::Bold), BurbTheme::green(), this);
     m_percent->setObjectName(QStringLiteral("percentLabel"));
+    // The gauge tells the same figure to assistive tools.
+    BurbAccessible::setDecorative(m_percent);
     header->addWidget(m_percent);
     stack()->addLayout(header);
 
@@ -45,6 +48,9 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     m_download
         = new BurbButton(BurbButton::Kind::green, tr("Скачать видео"), QStringLiteral("arrow.down.circle.fill"), this);
     m_download->setObjectName(QStringLiteral("downloadButton"));
+    // The main action, also for Enter in the link field.
+    m_download->setDefault(true);
+    m_download->setToolTip(tr("Скачать видео (Enter в поле ссылки)"));
     m_continue = new BurbButton(BurbButton::Kind::outline, tr("Продолжить"), QStringLiteral("arrow.clockwise"), this);
     m_continue->setObjectName(QStringLiteral("continueButton"));
     // Only for a job whose partial files are damaged beyond a retry.
@@ -121,18 +127,49 @@ void BurbProgressCard::sync()
         m_countdown.stop();
     }
 
-    m_download->setEnabled(m_model->canDownload());
-    m_continue->setEnabled(m_model->canContinue());
-    m_stop->setEnabled(m_model->canStop());
-    m_startOver->setVisible(m_model->canStartOver());
+    syncButtons();
 
     // Only true promises: a job given up after the same merge failure says so.
     if (job && job->state == JobState::paused && job->damagedPartials)
         m_footnote->setText(tr("Повторы остановлены: склейка видео и звука трижды не удалась одинаково — «Начать "
                                "заново» удалит частичные файлы и скачает ролик с нуля"));
     else
-        m_footnote->setText(tr("Неограниченные повторы • .part/.ytdl сохраняются • %n потока(ов) фрагментов · авто",
+        m_footnote->setText(tr("Неограниченные повторы • .part/.ytdl сохраняются • %n потоков фрагментов · авто",
             nullptr, job ? int(job->concurrentFragments) : 4));
+}
+
+// A pressed button that can no longer be pressed hands the keyboard on to
+// the one that undoes it (stop after a start, continue after a stop), never
+// to the next in line, which would be the folder.
+void BurbProgressCard::syncButtons()
+{
+    const bool download = m_model->canDownload();
+    const bool resume = m_model->canContinue();
+    const bool stop = m_model->canStop();
+    const bool startOver = m_model->canStartOver();
+    QWidget *focused = window()->focusWidget();
+    const bool losing = (focused == m_download && !download) || (focused == m_continue && !resume)
+        || (focused == m_stop && !stop) || (focused == m_startOver && !startOver);
+    QWidget *next = nullptr;
+    if (losing && focused == m_stop)
+        next = resume ? m_continue : download ? m_download : static_cast<QWidget *>(m_message);
+    else if (losing)
+        next = stop ? m_stop : static_cast<QWidget *>(m_message);
+    // What becomes pressable first, so that the focus has somewhere to go.
+    if (download)
+        m_download->setEnabled(true);
+    if (resume)
+        m_continue->setEnabled(true);
+    if (stop)
+        m_stop->setEnabled(true);
+    if (startOver)
+        m_startOver->setVisible(true);
+    if (next && next->focusPolicy() != Qt::NoFocus)
+        next->setFocus(Qt::OtherFocusReason);
+    m_download->setEnabled(download);
+    m_continue->setEnabled(resume);
+    m_stop->setEnabled(stop);
+    m_startOver->setVisible(startOver);
 }
 
 } // namespace burb

@@ -28,6 +28,7 @@ protected:
 
 private:
     void sync();
+    void syncButtons();
 
     BurbViewModel *m_model;
     QLabel *m_percent;

@@ -44,11 +44,16 @@ bool installTranslations(QObject *owner, UiLanguage language)
         auto *texts = new QTranslator(owner);
         return install(texts, texts->load(QStringLiteral(":/i18n/burblet_en.qm")));
     }
-    // Burblet's texts are written in Russian, so only Qt's need one.
+    // Burblet's texts are written in Russian: they need only their plural
+    // forms («1 процент», «2 процента», «5 процентов»), and Qt's texts a
+    // translation.
+    auto *plurals = new QTranslator(owner);
+    const bool pluralsIn = install(plurals, plurals->load(QStringLiteral(":/i18n/burblet_ru.qm")));
     auto *qtTexts = new QTranslator(owner);
-    return install(qtTexts,
+    const bool qtIn = install(qtTexts,
         qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    return pluralsIn && qtIn;
 }
 
 bool installTranslations(QObject *owner)

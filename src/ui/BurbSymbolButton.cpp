@@ -1,5 +1,6 @@
 #include "BurbSymbolButton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ui/BurbTheme.h"
@@ -15,6 +16,16 @@ BurbSymbolButton::BurbSymbolButton(
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void BurbSymbolButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void BurbSymbolButton::paintEvent(QPaintEvent *)

@@ -15,6 +15,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter presses it, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_symbol;

@@ -34,6 +34,7 @@ void BurbText::setFullText(const QString &text)
     setAccessibleName(text);
     if (m_tipIsText)
         setToolTip(text);
+    syncFocus();
     updateGeometry();
     relayout();
 }
@@ -48,9 +49,20 @@ void BurbText::setColour(const QColor &colour)
 
 void BurbText::setSelectable(bool selectable)
 {
-    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    // By the keyboard too: Tab reaches it, Shift with the arrows or Ctrl+A
+    // selects, Ctrl+C copies.
+    setTextInteractionFlags(
+        selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::NoTextInteraction);
     if (selectable)
         setCursor(Qt::IBeamCursor);
+    syncFocus();
+}
+
+// Nothing to select, nothing to stop at.
+void BurbText::syncFocus()
+{
+    if (textInteractionFlags() & Qt::TextSelectableByKeyboard)
+        setFocusPolicy(m_full.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void BurbText::setTipIsText(bool on)

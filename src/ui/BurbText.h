@@ -48,6 +48,7 @@ protected:
 private:
     void relayout();
     void fitBox();
+    void syncFocus();
     int heightFor(int lines) const;
     // The lines the text may take now: at most maxLines, and no more than its box holds.
     int linesAllowed() const;

@@ -4,7 +4,9 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
 
 #include "ui/BurbButton.h"
 #include "ui/BurbLabels.h"
@@ -18,12 +20,51 @@
 
 namespace burb {
 
+namespace {
+// The field's row: it shows a ring while the field has the keyboard, as the
+// buttons do (the field draws no frame of its own).
+class FieldRow : public BurbPanel {
+public:
+    FieldRow(QWidget *parent) : BurbPanel(11, BurbTheme::inset(), parent) { }
+    void watch(QWidget *field)
+    {
+        m_field = field;
+        field->installEventFilter(this);
+    }
+    bool ringShown() const { return m_field && m_field->hasFocus(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return BurbPanel::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        BurbPanel::paintEvent(event);
+        if (!ringShown())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(0.8);
+        p.setPen(QPen(BurbTheme::green(), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius() - 1, radius() - 1);
+    }
+
+private:
+    QWidget *m_field = nullptr;
+};
+} // namespace
+
 BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, parent), m_model(model)
 {
     setObjectName(QStringLiteral("urlCard"));
     stack()->addWidget(makeCardTitle(tr("Ссылка на видео"), QStringLiteral("link"), this));
 
-    auto *input = new BurbPanel(11, BurbTheme::inset(), this);
+    auto *input = new FieldRow(this);
+    input->setObjectName(QStringLiteral("linkRow"));
     auto *inputRow = new QHBoxLayout(input);
     inputRow->setContentsMargins(10, 10, 10, 10);
     inputRow->setSpacing(10);
@@ -42,6 +83,7 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_field->setPalette(fieldPalette);
     m_field->setText(model->url());
     inputRow->addWidget(m_field, 1);
+    input->watch(m_field);
 
     m_clear = new BurbSymbolButton(QStringLiteral("xmark.circle.fill"), BurbTheme::soft(), 16, tr("Очистить"), input);
     m_clear->setObjectName(QStringLiteral("clearButton"));
@@ -142,7 +184,6 @@ void BurbUrlCard::syncStatus()
         m_statusSymbol->setSymbol(QStringLiteral("checkmark.circle.fill"), BurbTheme::green());
     else
         m_statusSymbol->setSymbol(QStringLiteral("info.circle"), BurbTheme::soft());
-    m_statusSymbol->setAccessibleName(m_model->video() ? tr("Ролик найден") : tr("Сведения"));
     const QString analysis = NoticeText::of(m_model->analysis());
     m_message->setFullText(analysis);
     const QString notice = NoticeText::of(m_model->ytDlp());

@@ -3,10 +3,15 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QShortcut>
 #include <QTimer>
 
+#include "ui/BurbAccessible.h"
+#include "ui/BurbAnnouncer.h"
+#include "ui/BurbButton.h"
 #include "ui/BurbFolderCard.h"
 #include "ui/BurbFooter.h"
 #include "ui/BurbIconView.h"
@@ -29,6 +34,18 @@ namespace {
 constexpr int columnMaxWidth = 1020;
 constexpr int sidePadding = 20;
 constexpr int beginAfterShowMs = 300;
+
+QString keys(std::initializer_list<QKeySequence> sequences)
+{
+    QStringList names;
+    for (const QKeySequence &sequence : sequences)
+        names << sequence.toString(QKeySequence::NativeText);
+    return names.join(QStringLiteral(", "));
+}
+
+const QKeySequence linkKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)};
+const QKeySequence quitKey(Qt::CTRL | Qt::Key_Q);
+const QKeySequence closeKey(Qt::CTRL | Qt::Key_W);
 } // namespace
 
 BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, QWidget *parent)
@@ -41,6 +58,8 @@ BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, const Options
       m_network(options.network ? options.network : new QNetworkAccessManager(this)),
       m_kwaPlayer(new BurbQuackPlayer(scheduler, options.soundPath, this))
 {
+    // Before any widget is asked how it looks to assistive tools.
+    BurbAccessible::install();
     setObjectName(QStringLiteral("burbWindow"));
     setWindowTitle(QStringLiteral("Burblet"));
     resize(980, 760);
@@ -93,6 +112,61 @@ BurbWindow::BurbWindow(BurbViewModel *model, Scheduler *scheduler, const Options
     connect(m_strip, &BurbJobsStrip::showJobsRequested, this, [this] { setShowingJobs(true); });
 
     connect(model, &BurbViewModel::kwaPulseChanged, this, &BurbWindow::displayKwa);
+
+    m_announcer = new BurbAnnouncer(model, [scheduler] { return scheduler->now(); }, this);
+    addShortcuts();
+}
+
+void BurbWindow::addShortcuts()
+{
+    QLineEdit *field = m_urlCard->field();
+    for (const QKeySequence &sequence : linkKeys)
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this, &BurbWindow::focusLink);
+    field->setToolTip(tr("Ссылка на видео (%1). Enter — скачать").arg(keys({linkKeys[0], linkKeys[1]})));
+    // Closing the window is quitting here: there is one window.
+    connect(new QShortcut(quitKey, this), &QShortcut::activated, this, &QWidget::close);
+    connect(new QShortcut(closeKey, this), &QShortcut::activated, this, &QWidget::close);
+
+    connect(field, &QLineEdit::returnPressed, this, &BurbWindow::downloadOnEnter);
+    connect(m_model, &BurbViewModel::urlChanged, this, [this] { m_downloadWhenFound = false; });
+    connect(m_model, &BurbViewModel::analysisChanged, this, &BurbWindow::downloadIfFound);
+    connect(m_model, &BurbViewModel::videoChanged, this, &BurbWindow::downloadIfFound);
+    connect(m_model, &BurbViewModel::canDownloadChanged, this, &BurbWindow::downloadIfFound);
+}
+
+void BurbWindow::focusLink()
+{
+    QLineEdit *field = m_urlCard->field();
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
+}
+
+// Enter in the link field is «Скачать видео»: at once when the video is
+// shown, or as soon as the link being read turns out to be one.
+void BurbWindow::downloadOnEnter()
+{
+    auto *download = findChild<BurbButton *>(QStringLiteral("downloadButton"));
+    if (m_model->canDownload()) {
+        m_downloadWhenFound = false;
+        download->click();
+        return;
+    }
+    const AnalysisState::Kind kind = m_model->analysis().kind;
+    m_downloadWhenFound = kind == AnalysisState::Kind::preparing || kind == AnalysisState::Kind::reading;
+}
+
+void BurbWindow::downloadIfFound()
+{
+    if (!m_downloadWhenFound)
+        return;
+    const AnalysisState::Kind kind = m_model->analysis().kind;
+    if (kind == AnalysisState::Kind::preparing || kind == AnalysisState::Kind::reading)
+        return;
+    if (kind == AnalysisState::Kind::found && !m_model->video())
+        return; // the video follows
+    m_downloadWhenFound = false;
+    if (m_model->canDownload())
+        findChild<BurbButton *>(QStringLiteral("downloadButton"))->click();
 }
 
 BurbWindow::~BurbWindow() = default;
@@ -154,6 +228,10 @@ BurbJobsSheet *BurbWindow::jobsSheet()
     if (!m_sheet) {
         m_sheet = new BurbJobsSheet(m_model, this);
         connect(m_sheet, &BurbJobsSheet::closeRequested, this, [this] { setShowingJobs(false); });
+        // The sheet holds the keyboard while it is up: Ctrl+W closes it,
+        // Ctrl+Q still quits.
+        connect(new QShortcut(closeKey, m_sheet), &QShortcut::activated, this, [this] { setShowingJobs(false); });
+        connect(new QShortcut(quitKey, m_sheet), &QShortcut::activated, this, &QWidget::close);
     }
     return m_sheet;
 }
@@ -163,8 +241,13 @@ void BurbWindow::setShowingJobs(bool showing)
     if (showing == m_showingJobs)
         return;
     m_showingJobs = showing;
-    if (showing)
+    if (showing) {
+        // Opened by a keyboard user, the sheet shows where the keyboard is
+        // from the start (on «Готово»), as the window did.
+        const bool byKeyboard = testAttribute(Qt::WA_KeyboardFocusChange);
         jobsSheet()->open();
+        m_sheet->setAttribute(Qt::WA_KeyboardFocusChange, byKeyboard);
+    }
     else if (m_sheet)
         m_sheet->hide();
 }

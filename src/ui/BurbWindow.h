@@ -8,6 +8,7 @@ class QNetworkAccessManager;
 
 namespace burb {
 
+class BurbAnnouncer;
 class BurbFolderCard;
 class BurbFooter;
 class BurbIconView;
@@ -57,6 +58,7 @@ public:
     BurbFolderCard *folderCard() const { return m_folderCard; }
     BurbProgressCard *progressCard() const { return m_progressCard; }
     BurbJobsStrip *jobsStrip() const { return m_strip; }
+    BurbAnnouncer *announcer() const { return m_announcer; }
     QWidget *contentColumn() const { return m_column; }
 
     static QString versionBadgeText();
@@ -74,6 +76,10 @@ private:
     QWidget *buildHeader();
     void placeBubble();
     void beginOnce();
+    void addShortcuts();
+    void focusLink();
+    void downloadOnEnter();
+    void downloadIfFound();
 
     BurbViewModel *m_model;
     Scheduler *m_scheduler;
@@ -82,6 +88,7 @@ private:
     bool m_showingJobs = false;
     qint64 m_kwaGeneration = 0;
     bool m_begun = false;
+    bool m_downloadWhenFound = false; // Enter was pressed while the link was still being read
 
     BurbQuackPlayer *m_kwaPlayer;
     QWidget *m_column = nullptr;
@@ -95,6 +102,7 @@ private:
     BurbJobsStrip *m_strip = nullptr;
     BurbFooter *m_footer = nullptr;
     BurbJobsSheet *m_sheet = nullptr;
+    BurbAnnouncer *m_announcer = nullptr;
 };
 
 } // namespace burb

@@ -1,12 +1,15 @@
 #include "LiquidGauge.h"
 
+#include <QAccessible>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
 
+#include "ui/BurbAccessible.h"
 #include "ui/BurbTheme.h"
 #include "model/ReferenceDate.h"
 
@@ -20,9 +23,9 @@ QColor rgb(double r, double g, double b)
     return QColor::fromRgbF(float(r), float(g), float(b));
 }
 
-QString accessibleLabel(double progress)
+int wholePercent(double progress)
 {
-    return LiquidGauge::tr("Загружено %1 процентов").arg(BurbTheme::percent(progress));
+    return int(std::clamp<qint64>(BurbTheme::percent(progress), 0, 100));
 }
 } // namespace
 
@@ -33,16 +36,26 @@ LiquidGauge::LiquidGauge(QWidget *parent) : QWidget(parent), m_clock([] { return
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumHeight(1);
-    setAccessibleName(accessibleLabel(0));
+    BurbAccessible::install();
+    setAccessibleName(tr("Загружено"));
 }
 
 void LiquidGauge::setProgress(double progress)
 {
     if (progress == m_progress)
         return;
+    const int before = percent();
     m_progress = progress;
-    setAccessibleName(accessibleLabel(progress));
+    if (percent() != before) {
+        QAccessibleValueChangeEvent event(this, percent());
+        QAccessible::updateAccessibility(&event);
+    }
     update();
+}
+
+int LiquidGauge::percent() const
+{
+    return wholePercent(m_progress);
 }
 
 void LiquidGauge::setBusy(bool busy)

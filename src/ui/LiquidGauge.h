@@ -21,7 +21,11 @@ public:
     explicit LiquidGauge(QWidget *parent = nullptr);
 
     double progress() const { return m_progress; }
+    // Assistive tools hear it as a progress bar of whole percents, told of
+    // each new one.
     void setProgress(double progress);
+    // The progress in whole percents, 0 to 100.
+    int percent() const;
 
     // Seconds used as the animation's time; the wall clock unless replaced.
     void setClock(std::function<double()> clock);

@@ -1,7 +1,9 @@
+#include <QAccessible>
 #include <QTest>
 
 #include <cmath>
 
+#include "ui/BurbQtTranslations.h"
 #include "ui/BurbTheme.h"
 #include "ui/LiquidGauge.h"
 #include "Pixels.h"
@@ -67,6 +69,9 @@ QImage draw(double progress, double t)
 class TestGauge : public QObject {
     Q_OBJECT
 private slots:
+    // As the app does: Russian with its plural forms.
+    void initTestCase() { QVERIFY(installTranslations(this, UiLanguage::russian)); }
+
     void bubblePlaces()
     {
         // Worked by hand from the drawing rule: bubble 0 starts at the left
@@ -185,22 +190,39 @@ private slots:
         QVERIFY(found);
     }
 
-    void accessibleLabel_data()
+    // Assistive tools read the gauge as a progress bar of whole percents,
+    // rounded as the percentage beside it, and hear the figure in words.
+    void accessibleValue_data()
     {
         QTest::addColumn<double>("progress");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("0.456") << 0.456 << "Загружено 46 процентов";
-        QTest::newRow("0.125, half away from zero") << 0.125 << "Загружено 13 процентов";
-        QTest::newRow("nothing") << 0.0 << "Загружено 0 процентов";
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("0.456") << 0.456 << 46 << "46 процентов";
+        QTest::newRow("0.54") << 0.54 << 54 << "54 процента";
+        QTest::newRow("0.41") << 0.41 << 41 << "41 процент";
+        QTest::newRow("0.125, half away from zero") << 0.125 << 13 << "13 процентов";
+        QTest::newRow("nothing") << 0.0 << 0 << "0 процентов";
+        QTest::newRow("above the end") << 1.7 << 100 << "100 процентов";
+        QTest::newRow("below the start") << -0.2 << 0 << "0 процентов";
     }
-    void accessibleLabel()
+    void accessibleValue()
     {
         QFETCH(double, progress);
-        QFETCH(QString, label);
+        QFETCH(int, value);
+        QFETCH(QString, spoken);
         LiquidGauge gauge;
         gauge.setProgress(0.9);
         gauge.setProgress(progress);
-        QCOMPARE(gauge.accessibleName(), label);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&gauge);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::ProgressBar);
+        QAccessibleValueInterface *values = accessible->valueInterface();
+        QVERIFY(values);
+        QCOMPARE(values->currentValue().toInt(), value);
+        QCOMPARE(values->minimumValue().toInt(), 0);
+        QCOMPARE(values->maximumValue().toInt(), 100);
+        QCOMPARE(accessible->text(QAccessible::Description), spoken);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Загружено"));
     }
 
     void animatesOnlyWhileVisible()

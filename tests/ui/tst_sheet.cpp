@@ -171,7 +171,7 @@ private slots:
         QVERIFY(openSheet(s, saved));
         s.model->setSelectedJobID(saved[1].id); // B
         QVERIFY(removeRowShown(s));
-        QCOMPARE(s.sheet()->removeButton()->toolTip(), QStringLiteral("Файлы на диске не удаляются"));
+        QCOMPARE(s.sheet()->removeButton()->toolTip(), QStringLiteral("Файлы на диске не удаляются (Del)"));
         QTest::mouseClick(s.sheet()->removeButton(), Qt::LeftButton);
         QCOMPARE(titles(s), (QStringList{QStringLiteral("C"), QStringLiteral("A")}));
         QVERIFY(s.sheet()->isVisible());

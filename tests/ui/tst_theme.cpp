@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -106,12 +107,12 @@ private slots:
     void buttonsExposeTheirTitles()
     {
         BurbButton outline(BurbButton::Kind::outline, QStringLiteral("Продолжить"), QStringLiteral("arrow.clockwise"));
-        QCOMPARE(outline.accessibleName(), QStringLiteral("Продолжить"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&outline)->text(QAccessible::Name), QStringLiteral("Продолжить"));
         QCOMPARE(outline.sizeHint().height(), 35);
 
         BurbButton iconOnly(BurbButton::Kind::outline, QString(), QStringLiteral("folder.fill"));
         iconOnly.setToolTipText(QStringLiteral("Открыть папку"));
-        QCOMPARE(iconOnly.accessibleName(), QStringLiteral("Открыть папку"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&iconOnly)->text(QAccessible::Name), QStringLiteral("Открыть папку"));
         QVERIFY(iconOnly.sizeHint().width() < outline.sizeHint().width());
     }
 

@@ -24,6 +24,7 @@ namespace {
 
 const QString sourceDir = QStringLiteral(BURB_SOURCE_DIR "/src");
 const QString tsFile = QStringLiteral(BURB_SOURCE_DIR "/translations/burblet_en.ts");
+const QString pluralsFile = QStringLiteral(BURB_SOURCE_DIR "/translations/burblet_ru.ts");
 
 // One message of a .ts file, as lupdate leaves it.
 struct Message {
@@ -125,6 +126,8 @@ private slots:
     void textsComeOutInTheChosenLanguage_data();
     void textsComeOutInTheChosenLanguage();
     void everySourceTextHasEnglish();
+    void everyCountHasItsRussianPluralForms();
+    void noTextFakesAPlural();
     void noRussianTextEscapesTranslation();
 };
 
@@ -173,7 +176,7 @@ void TestTranslations::textsComeOutInTheChosenLanguage_data()
                              << "1,0 КиБ"
                              << "Скачать видео"
                              << "Готов к работе"
-                             << "Неограниченные повторы • .part/.ytdl сохраняются • 4 потока(ов) фрагментов · авто";
+                             << "Неограниченные повторы • .part/.ytdl сохраняются • 4 потока фрагментов · авто";
 }
 
 void TestTranslations::textsComeOutInTheChosenLanguage()
@@ -231,6 +234,54 @@ void TestTranslations::everySourceTextHasEnglish()
             untranslated << QStringLiteral("%1 | %2 | %3").arg(m.context, m.source, m.type);
     }
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(u'\n')));
+}
+
+// lupdate -pluralonly over today's sources into a copy of the Russian
+// plural forms: every %n text has its three forms (1, 2–4, 5 and more).
+void TestTranslations::everyCountHasItsRussianPluralForms()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("burblet_ru.ts"));
+    QVERIFY(QFile::copy(pluralsFile, copy));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess lupdate;
+    lupdate.setProcessChannelMode(QProcess::MergedChannels);
+    lupdate.start(QStringLiteral(BURB_LUPDATE),
+        {QStringLiteral("-pluralonly"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
+            QStringLiteral("none"), QStringLiteral("-source-language"), QStringLiteral("ru_RU"),
+            QStringLiteral("-target-language"), QStringLiteral("ru_RU"), QStringLiteral("-extensions"),
+            QStringLiteral("cpp,h"), sourceDir, QStringLiteral("-ts"), copy});
+    QVERIFY(lupdate.waitForFinished(120000));
+    QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0, lupdate.readAll().constData());
+    const QList<Message> messages = readTs(copy);
+    QVERIFY(!messages.isEmpty());
+    QStringList missing;
+    for (const Message &m : messages) {
+        const bool whole = m.translations.size() == 3
+            && std::none_of(m.translations.begin(), m.translations.end(), [](const QString &t) { return t.isEmpty(); });
+        if (!m.type.isEmpty() || !whole)
+            missing << QStringLiteral("%1 | %2 | %3").arg(m.context, m.source, m.type);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
+}
+
+// «потока(ов)», «файл(а)»: a count's word is one of Qt's plural forms, never
+// all of them at once.
+void TestTranslations::noTextFakesAPlural()
+{
+    static const QRegularExpression fake(QStringLiteral("[\\x{0400}-\\x{04FF}]\\([\\x{0400}-\\x{04FF}]{1,3}\\)"));
+    QStringList found;
+    for (const QString &path : {tsFile, pluralsFile}) {
+        for (const Message &m : readTs(path)) {
+            QStringList texts = m.translations;
+            texts << m.source;
+            for (const QString &text : std::as_const(texts))
+                if (text.contains(fake))
+                    found << text;
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 // A Russian literal lupdate does not see (a plain QStringLiteral, a

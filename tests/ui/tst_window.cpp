@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "ui/BurbJobsSheet.h"
 #include "ui/BurbJobsStrip.h"
 #include "ui/BurbProgressCard.h"
+#include "ui/BurbQtTranslations.h"
 #include "ui/BurbSpinner.h"
 #include "ui/BurbSymbol.h"
 #include "ui/BurbText.h"
@@ -66,7 +68,11 @@ class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { BurbTheme::apply(); }
+    void initTestCase()
+    {
+        BurbTheme::apply();
+        installTranslations(this, UiLanguage::russian); // as the app does: Russian plural forms
+    }
 
     void sizesAndTitle()
     {
@@ -446,8 +452,11 @@ private slots:
         QVERIFY(s.open());
         QCOMPARE(shownText(s.window.get(), "percentLabel"), text);
         QCOMPARE(s.window->progressCard()->gauge()->progress(), progress);
-        QCOMPARE(s.window->progressCard()->gauge()->accessibleName(),
-            QStringLiteral("Загружено %1 процентов").arg(text.chopped(1)));
+        QCOMPARE(QAccessible::queryAccessibleInterface(s.window->progressCard()->gauge())
+                     ->valueInterface()
+                     ->currentValue()
+                     .toInt(),
+            text.chopped(1).toInt());
         BurbJobsModel *rows = s.window->jobsSheet()->jobsModel();
         QCOMPARE(rows->index(0).data(BurbJobsModel::PercentRole).toString(), text);
     }
@@ -460,7 +469,7 @@ private slots:
         QCOMPARE(s.window->progressCard()->gauge()->progress(), 0.0);
         QCOMPARE(shownText(s.window.get(), "jobMessage"), QStringLiteral("Пока ничего не скачивается"));
         QCOMPARE(shownText(s.window.get(), "footnote"),
-            QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • 4 потока(ов) фрагментов · авто"));
+            QStringLiteral("Неограниченные повторы • .part/.ytdl сохраняются • 4 потока фрагментов · авто"));
         QCOMPARE(shownText(s.window.get(), "videoTitle"), QStringLiteral("Здесь появится название видео"));
         QCOMPARE(shownText(s.window.get(), "videoChannel"), QStringLiteral("YouTube"));
         QVERIFY(!child<QWidget>(s.window.get(), "videoLength")->isVisible());
@@ -482,7 +491,7 @@ private slots:
         QCOMPARE(message->text().count(QLatin1Char('\n')), 1); // two lines
         QVERIFY(message->text().endsWith(QStringLiteral("…")));
         QCOMPARE(message->accessibleName(), longMessage);
-        QCOMPARE(message->textInteractionFlags(), Qt::TextSelectableByMouse);
+        QCOMPARE(message->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
 
     void longFailureFitsAboveTheButtons_data()
