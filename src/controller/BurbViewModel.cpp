@@ -201,7 +201,7 @@ void BurbViewModel::startNewOrResume()
         }
     }
     const DownloadJob job = DownloadJob::create(m_url.trimmed(), *info, folderPath(), cookiesBrowser(),
-        m_deps.scheduler->now(), NameLimit::of(folderPath()));
+        m_deps.scheduler->now(), NameLimit::roomOf(folderPath()));
     m_store.append(job);
     m_store.select(job.id);
     m_store.persist();
