@@ -7,6 +7,8 @@
 #include "controller/BurbViewModel.h"
 #include "ManualScheduler.h"
 #include "controller/OutputFile.h"
+#include "model/Graphemes.h"
+#include "tools/NameLimit.h"
 #include "ui/NoticeText.h"
 #include "model/StateStore.h"
 #include "MediaFixtures.h"
@@ -60,6 +62,9 @@ private slots:
     void fullDiskMidDownloadNeverEndsInABrokenFile_data();
     void fullDiskMidDownloadNeverEndsInABrokenFile();
     void plainDownloadKeepsItsPartAfterAFailedWrite();
+    void longTitlesDownloadWhole_data();
+    void longTitlesDownloadWhole();
+    void savedNameTooLongIsFittedOnce();
 
 private:
     BurbViewModel &analysed();
@@ -364,6 +369,102 @@ void TestRealDownload::plainDownloadKeepsItsPartAfterAFailedWrite()
     QVERIFY2(file, qPrintable(filesIn(job.folderPath).join(", ")));
     QCOMPARE(QFileInfo(*file).size(), size);
     QCOMPARE(decodeErrors(*file), QString());
+}
+
+
+void TestRealDownload::longTitlesDownloadWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("kept"); // characters of the title the name keeps at least
+    // 255 bytes a name here, less yt-dlp's suffixes (".f0.mp4.part-Frag12.part",
+    // ".temp.mkv") and the id: 120 ASCII and 100 Cyrillic fit whole, CJK
+    // (3 bytes) and emoji (4) are cut.
+    QTest::newRow("120 ASCII") << QString(120, 'a') << 120;
+    QTest::newRow("100 Cyrillic") << QString::fromUtf16(u"ж").repeated(100) << 100;
+    QTest::newRow("90 Japanese") << QString::fromUtf16(u"蛙").repeated(90) << 60;
+    QTest::newRow("60 emoji") << QString::fromUtf16(u"🐸").repeated(60) << 45;
+}
+
+// The title comes from the page yt-dlp reads, as a YouTube title does: the
+// name made of it holds in the folder with every suffix yt-dlp adds on the
+// way, and the video downloads whole.
+void TestRealDownload::longTitlesDownloadWhole()
+{
+    QFETCH(QString, title);
+    QFETCH(int, kept);
+    // A page naming the video by its title, with the DASH presentation in it.
+    // yt-dlp's generic extractor reads the title from <title>; the 2023 one
+    // adds " (1)" to an embedded video's title, which the checks allow for.
+    QTemporaryDir pages;
+    QVERIFY(pages.isValid());
+    QFile page(pages.filePath("page.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                              "<video controls><source src=\"%2\" type=\"application/dash+xml\"></video></body></html>\n")
+                   .arg(title.toHtmlEscaped(), m_server->url(m_dash.entry))
+                   .toUtf8());
+    page.close();
+    MediaServer pageServer(pages.path());
+    QString error;
+    QVERIFY2(pageServer.start(&error), qPrintable(error));
+    QVERIFY(m_tools->route(QStringLiteral("burbTitle01"), pageServer.url("page.html")).ok());
+
+    m_vm->setUrl(QStringLiteral("https://www.youtube.com/watch?v=burbTitle01"));
+    m_vm->scheduleAnalysis();
+    m_scheduler.advance(0.65);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->analyzing(), 60000);
+    QVERIFY2(m_vm->video().has_value(), qPrintable(NoticeText::of(m_vm->analysis())));
+    QVERIFY2(m_vm->video()->title.startsWith(title), qPrintable(m_vm->video()->title));
+
+    m_vm->startNewOrResume();
+    QVERIFY(m_vm->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isBusy(), 120000);
+    const DownloadJob job = m_vm->jobs().first();
+    QVERIFY2(job.state == JobState::finished, qPrintable(job.status.raw()));
+    QCOMPARE(job.attempts, 1); // no name refused on the way
+    const QString name = job.outputBase + ".mkv";
+    QCOMPARE(filesIn(job.folderPath), QStringList{name});
+    QVERIFY(name.toUtf8().size() <= NameLimit::of(job.folderPath));
+    QVERIFY2(job.outputBase.startsWith(Graphemes::first(title, kept)), qPrintable(job.outputBase));
+    const QString file = job.folderPath + '/' + name;
+    QCOMPARE(streamTypes(file), (QStringList{"audio", "video"}));
+    QVERIFY2(std::abs(duration(file) - 40.0) < 1.0, qPrintable(QString::number(duration(file))));
+    QCOMPARE(decodeErrors(file), QString());
+}
+
+// A saved job keeps the name its partial files carry; a name the folder
+// refuses (saved by a build that cut by characters alone) makes the real
+// yt-dlp fail with "File name too long", and the job gets a fitted name
+// once and finishes.
+void TestRealDownload::savedNameTooLongIsFittedOnce()
+{
+    const QString title = QString::fromUtf16(u"蛙").repeated(90);
+    DownloadJob job;
+    job.id = QUuid::createUuid();
+    job.url = videoLink;
+    job.videoID = "burbDash01";
+    job.title = title;
+    job.folderPath = m_dir->path() + "/Видео";
+    job.outputBase = title + " [burbDash01]"; // 283 bytes
+    job.cookiesBrowser = "none";
+    job.concurrentFragments = 2;
+    job.status = JobStatus(JobStatus::Kind::waiting);
+    QVERIFY(StateStore::save(PersistedData{{job}, m_deps.defaultFolder, "none"}, m_deps.statePath).ok());
+    m_vm = std::make_unique<BurbViewModel>(m_deps);
+
+    m_vm->resume(job.id);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vm->jobs().first().state, JobState::retrying, 60000);
+    const QString fitted = m_vm->jobs().first().outputBase;
+    QVERIFY2(fitted.toUtf8().size() + FileName::suffixReserve <= NameLimit::of(job.folderPath), qPrintable(fitted));
+    QVERIFY(fitted.startsWith(Graphemes::first(title, 60)));
+    m_scheduler.advance(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isBusy(), 120000);
+    const DownloadJob done = m_vm->jobs().first();
+    QVERIFY2(done.state == JobState::finished, qPrintable(done.status.raw()));
+    QCOMPARE(done.attempts, 2);
+    QCOMPARE(done.outputBase, fitted);
+    QCOMPARE(filesIn(job.folderPath), QStringList{fitted + ".mkv"});
+    QCOMPARE(streamTypes(job.folderPath + '/' + fitted + ".mkv"), (QStringList{"audio", "video"}));
 }
 
 QTEST_GUILESS_MAIN(TestRealDownload)
