@@ -49,7 +49,12 @@ FileName::NameRoom roomFor(const QByteArray &type, int nameMax)
     static const QList<QByteArray> utf16{"vfat", "msdos", "fat", "exfat", "ntfs", "ntfs3", "fuseblk"};
     const bool counted = utf16.contains(name)
         || (name.startsWith("fuse.") && (name.contains("fat") || name.contains("ntfs")));
-    return FileName::NameRoom(nameMax, counted ? 255 : 0);
+    if (!counted)
+        return FileName::NameRoom(nameMax, 0);
+    // There f_namemax counts characters (fuseblk says 255) or six bytes each
+    // (FAT's 1530): the 255 units are the limit, and they take at most 765
+    // bytes of UTF-8 (3 a unit; a pair of units, 4).
+    return FileName::NameRoom(std::max(nameMax, 3 * 255), 255);
 }
 
 } // namespace burb::NameLimit

@@ -17,8 +17,8 @@ FileName::NameRoom roomOf(const QString &folder);
 
 // The same for a file system of `type` (as /proc/self/mountinfo names it:
 // "ext4", "vfat", "fuseblk", …) whose names hold `nameMax` bytes. Linux gives
-// FAT and exFAT 1530 as f_namemax (255 characters of up to 6 bytes), yet a
-// name there is 255 UTF-16 code units at most.
+// FAT and exFAT 1530 as f_namemax (255 characters of up to 6 bytes), exfat-fuse
+// and ntfs-3g 255, yet a name there is 255 UTF-16 code units, whatever its bytes.
 FileName::NameRoom roomFor(const QByteArray &type, int nameMax);
 
 } // namespace burb::NameLimit
