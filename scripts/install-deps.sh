@@ -16,6 +16,7 @@ packages=(
   qt6-l10n-tools qt6-tools-dev
   ffmpeg yt-dlp
   gpgv gnupg
+  exfat-fuse exfatprogs
   xvfb xauth x11-utils imagemagick desktop-file-utils appstream dbus
   xdotool at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-noto-color-emoji

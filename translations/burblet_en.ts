@@ -729,6 +729,18 @@
         <source>причина неизвестна</source>
         <translation>reason unknown</translation>
     </message>
+    <message>
+        <source>yt-dlp давно не обновлялся (версия %1) — вышел yt-dlp %2</source>
+        <translation>yt-dlp hasn’t been updated in a while (version %1) — yt-dlp %2 is out</translation>
+    </message>
+    <message>
+        <source>Даже новейший yt-dlp %1 не справляется с изменениями YouTube, а в ночной сборке исправление может уже быть</source>
+        <translation>Even the newest yt-dlp %1 can’t keep up with YouTube’s changes; a nightly build may already have the fix</translation>
+    </message>
+    <message>
+        <source>Взять ночную сборку yt-dlp</source>
+        <translation>Use a nightly build of yt-dlp</translation>
+    </message>
 </context>
 <context>
     <name>VideoInfo</name>

@@ -54,7 +54,8 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
               m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder), m_deps.stallSeconds,
               m_deps.fileChores, &m_tree}),
-      m_ownership(QFileInfo(m_deps.statePath).absolutePath() + QStringLiteral("/ytdlp-owner.json"))
+      m_ownership(QFileInfo(m_deps.statePath).absolutePath() + QStringLiteral("/ytdlp-owner.json")),
+      m_newestRelease(QFileInfo(m_deps.statePath).absolutePath() + QStringLiteral("/ytdlp-newest.json"))
 {
     Q_ASSERT(m_deps.scheduler);
     // A download's helpers (ffmpeg merging, say) that outlived a killed app
@@ -123,6 +124,8 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     connect(&m_session, &DownloadSession::toolMissing, this, &BurbViewModel::jobPausedForMissingTool);
     connect(&m_session, &DownloadSession::siteChangeSeen, this, &BurbViewModel::siteChangeSeen);
     connect(&m_session, &DownloadSession::completed, this, [this] {
+        m_newestInUse = false;
+        m_offerNightly = false;
         if (m_brokenBySite) {
             m_brokenBySite.reset(); // the yt-dlp in use copes again
             updateYtDlpNotice();
@@ -204,7 +207,7 @@ void BurbViewModel::startNewOrResume()
         return;
     }
     const DownloadJob job = DownloadJob::create(m_url.trimmed(), *info, folderPath(), cookiesBrowser(),
-        m_deps.scheduler->now(), NameLimit::of(folderPath()));
+        m_deps.scheduler->now(), NameLimit::roomOf(folderPath()));
     m_store.append(job);
     m_store.select(job.id);
     m_store.persist();
@@ -368,11 +371,19 @@ void BurbViewModel::setUrl(const QString &url)
     }
 }
 
+YtDlpUpdater *BurbViewModel::makeUpdater()
+{
+    YtDlpUpdater *updater = m_updaterFactory ? m_updaterFactory(this) : nullptr;
+    if (updater)
+        updater->setChannel(m_ownership.channel()); // later updates follow the user's choice
+    return updater;
+}
+
 void BurbViewModel::installYtDlp()
 {
     if (m_install.running || !m_updaterFactory)
         return;
-    m_updater = m_updaterFactory(this);
+    m_updater = makeUpdater();
     if (!m_updater)
         return;
     m_install = Install{true, 0, -1, std::nullopt};
@@ -392,6 +403,8 @@ void BurbViewModel::installYtDlp()
         if (outcome.ok()) {
             m_ownership.installed(target);
             m_brokenBySite.reset();
+            m_newestInUse = false;
+            m_offerNightly = false;
             if (healing)
                 m_session.retryNow(); // the job that waited for it goes on, no click needed
         }
@@ -409,39 +422,87 @@ void BurbViewModel::setMayUpdateYtDlp(bool allows)
     m_ownership.setUserAllows(allows);
 }
 
+void BurbViewModel::useNightlyYtDlp()
+{
+    if (m_install.running || !m_updaterFactory)
+        return;
+    m_ownership.setChannel(YtDlpChannel::nightly);
+    m_newestInUse = false;
+    m_offerNightly = false;
+    // A job failing by the site change goes on once the build is in.
+    m_healing = m_brokenBySite.has_value();
+    installYtDlp();
+    updateYtDlpNotice();
+}
+
 // Downloads fail as if YouTube changed: a newer yt-dlp is looked for (at
 // most once an hour) and, where Burblet may replace the one in use, put in
-// place by itself; otherwise the card offers the update.
+// place by itself; otherwise the card offers the update. When the newest
+// stable release is already in use and still fails so, the card offers the
+// nightly builds.
 void BurbViewModel::siteChangeSeen()
 {
     if (!m_brokenBySite) {
         m_brokenBySite = std::optional<YtDlpVersion>();
         updateYtDlpNotice();
     }
+    if (m_newestInUse && !m_offerNightly && m_ownership.channel() == YtDlpChannel::stable) {
+        m_offerNightly = true;
+        updateYtDlpNotice();
+    }
     const double now = m_deps.scheduler->now();
     if (m_install.running || m_lookup || !m_updaterFactory || now - m_lastHealLookup < healLookupInterval)
         return;
     m_lastHealLookup = now;
-    m_lookup = m_updaterFactory(this);
+    lookUpNewest();
+}
+
+void BurbViewModel::lookUpNewest()
+{
+    m_lookup = makeUpdater();
     if (!m_lookup)
         return;
-    connect(m_lookup, &YtDlpUpdater::newestFound, this, &BurbViewModel::newestFound);
+    const YtDlpChannel channel = m_lookup->channel();
+    connect(m_lookup, &YtDlpUpdater::newestFound, this,
+        [this, channel](const std::optional<YtDlpVersion> &newest) { newestFound(channel, newest); });
     m_lookup->lookUpNewest();
 }
 
-void BurbViewModel::newestFound(const std::optional<YtDlpVersion> &newest)
+// Outside a failure only a yt-dlp past its 90 days makes Burblet ask, at
+// most once a day (also across starts): a fresh one sends nothing anywhere.
+void BurbViewModel::lookUpIfStale(const YtDlpCheck &check)
+{
+    if (!m_begun || check.problem != YtDlpCheck::Problem::stale || m_brokenBySite || m_lookup || m_install.running
+        || !m_updaterFactory)
+        return;
+    const double wait = m_newestRelease.dueIn(m_ownership.channel(), m_deps.scheduler->now(), staleLookupInterval);
+    if (wait <= 0)
+        lookUpNewest();
+    // A window left open for days asks again when the day is over, if yt-dlp is still stale then.
+    if (!m_nextStaleLookup || !m_nextStaleLookup->pending())
+        m_nextStaleLookup = m_deps.scheduler->schedule(
+            wait > 0 ? wait : staleLookupInterval, this, [this] { updateYtDlpNotice(); });
+}
+
+void BurbViewModel::newestFound(YtDlpChannel channel, const std::optional<YtDlpVersion> &newest)
 {
     const QString target = m_lookup ? m_lookup->targetPath() : QString();
     if (m_lookup)
         m_lookup->deleteLater();
     m_lookup = nullptr;
+    m_newestRelease.note(channel, m_deps.scheduler->now(), newest);
     const YtDlpCheck inUse = currentYtDlp();
     const bool newer = newest && (!inUse.version || YtDlpVersion::compare(*newest, *inUse.version) > 0);
-    if (m_brokenBySite) {
+    const bool healing = m_brokenBySite.has_value();
+    if (healing) {
         m_brokenBySite = newer ? newest : std::nullopt;
-        updateYtDlpNotice();
+        // Nothing newer to heal with: the next failure offers the nightly builds.
+        m_newestInUse = newest && !newer && inUse.version && channel == m_ownership.channel();
     }
-    if (newer && !m_install.running && m_ownership.mayReplace(inUse.path, target)) {
+    updateYtDlpNotice();
+    // Outside a failure the newer release is only told.
+    if (healing && newer && !m_install.running && channel == m_ownership.channel()
+        && m_ownership.mayReplace(inUse.path, target)) {
         m_healing = true;
         installYtDlp();
     }
@@ -538,14 +599,23 @@ void BurbViewModel::updateYtDlpNotice()
         : check.problem != YtDlpCheck::Problem::unprobed;
     if (!told)
         check.problem = YtDlpCheck::Problem::none;
+    lookUpIfStale(check);
+    if (check.problem == YtDlpCheck::Problem::stale && check.version) {
+        // The day's look-up named a newer one: the notice names it too.
+        const auto newest = m_newestRelease.newest(m_ownership.channel());
+        if (newest && YtDlpVersion::compare(*newest, *check.version) > 0)
+            check.newest = newest;
+    }
     // Failing downloads say more than the release date does.
     if (m_brokenBySite && check.problem != YtDlpCheck::Problem::missing && check.problem != YtDlpCheck::Problem::outdated) {
         check.problem = YtDlpCheck::Problem::brokenBySite;
         check.newest = *m_brokenBySite;
+        check.nightlyOffered = m_offerNightly;
     }
     if (check.problem == YtDlpCheck::Problem::none)
         check.version.reset(); // nothing to tell
-    if (check.problem == m_ytDlp.problem && check.version == m_ytDlp.version && check.newest == m_ytDlp.newest)
+    if (check.problem == m_ytDlp.problem && check.version == m_ytDlp.version && check.newest == m_ytDlp.newest
+        && check.nightlyOffered == m_ytDlp.nightlyOffered)
         return;
     m_ytDlp = check;
     emit ytDlpChanged();

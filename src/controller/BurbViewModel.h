@@ -14,6 +14,7 @@
 #include "controller/DownloadSession.h"
 #include "controller/JobStore.h"
 #include "controller/LinkAnalyser.h"
+#include "controller/NewestRelease.h"
 #include "controller/Notice.h"
 #include "controller/YtDlpCheck.h"
 #include "controller/YtDlpOwnership.h"
@@ -176,6 +177,13 @@ public:
     void setMayUpdateYtDlp(bool allows);
     // A site change is looked into at most this often, in seconds.
     static constexpr double healLookupInterval = 3600.0;
+    // Outside a failure, a stale yt-dlp's newer release is asked at most this often.
+    static constexpr double staleLookupInterval = 24 * 3600.0;
+    // The channel updates of yt-dlp follow; remembered between starts.
+    YtDlpChannel ytDlpChannel() const { return m_ownership.channel(); }
+    // Takes the nightly builds from now on (offered by ytDlp().nightlyOffered)
+    // and installs the newest of them; the job that waited goes on by itself.
+    void useNightlyYtDlp();
 
     // Removes the selected job's files and downloads it from nothing.
     void startSelectedOver();
@@ -249,8 +257,16 @@ private:
     double m_lastHealLookup = -std::numeric_limits<double>::infinity();
     bool m_healing = false;      // the running install mends a site change
     std::optional<std::optional<YtDlpVersion>> m_brokenBySite; // set while downloads fail so; the newer release found
+    NewestRelease m_newestRelease;
+    // The look-up during a site change found no release newer than the yt-dlp in use.
+    bool m_newestInUse = false;
+    bool m_offerNightly = false;
+    std::shared_ptr<ScheduledTask> m_nextStaleLookup;
     void siteChangeSeen();
-    void newestFound(const std::optional<YtDlpVersion> &newest);
+    void lookUpNewest();
+    void lookUpIfStale(const YtDlpCheck &check);
+    void newestFound(YtDlpChannel channel, const std::optional<YtDlpVersion> &newest);
+    YtDlpUpdater *makeUpdater();
     YtDlpCheck m_ytDlp{YtDlpCheck::Problem::none, {}, std::nullopt, std::nullopt};
     qint64 m_kwaPulse = 0;
     qint64 m_kwaRepetitions = 1;

@@ -397,7 +397,7 @@ void DownloadSession::nameTooLong(const QUuid &id, int code)
         becomeIdle();
         return;
     }
-    const QString fitted = FileName::safeBase(job->title, job->videoID, NameLimit::of(job->folderPath));
+    const QString fitted = FileName::safeBase(job->title, job->videoID, NameLimit::roomOf(job->folderPath));
     if (fitted.toUtf8().size() >= job->outputBase.toUtf8().size()) {
         rest(id, JobStatus::withDetail(Kind::nameRefused, m_watch.lastError().text.left(200)));
         return;

@@ -25,7 +25,12 @@ struct YtDlpCheck {
     Problem problem = Problem::missing;
     QString path;                        // empty when missing
     std::optional<YtDlpVersion> version; // when known
-    std::optional<YtDlpVersion> newest;  // brokenBySite: the newer release found, if any
+    // brokenBySite: the newer release found, if any; stale: the newer one
+    // the last daily look-up named, if any.
+    std::optional<YtDlpVersion> newest;
+    // brokenBySite: the newest stable release is the one in use and the
+    // downloads still fail so: the nightly builds are offered.
+    bool nightlyOffered = false;
 
     // Worth running: found and not known to refuse the command line.
     bool runnable() const { return problem != Problem::missing && problem != Problem::outdated; }

@@ -10,6 +10,10 @@
 
 namespace burb {
 
+namespace {
+const QLatin1String nightlyName("nightly");
+} // namespace
+
 YtDlpOwnership::YtDlpOwnership(QString memoryPath) : m_memoryPath(std::move(memoryPath))
 {
     if (m_memoryPath.isEmpty())
@@ -22,6 +26,9 @@ YtDlpOwnership::YtDlpOwnership(QString memoryPath) : m_memoryPath(std::move(memo
     m_size = qint64(root.value(QLatin1String("size")).toDouble(-1));
     m_modifiedMs = qint64(root.value(QLatin1String("modifiedMs")).toDouble(-1));
     m_userAllows = root.value(QLatin1String("userAllows")).toBool(false);
+    // Anything but the one other word keeps the stable releases.
+    if (root.value(QLatin1String("channel")).toString() == nightlyName)
+        m_channel = YtDlpChannel::nightly;
 }
 
 void YtDlpOwnership::installed(const QString &path)
@@ -54,6 +61,14 @@ void YtDlpOwnership::setUserAllows(bool allows)
     save();
 }
 
+void YtDlpOwnership::setChannel(YtDlpChannel channel)
+{
+    if (channel == m_channel)
+        return;
+    m_channel = channel;
+    save();
+}
+
 void YtDlpOwnership::save() const
 {
     if (m_memoryPath.isEmpty())
@@ -63,7 +78,9 @@ void YtDlpOwnership::save() const
     if (!file.open(QIODevice::WriteOnly))
         return;
     const QJsonObject root{{QLatin1String("path"), m_path}, {QLatin1String("size"), double(m_size)},
-        {QLatin1String("modifiedMs"), double(m_modifiedMs)}, {QLatin1String("userAllows"), m_userAllows}};
+        {QLatin1String("modifiedMs"), double(m_modifiedMs)}, {QLatin1String("userAllows"), m_userAllows},
+        {QLatin1String("channel"),
+            m_channel == YtDlpChannel::nightly ? QString(nightlyName) : QStringLiteral("stable")}};
     file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
     file.commit();
 }

@@ -9,6 +9,10 @@
 
 namespace burb {
 
+// Which of yt-dlp's releases an update follows: its stable releases, or the
+// nightly builds the same project publishes and signs with the same key.
+enum class YtDlpChannel : quint8 { stable, nightly };
+
 // Fetches and installs yt-dlp for the controller, which starts and follows
 // it; the real one talks to the network, tests supply their own.
 class YtDlpUpdater : public QObject {
@@ -25,6 +29,9 @@ public:
     virtual void lookUpNewest() = 0;
     // Where an install puts yt-dlp.
     virtual QString targetPath() const = 0;
+    // The channel both an install and a look-up ask; stable unless set.
+    void setChannel(YtDlpChannel channel) { m_channel = channel; }
+    YtDlpChannel channel() const { return m_channel; }
 
 signals:
     // Bytes of the yt-dlp file so far; total is -1 while unknown.
@@ -32,6 +39,9 @@ signals:
     void finished(const burb::InstallOutcome &outcome);
     // None when the answer could not be had or read.
     void newestFound(const std::optional<burb::YtDlpVersion> &newest);
+
+private:
+    YtDlpChannel m_channel = YtDlpChannel::stable;
 };
 
 } // namespace burb

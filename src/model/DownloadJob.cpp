@@ -45,7 +45,7 @@ std::optional<QUuid> uuidFromText(const QString &text)
 }
 
 DownloadJob DownloadJob::create(const QString &url, const VideoInfo &info, const QString &folderPath,
-    const QString &cookiesBrowser, double createdAt, int nameMax)
+    const QString &cookiesBrowser, double createdAt, FileName::NameRoom room)
 {
     DownloadJob job;
     job.id = QUuid::createUuid();
@@ -53,7 +53,7 @@ DownloadJob DownloadJob::create(const QString &url, const VideoInfo &info, const
     job.videoID = info.id;
     job.title = info.title;
     job.folderPath = folderPath;
-    job.outputBase = FileName::safeBase(info.title, info.id, nameMax);
+    job.outputBase = FileName::safeBase(info.title, info.id, room);
     job.cookiesBrowser = cookiesBrowser;
     job.concurrentFragments = FragmentPolicy::count(info.estimatedBytes);
     job.state = JobState::paused;

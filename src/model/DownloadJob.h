@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUuid>
 
+#include "model/FileName.h"
 #include "model/JobStatus.h"
 #include "model/JobState.h"
 #include "model/Result.h"
@@ -35,9 +36,9 @@ struct DownloadJob {
     bool damagedPartials = false;
 
     // A new, never started job for the analysed video.
-    // `nameMax`: the bytes a name may have in the folder (its file system's limit).
+    // `room`: what a name may hold in the folder (its file system's limit).
     static DownloadJob create(const QString &url, const VideoInfo &info, const QString &folderPath,
-        const QString &cookiesBrowser, double createdAt, int nameMax = 255);
+        const QString &cookiesBrowser, double createdAt, FileName::NameRoom room = {});
 
     // "lastMessage" is the saved message, or `words` of the status (empty
     // without them), so that earlier versions still read the file.

@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <limits>
+
 #include "model/Graphemes.h"
 #include "model/TextTrim.h"
 
@@ -19,8 +21,9 @@ bool isTrimmedSpace(QChar c)
         || category == QChar::Separator_Paragraph;
 }
 
-// The first graphemes of `text`, at most `count` of them and `bytes` bytes in UTF-8.
-QString firstFitting(const QString &text, qsizetype count, qsizetype bytes)
+// The first graphemes of `text`, at most `count` of them, `bytes` bytes in
+// UTF-8 and `units` code units in UTF-16 (QString's own).
+QString firstFitting(const QString &text, qsizetype count, qsizetype bytes, qsizetype units)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
@@ -30,7 +33,7 @@ QString firstFitting(const QString &text, qsizetype count, qsizetype bytes)
         if (next == -1)
             break;
         used += QStringView(text).mid(end, next - end).toUtf8().size();
-        if (used > bytes)
+        if (used > bytes || next > units)
             break;
         end = next;
     }
@@ -39,7 +42,7 @@ QString firstFitting(const QString &text, qsizetype count, qsizetype bytes)
 
 } // namespace
 
-QString safeBase(const QString &title, const QString &id, int nameMax)
+QString safeBase(const QString &title, const QString &id, NameRoom room)
 {
     static const QString unsafe = QStringLiteral("/:\\?*\"<>|");
     QString cleaned = title;
@@ -60,10 +63,13 @@ QString safeBase(const QString &title, const QString &id, int nameMax)
             break;
     }
     const QString tail = QStringLiteral(" [") + idPart + QLatin1Char(']');
-    const qsizetype budget = qsizetype(nameMax) - suffixReserve - tail.toUtf8().size();
-    QString titlePart = firstFitting(trimmedWhere(cleaned, isTrimmedSpace), 120, budget);
+    const qsizetype bytes = qsizetype(room.bytes) - suffixReserve - tail.toUtf8().size();
+    // yt-dlp's suffixes are ASCII: as many units as bytes.
+    const qsizetype units
+        = room.units > 0 ? qsizetype(room.units) - suffixReserve - tail.size() : std::numeric_limits<qsizetype>::max();
+    QString titlePart = firstFitting(trimmedWhere(cleaned, isTrimmedSpace), 120, bytes, units);
     if (titlePart.isEmpty())
-        titlePart = firstFitting(QStringLiteral("YouTube video"), 120, budget);
+        titlePart = firstFitting(QStringLiteral("YouTube video"), 120, bytes, units);
     return titlePart + tail;
 }
 

@@ -95,11 +95,12 @@ YtDlpInstaller::~YtDlpInstaller()
 
 QUrl YtDlpInstaller::releaseBase() const
 {
-    QString base = m_options.release;
+    const bool nightly = channel() == YtDlpChannel::nightly;
+    QString base = nightly ? m_options.nightlyRelease : m_options.release;
     if (base.isEmpty())
-        base = qEnvironmentVariable("BURBLET_YTDLP_RELEASE");
+        base = qEnvironmentVariable(nightly ? "BURBLET_YTDLP_NIGHTLY_RELEASE" : "BURBLET_YTDLP_RELEASE");
     if (base.isEmpty())
-        base = QString::fromLatin1(releaseAddress);
+        base = QString::fromLatin1(nightly ? nightlyAddress : releaseAddress);
     if (!base.endsWith('/'))
         base += '/';
     return QUrl(base);

@@ -35,12 +35,16 @@ class YtDlpInstaller : public YtDlpUpdater {
     Q_OBJECT
 public:
     static constexpr const char *releaseAddress = "https://github.com/yt-dlp/yt-dlp/releases/latest/download/";
+    static constexpr const char *nightlyAddress
+        = "https://github.com/yt-dlp/yt-dlp-nightly-builds/releases/latest/download/";
     // The key yt-dlp signs its checksum lists with; a copy is built in.
     static constexpr const char *releaseKeyFingerprint = "AC0CBBE6848D6A873464AF4E57CF65933B5A7581";
 
     struct Options {
         QString home;    // empty: the user's home
         QString release; // empty: BURBLET_YTDLP_RELEASE or releaseAddress
+        // The nightly channel's; empty: BURBLET_YTDLP_NIGHTLY_RELEASE or nightlyAddress.
+        QString nightlyRelease;
         QString python = QStringLiteral("python3");
         QString gpgv = QStringLiteral("gpgv");
         // A binary keyring and the fingerprint of the key in it that must have
@@ -61,7 +65,7 @@ public:
     YtDlpInstaller(Options options, QObject *parent = nullptr);
     ~YtDlpInstaller() override;
 
-    // The folder the release files are fetched from, ending in '/'.
+    // The folder the release files of the channel are fetched from, ending in '/'.
     QUrl releaseBase() const;
     // ~/.local/bin/yt-dlp of the home in use.
     QString targetPath() const override;

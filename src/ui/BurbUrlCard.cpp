@@ -1,6 +1,7 @@
 #include "BurbUrlCard.h"
 
 #include "ui/NoticeText.h"
+#include "ui/ToolWords.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -136,7 +137,12 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     m_selfUpdate->setChecked(model->mayUpdateYtDlp());
     stack()->addWidget(m_selfUpdate);
     connect(m_selfUpdate, &QCheckBox::toggled, model, &BurbViewModel::setMayUpdateYtDlp);
-    connect(m_install, &QAbstractButton::clicked, model, &BurbViewModel::installYtDlp);
+    connect(m_install, &QAbstractButton::clicked, model, [model] {
+        if (model->ytDlp().nightlyOffered)
+            model->useNightlyYtDlp();
+        else
+            model->installYtDlp();
+    });
     connect(m_cancelInstall, &QAbstractButton::clicked, model, &BurbViewModel::cancelInstall);
 
     // Every change of the field asks for an analysis: typing, pasting, and a
@@ -191,7 +197,9 @@ void BurbUrlCard::syncStatus()
     const bool missing = m_model->ytDlp().problem == YtDlpCheck::Problem::missing;
     const BurbViewModel::Install &install = m_model->install();
     const bool offer = !notice.isEmpty() && !install.running;
-    const QString installTitle = missing ? tr("Установить yt-dlp") : tr("Обновить yt-dlp");
+    const QString installTitle = m_model->ytDlp().nightlyOffered ? ToolWords::useNightly()
+        : missing                                                ? tr("Установить yt-dlp")
+                                                                 : tr("Обновить yt-dlp");
     QString installText;
     if (install.running) {
         installText = tr("Загружаю yt-dlp…");

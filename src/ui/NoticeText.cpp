@@ -93,8 +93,11 @@ QString of(const YtDlpCheck &check)
     case Problem::outdated:
         return check.version ? ToolWords::outdated(check.version->text) : QString();
     case Problem::stale:
-        return check.version ? ToolWords::stale(check.version->text) : QString();
+        return check.version ? ToolWords::stale(check.version->text, check.newest ? check.newest->text : QString())
+                             : QString();
     case Problem::brokenBySite:
+        if (check.nightlyOffered && check.version)
+            return ToolWords::nightlyOffer(check.version->text);
         if (check.newest)
             return QCoreApplication::translate(
                 "NoticeText", "YouTube изменился, и этот yt-dlp с ним не справляется — вышел yt-dlp %1")

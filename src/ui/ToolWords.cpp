@@ -22,9 +22,24 @@ QString outdated(const QString &version)
         .arg(version, YtDlpVersion::firstSupportedText());
 }
 
-QString stale(const QString &version)
+QString stale(const QString &version, const QString &newest)
 {
+    if (!newest.isEmpty())
+        return QCoreApplication::translate("ToolWords", "yt-dlp давно не обновлялся (версия %1) — вышел yt-dlp %2")
+            .arg(version, newest);
     return QCoreApplication::translate("ToolWords", "yt-dlp давно не обновлялся (версия %1)").arg(version);
+}
+
+QString nightlyOffer(const QString &version)
+{
+    return QCoreApplication::translate(
+        "ToolWords", "Даже новейший yt-dlp %1 не справляется с изменениями YouTube, а в ночной сборке исправление может уже быть")
+        .arg(version);
+}
+
+QString useNightly()
+{
+    return QCoreApplication::translate("ToolWords", "Взять ночную сборку yt-dlp");
 }
 
 QString launchWhy(LaunchFailure::Kind kind, const QString &platformText)

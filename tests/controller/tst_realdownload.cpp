@@ -3,10 +3,15 @@
 #include <QStorageInfo>
 
 #include <QDirIterator>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 #include "controller/BurbViewModel.h"
 #include "ManualScheduler.h"
 #include "controller/OutputFile.h"
+#include "model/Graphemes.h"
+#include "tools/NameLimit.h"
 #include "ui/NoticeText.h"
 #include "model/StateStore.h"
 #include "MediaFixtures.h"
@@ -43,6 +48,55 @@ QStringList streamTypes(const QString &file)
     return types;
 }
 
+// A 64 MiB exFAT image on a loop device, mounted through exfat-fuse for
+// the life of the object; `error` says why not.
+struct ExFatImage {
+    QString mountPoint;
+    QString device;
+    QString error;
+
+    static QString run(const QString &program, const QStringList &arguments, QString *output = nullptr)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return program + ": " + QString::fromLocal8Bit(process.readAll()).trimmed();
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAll()).trimmed();
+        return {};
+    }
+
+    ExFatImage(const QString &dir, const QString &mkfs, const QString &mount, const QString &losetup)
+        : m_losetup(losetup)
+    {
+        const QString image = dir + "/card.img";
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(64LL << 20)) {
+            error = "cannot make " + image;
+            return;
+        }
+        file.close();
+        mountPoint = dir + "/card";
+        QDir().mkpath(mountPoint);
+        if (!(error = run(mkfs, {image})).isEmpty() || !(error = run(losetup, {"-f", "--show", image}, &device)).isEmpty())
+            return;
+        error = run(mount, {device, mountPoint});
+        m_mounted = error.isEmpty();
+    }
+    ~ExFatImage()
+    {
+        if (m_mounted)
+            run(QStringLiteral("umount"), {mountPoint});
+        if (!device.isEmpty())
+            run(m_losetup, {"-d", device});
+    }
+
+private:
+    QString m_losetup;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 // The whole road of a download through the controller, with the real yt-dlp,
@@ -60,9 +114,15 @@ private slots:
     void fullDiskMidDownloadNeverEndsInABrokenFile_data();
     void fullDiskMidDownloadNeverEndsInABrokenFile();
     void plainDownloadKeepsItsPartAfterAFailedWrite();
+    void longTitlesDownloadWhole_data();
+    void longTitlesDownloadWhole();
+    void exFatFolderTakesTheName_data();
+    void exFatFolderTakesTheName();
+    void savedNameTooLongIsFittedOnce();
 
 private:
     BurbViewModel &analysed();
+    std::optional<DownloadJob> downloadTitled(const QString &title, const QString &folder = {});
 
     MediaFixture m_dash;
     std::unique_ptr<MediaServer> m_server;
@@ -364,6 +424,161 @@ void TestRealDownload::plainDownloadKeepsItsPartAfterAFailedWrite()
     QVERIFY2(file, qPrintable(filesIn(job.folderPath).join(", ")));
     QCOMPARE(QFileInfo(*file).size(), size);
     QCOMPARE(decodeErrors(*file), QString());
+}
+
+
+void TestRealDownload::longTitlesDownloadWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("kept"); // characters of the title the name keeps at least
+    // 255 bytes a name here, less yt-dlp's suffixes (".f0.mp4.part-Frag12.part",
+    // ".temp.mkv") and the id: 120 ASCII and 100 Cyrillic fit whole, CJK
+    // (3 bytes) and emoji (4) are cut.
+    QTest::newRow("120 ASCII") << QString(120, 'a') << 120;
+    QTest::newRow("100 Cyrillic") << QString::fromUtf16(u"ж").repeated(100) << 100;
+    QTest::newRow("90 Japanese") << QString::fromUtf16(u"蛙").repeated(90) << 60;
+    QTest::newRow("60 emoji") << QString::fromUtf16(u"🐸").repeated(60) << 45;
+}
+
+// Analyses a page whose title is `title`, with the DASH presentation in it,
+// and downloads it to the end through the controller (into `folder` when
+// given). The job as it ended; no value when the analysis found nothing.
+std::optional<DownloadJob> TestRealDownload::downloadTitled(const QString &title, const QString &folder)
+{
+    // yt-dlp's generic extractor reads the title from <title>; the 2023 one
+    // adds " (1)" to an embedded video's title, which the checks allow for.
+    QTemporaryDir pages;
+    QFile page(pages.filePath("page.html"));
+    if (!pages.isValid() || !page.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    page.write(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                              "<video controls><source src=\"%2\" type=\"application/dash+xml\"></video></body></html>\n")
+                   .arg(title.toHtmlEscaped(), m_server->url(m_dash.entry))
+                   .toUtf8());
+    page.close();
+    MediaServer pageServer(pages.path());
+    if (!pageServer.start() || !m_tools->route(QStringLiteral("burbTitle01"), pageServer.url("page.html")).ok())
+        return std::nullopt;
+    if (!folder.isEmpty()) {
+        m_deps.defaultFolder = folder;
+        m_vm = std::make_unique<BurbViewModel>(m_deps);
+    }
+    m_vm->setUrl(QStringLiteral("https://www.youtube.com/watch?v=burbTitle01"));
+    m_vm->scheduleAnalysis();
+    m_scheduler.advance(0.65);
+    if (!QTest::qWaitFor([this] { return !m_vm->analyzing(); }, 60000) || !m_vm->video()
+        || !m_vm->video()->title.startsWith(title)) {
+        qWarning() << "analysis:" << NoticeText::of(m_vm->analysis()) << (m_vm->video() ? m_vm->video()->title : "");
+        return std::nullopt;
+    }
+    m_vm->startNewOrResume();
+    if (!QTest::qWaitFor([this] { return !m_vm->isBusy(); }, 120000))
+        qWarning() << "the download still runs";
+    return m_vm->jobs().first();
+}
+
+// The name made of the title holds in the folder with every suffix yt-dlp
+// adds on the way, and the video downloads whole, at the first attempt.
+static QString finishedWholeAtOnce(const DownloadJob &job)
+{
+    if (job.state != JobState::finished)
+        return QStringLiteral("not finished: ") + job.status.raw();
+    if (job.attempts != 1)
+        return QStringLiteral("%1 attempts").arg(job.attempts);
+    const QString name = job.outputBase + ".mkv";
+    if (filesIn(job.folderPath) != QStringList{name})
+        return QStringLiteral("in the folder: ") + filesIn(job.folderPath).join(", ");
+    const QString file = job.folderPath + '/' + name;
+    if (streamTypes(file) != QStringList{"audio", "video"})
+        return QStringLiteral("streams: ") + streamTypes(file).join(", ");
+    if (std::abs(duration(file) - 40.0) >= 1.0)
+        return QStringLiteral("lasts %1 s").arg(duration(file));
+    return decodeErrors(file);
+}
+
+void TestRealDownload::longTitlesDownloadWhole()
+{
+    QFETCH(QString, title);
+    QFETCH(int, kept);
+    const std::optional<DownloadJob> job = downloadTitled(title);
+    QVERIFY(job);
+    const QString whole = finishedWholeAtOnce(*job);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
+    QVERIFY((job->outputBase + ".mkv").toUtf8().size() <= NameLimit::of(job->folderPath));
+    QVERIFY2(job->outputBase.startsWith(Graphemes::first(title, kept)), qPrintable(job->outputBase));
+}
+
+void TestRealDownload::exFatFolderTakesTheName_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("start"); // what the name begins with
+    // exFAT refuses these (exfat-fuse says "No such file or directory").
+    QTest::newRow("FAT's refused characters") << "Что?: *\"<>|\\ end." << "Что" + QString(10, ' ') + "end.";
+    // 270 bytes, yet 90 of the 255 UTF-16 units a name holds there.
+    QTest::newRow("90 Japanese") << QString::fromUtf16(u"蛙").repeated(90) << QString::fromUtf16(u"蛙").repeated(90);
+    // Four units a flag: cut by the units, not by the 120 characters.
+    QTest::newRow("120 flags") << QString::fromUtf16(u"🇷🇺").repeated(120) << QString::fromUtf16(u"🇷🇺").repeated(45);
+}
+
+// An exFAT file system (a loop image through exfat-fuse, as a memory card):
+// the name is one it takes, and the video downloads whole into it. Needs
+// root, /dev/fuse and the Debian packages exfat-fuse and exfatprogs; the
+// kernel here has neither vfat nor exfat, so FAT itself is covered by the
+// naming table of tst_downloadjob and tst_namelimit.
+void TestRealDownload::exFatFolderTakesTheName()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, start);
+    const QString mkfs = QStandardPaths::findExecutable("mkfs.exfat");
+    const QString mount = QStandardPaths::findExecutable("mount.exfat-fuse");
+    const QString losetup = QStandardPaths::findExecutable("losetup");
+    if (::geteuid() != 0 || !QFileInfo::exists("/dev/fuse") || mkfs.isEmpty() || mount.isEmpty() || losetup.isEmpty())
+        QSKIP("no exFAT to mount here: needs root, /dev/fuse, exfat-fuse and exfatprogs");
+    ExFatImage card(m_dir->path(), mkfs, mount, losetup);
+    QVERIFY2(card.error.isEmpty(), qPrintable(card.error));
+    QCOMPARE(NameLimit::roomOf(card.mountPoint).units, 255);
+
+    const std::optional<DownloadJob> job = downloadTitled(title, card.mountPoint + "/Видео");
+    QVERIFY(job);
+    const QString whole = finishedWholeAtOnce(*job);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
+    QVERIFY2(job->outputBase.startsWith(start), qPrintable(job->outputBase));
+    QVERIFY(job->outputBase.size() + FileName::suffixReserve <= 255);
+}
+
+// A saved job keeps the name its partial files carry; a name the folder
+// refuses (saved by a build that cut by characters alone) makes the real
+// yt-dlp fail with "File name too long", and the job gets a fitted name
+// once and finishes.
+void TestRealDownload::savedNameTooLongIsFittedOnce()
+{
+    const QString title = QString::fromUtf16(u"蛙").repeated(90);
+    DownloadJob job;
+    job.id = QUuid::createUuid();
+    job.url = videoLink;
+    job.videoID = "burbDash01";
+    job.title = title;
+    job.folderPath = m_dir->path() + "/Видео";
+    job.outputBase = title + " [burbDash01]"; // 283 bytes
+    job.cookiesBrowser = "none";
+    job.concurrentFragments = 2;
+    job.status = JobStatus(JobStatus::Kind::waiting);
+    QVERIFY(StateStore::save(PersistedData{{job}, m_deps.defaultFolder, "none"}, m_deps.statePath).ok());
+    m_vm = std::make_unique<BurbViewModel>(m_deps);
+
+    m_vm->resume(job.id);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vm->jobs().first().state, JobState::retrying, 60000);
+    const QString fitted = m_vm->jobs().first().outputBase;
+    QVERIFY2(fitted.toUtf8().size() + FileName::suffixReserve <= NameLimit::of(job.folderPath), qPrintable(fitted));
+    QVERIFY(fitted.startsWith(Graphemes::first(title, 60)));
+    m_scheduler.advance(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isBusy(), 120000);
+    const DownloadJob done = m_vm->jobs().first();
+    QVERIFY2(done.state == JobState::finished, qPrintable(done.status.raw()));
+    QCOMPARE(done.attempts, 2);
+    QCOMPARE(done.outputBase, fitted);
+    QCOMPARE(filesIn(job.folderPath), QStringList{fitted + ".mkv"});
+    QCOMPARE(streamTypes(job.folderPath + '/' + fitted + ".mkv"), (QStringList{"audio", "video"}));
 }
 
 QTEST_GUILESS_MAIN(TestRealDownload)

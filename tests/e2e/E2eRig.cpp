@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QThread>
+#include <QTest>
 
 #include <cmath>
 #include <csignal>
@@ -98,8 +98,8 @@ AppRun *E2eRig::launch(QString *error, const QString &networkProbe)
     auto app = std::make_unique<AppRun>(QStringLiteral(BURBLET_EXECUTABLE), home());
     if (!networkProbe.isEmpty())
         app->setVariable(QStringLiteral("BURBLET_NETWORK_PROBE"), networkProbe);
-    for (const QString &name : m_appVariables.keys())
-        app->setVariable(name, m_appVariables.value(name));
+    for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it)
+        app->setVariable(it.key(), it.value());
     if (!app->start(error))
         return nullptr;
     m_apps.push_back(std::move(app));
@@ -147,7 +147,7 @@ bool E2eRig::waitUntil(AppRun &app, const std::function<bool()> &done, int timeo
             *why = QStringLiteral("time-out after %1 ms").arg(timeoutMs);
             return false;
         }
-        QThread::msleep(50);
+        QTest::qWait(50);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QProcessEnvironment>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -52,8 +52,8 @@ public:
     // From the first audio byte on, the server sends this many bytes per second.
     void throttleAudio(qint64 bytesPerSecond) { m_audioThrottle = bytesPerSecond; }
 
-    // An environment variable for every app started from now on.
-    void setAppVariable(const QString &name, const QString &value) { m_appVariables.insert(name, value); }
+    // A variable every later launch passes to the app (BURBLET_YTDLP_RELEASE, say).
+    void setVariable(const QString &name, const QString &value) { m_variables.insert(name, value); }
     // Starts the application; null (with the reason in `error`) on failure.
     AppRun *launch(QString *error, const QString &networkProbe = QString());
 
@@ -61,8 +61,9 @@ public:
     std::optional<burb::DownloadJob> savedJob() const;
     // The job's "lastMessage" as the file holds it.
     QString savedMessage() const;
-    // Polls `done` until it holds. Gives up after `timeoutMs` or when `app`
-    // ends; the reason goes to `why`.
+    // Polls `done` until it holds, serving the test's own event loop (a
+    // server of the test's thread keeps answering). Gives up after
+    // `timeoutMs` or when `app` ends; the reason goes to `why`.
     static bool waitUntil(AppRun &app, const std::function<bool()> &done, int timeoutMs, QString *why);
     // Polls the state file until `done` holds for the job. Gives up after
     // `timeoutMs` or when `app` ends; the reason goes to `why`.
@@ -97,7 +98,7 @@ public:
 
 private:
     QString m_homeName;
-    QProcessEnvironment m_appVariables;
+    QHash<QString, QString> m_variables;
     MediaFixture m_media;
     std::unique_ptr<MediaServer> m_server;
     std::unique_ptr<ToolHome> m_tools;

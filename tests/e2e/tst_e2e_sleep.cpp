@@ -71,7 +71,7 @@ void TestE2eSleep::wakeRestartsFromThePartialFiles()
     const qint64 total = rig.media().totalBytes;
     rig.server().setThrottle(512 * 1024);
 
-    rig.setAppVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
+    rig.setVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
     QString error;
     AppRun *app = rig.launch(&error, QStringLiteral("127.0.0.1:%1").arg(rig.server().port()));
     QVERIFY2(app, qPrintable(error));

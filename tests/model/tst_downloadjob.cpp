@@ -19,6 +19,8 @@ private slots:
     void fragments();
     void safeBase_data();
     void safeBase();
+    void safeBaseOnFat_data();
+    void safeBaseOnFat();
     void graphemeCuts();
     void newJob();
     void roundTrip();
@@ -126,6 +128,48 @@ void TestDownloadJob::safeBase()
     const QString base = FileName::safeBase(title, id, nameMax);
     QCOMPARE(base, expected);
     QVERIFY(base.toUtf8().size() + FileName::suffixReserve <= nameMax);
+}
+
+void TestDownloadJob::safeBaseOnFat_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("expected");
+    // FAT and exFAT keep 255 UTF-16 units a name, while Linux says 1530 bytes:
+    // " [dQw4w9WgXcQ]" and yt-dlp's suffixes leave 201 units for the title.
+    const QString id = QStringLiteral(" [dQw4w9WgXcQ]");
+    QTest::newRow("120 ASCII") << QString(120, 'a') << QString(120, 'a') + id;
+    QTest::newRow("100 Cyrillic") << QString::fromUtf16(u"я").repeated(100) << QString::fromUtf16(u"я").repeated(100) + id;
+    // Three bytes each, yet one unit: whole here, cut on ext4.
+    QTest::newRow("90 Japanese whole") << QString::fromUtf16(u"日").repeated(90)
+                                       << QString::fromUtf16(u"日").repeated(90) + id;
+    QTest::newRow("60 emoji whole") << QString::fromUtf16(u"🐸").repeated(60)
+                                    << QString::fromUtf16(u"🐸").repeated(60) + id;
+    // Two units an emoji, four a flag: the units cut before the 120 characters.
+    QTest::newRow("120 emoji cut to 100") << QString::fromUtf16(u"🐸").repeated(120)
+                                          << QString::fromUtf16(u"🐸").repeated(100) + id;
+    QTest::newRow("120 flags cut to 50") << QString::fromUtf16(u"🇷🇺").repeated(120)
+                                         << QString::fromUtf16(u"🇷🇺").repeated(50) + id;
+    // yt-dlp writes the text of --output as it is given; FAT refuses these.
+    QTest::newRow("FAT's refused characters") << "Что?: *\"<>|\\ end" << "Что" + QString(10, ' ') + "end" + id;
+    // The title's end is never a name's end: dots and spaces there stay harmless.
+    QTest::newRow("trailing dots and spaces") << "Wait... . " << "Wait... ." + id;
+}
+
+void TestDownloadJob::safeBaseOnFat()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, expected);
+    const FileName::NameRoom fat(1530, 255);
+    const QString base = FileName::safeBase(title, QStringLiteral("dQw4w9WgXcQ"), fat);
+    QCOMPARE(base, expected);
+    QVERIFY(base.size() + FileName::suffixReserve <= 255);
+    static const QString refused = QStringLiteral("\"*/:<>?\\|");
+    for (QChar c : base)
+        QVERIFY2(!refused.contains(c) && c.unicode() >= 0x20, qPrintable(base));
+    // The room reaches the job's name.
+    const VideoInfo info{"dQw4w9WgXcQ", title, "Chan", 1.0, std::nullopt, 1000};
+    QCOMPARE(DownloadJob::create("https://youtu.be/dQw4w9WgXcQ", info, "/media/card", "none", 1.0, fat).outputBase,
+        expected);
 }
 
 void TestDownloadJob::graphemeCuts()

@@ -25,6 +25,16 @@ QByteArray released()
 const QString siteChanged
     = QStringLiteral("echo 'ERROR: [youtube] frog1: Requested format is not available. Use --list-formats' >&2\nexit 1");
 
+// The stand-in as the nightly builds hold it: newer still, and it works.
+QByteArray nightlyBuild()
+{
+    QString script = FakeTools::ytdlpScript();
+    script.replace(QStringLiteral("cat \"$base/version\" 2>/dev/null || echo 2026.08.19"),
+        QStringLiteral("echo 2026.08.20.232944"));
+    script.replace(QStringLiteral("#!/bin/sh\n"), QStringLiteral("#!/bin/sh\n# a nightly build\n"));
+    return script.toUtf8();
+}
+
 } // namespace
 
 class TestSelfHeal : public QObject {
@@ -34,11 +44,41 @@ class TestSelfHeal : public QObject {
 
     struct World {
         ReleaseServer server;
+        ReleaseServer nightly; // the nightly builds' own releases
         ControllerRig rig;
         QUuid job;
         QString ytdlp() const { return rig.tools.binDir() + "/yt-dlp"; }
         QString ownerPath() const { return QFileInfo(rig.statePath()).absolutePath() + "/ytdlp-owner.json"; }
+        QString newestPath() const { return QFileInfo(rig.statePath()).absolutePath() + "/ytdlp-newest.json"; }
     };
+
+    // The controller of the next start over the world's files, its updates
+    // pointed at the local releases.
+    BurbViewModel &start(World &w)
+    {
+        BurbViewModel &vm = w.rig.make();
+        const QString home = w.rig.tools.home(), base = w.server.base(), nightly = w.nightly.base(),
+                      keyring = m_key->keyring(), fingerprint = m_key->fingerprint();
+        vm.setUpdaterFactory([home, base, nightly, keyring, fingerprint](QObject *parent) {
+            YtDlpInstaller::Options options;
+            options.home = home;
+            options.release = base;
+            options.nightlyRelease = nightly;
+            options.keyring = keyring;
+            options.keyFingerprint = fingerprint;
+            options.transferTimeoutMs = 5000;
+            return new YtDlpInstaller(options, parent);
+        });
+        return vm;
+    }
+
+    // The first attempt has failed and the look-up its failure started has been answered.
+    static bool firstFailureLookedInto(World &w)
+    {
+        return QTest::qWaitFor(
+            [&w] { return w.rig.vm().jobs().first().state == JobState::retrying && QFileInfo::exists(w.newestPath()); },
+            30000);
+    }
 
     // A job whose first attempt fails as YouTube's change breaks the
     // yt-dlp in use; the release holds a newer one, signed by the test key.
@@ -56,18 +96,11 @@ class TestSelfHeal : public QObject {
         const DownloadJob job = makeJob("frog1", JobState::paused, w.rig.tempPath() + "/out");
         w.job = job.id;
         w.rig.save({{job}, job.folderPath, "none"});
-        BurbViewModel &vm = w.rig.make();
-        const QString home = w.rig.tools.home(), base = w.server.base(), keyring = m_key->keyring(),
-                      fingerprint = m_key->fingerprint();
-        vm.setUpdaterFactory([home, base, keyring, fingerprint](QObject *parent) {
-            YtDlpInstaller::Options options;
-            options.home = home;
-            options.release = base;
-            options.keyring = keyring;
-            options.keyFingerprint = fingerprint;
-            options.transferTimeoutMs = 5000;
-            return new YtDlpInstaller(options, parent);
-        });
+        w.nightly.setRelease(nightlyBuild());
+        w.nightly.setLatest("2026.08.20.232944");
+        if (!m_key->signRelease(w.nightly))
+            return false;
+        start(w);
         return true;
     }
 
@@ -113,6 +146,7 @@ private slots:
         QCOMPARE(readFile(w.ytdlp()), before);
         QCOMPARE(vm.jobs().first().state, JobState::retrying);
         QVERIFY(!vm.install().running);
+        QVERIFY(!vm.ytDlp().nightlyOffered); // a newer stable comes first
 
         // Asked once an hour at most, however often it fails meanwhile.
         w.rig.tools.setScenario(siteChanged);
@@ -130,6 +164,95 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(vm.jobs().first().state, JobState::finished, 120000);
         QCOMPARE(readFile(w.ytdlp()), released());
         QCOMPARE(w.server.requested().count("latest"), 2);
+        QVERIFY(w.nightly.requested().isEmpty());
+    }
+
+    void nightlyOfferedWhenTheNewestStableFails_data()
+    {
+        QTest::addColumn<QString>("latest"); // the newest stable; empty: no answer
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the one in use") << "2026.08.19" << true;
+        QTest::newRow("older than the one in use") << "2026.08.01" << true;
+        QTest::newRow("no answer") << "" << false;
+        QTest::newRow("a newer one") << "2026.09.01" << false;
+    }
+
+    // Only once the newest stable release is known to be in use, and the
+    // next attempt fails the same way, are the nightly builds offered.
+    void nightlyOfferedWhenTheNewestStableFails()
+    {
+        QFETCH(QString, latest);
+        QFETCH(bool, offered);
+        World w;
+        QVERIFY(prepare(w, false));
+        w.server.setLatest(latest);
+        w.rig.tools.setScenario(siteChanged);
+        BurbViewModel &vm = w.rig.vm();
+        vm.resume(w.job);
+        QVERIFY(firstFailureLookedInto(w));
+        QCOMPARE(vm.ytDlp().problem, YtDlpCheck::Problem::brokenBySite);
+        QVERIFY(!vm.ytDlp().nightlyOffered); // one failure is not yet a lasting one
+
+        w.rig.scheduler.advance(5);
+        QTRY_COMPARE(w.rig.tools.calls(), 2);
+        QTRY_COMPARE(vm.jobs().first().state, JobState::retrying);
+        QCOMPARE(vm.ytDlp().problem, YtDlpCheck::Problem::brokenBySite);
+        QCOMPARE(vm.ytDlp().nightlyOffered, offered);
+        QCOMPARE(w.server.requested(), QStringList{"latest"});
+        QVERIFY(w.nightly.requested().isEmpty()); // offered, not taken
+        QCOMPARE(vm.ytDlpChannel(), YtDlpChannel::stable);
+    }
+
+    // Taking the nightly builds installs the newest of them; the job goes on
+    // with no click, and the choice outlives the start.
+    void nightlyChosenIsInstalledAndRemembered()
+    {
+        World w;
+        QVERIFY(prepare(w, false));
+        w.server.setLatest("2026.08.19");
+        w.rig.tools.setScenario(siteChanged);
+        w.rig.tools.setScenario(3, "run_download");
+        BurbViewModel &vm = w.rig.vm();
+        vm.resume(w.job);
+        QVERIFY(firstFailureLookedInto(w));
+        w.rig.scheduler.advance(5);
+        QTRY_VERIFY(vm.ytDlp().nightlyOffered);
+
+        vm.useNightlyYtDlp();
+        QCOMPARE(vm.ytDlpChannel(), YtDlpChannel::nightly);
+        QTRY_COMPARE_WITH_TIMEOUT(vm.jobs().first().state, JobState::finished, 120000);
+        QCOMPARE(vm.jobs().first().attempts, 3);
+        QCOMPARE(readFile(w.ytdlp()), nightlyBuild());
+        QCOMPARE(w.nightly.requested(), QStringList({"SHA2-256SUMS", "SHA2-256SUMS.sig", "yt-dlp"}));
+        QCOMPARE(w.server.requested(), QStringList{"latest"});
+        QVERIFY(!vm.ytDlp().nightlyOffered);
+        QCOMPARE(vm.ytDlp().problem, YtDlpCheck::Problem::none);
+
+        BurbViewModel &next = start(w);
+        QCOMPARE(next.ytDlpChannel(), YtDlpChannel::nightly);
+    }
+
+    // Once chosen, the nightly builds are where a later site change looks,
+    // and a newer build heals Burblet's own yt-dlp by itself.
+    void laterUpdatesFollowTheNightlyBuilds()
+    {
+        World w;
+        {
+            YtDlpOwnership owner(w.ownerPath());
+            owner.setChannel(YtDlpChannel::nightly);
+        }
+        QVERIFY(prepare(w, true));
+        BurbViewModel &vm = w.rig.vm();
+        QCOMPARE(vm.ytDlpChannel(), YtDlpChannel::nightly);
+        vm.resume(w.job);
+        QTRY_COMPARE_WITH_TIMEOUT(vm.jobs().first().state, JobState::finished, 120000);
+        QCOMPARE(readFile(w.ytdlp()), nightlyBuild());
+        QCOMPARE(w.nightly.requested(), QStringList({"latest", "SHA2-256SUMS", "SHA2-256SUMS.sig", "yt-dlp"}));
+        QVERIFY(w.server.requested().isEmpty());
+        // Kept with the owner's record of the file it put in place.
+        const QJsonObject owner = QJsonDocument::fromJson(readFile(w.ownerPath())).object();
+        QCOMPARE(owner.value("channel").toString(), QStringLiteral("nightly"));
+        QCOMPARE(owner.value("path").toString(), QFileInfo(w.ytdlp()).absoluteFilePath());
     }
 };
 

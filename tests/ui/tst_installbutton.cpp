@@ -46,7 +46,7 @@ QByteArray readAll(const QString &path)
 
 // Points the installer the window starts at the local release, signed by `key`,
 // and the fixture's home.
-void useRelease(WindowFixture &s, const ReleaseServer &server, const SigningKey &key)
+void useRelease(WindowFixture &s, const ReleaseServer &server, const SigningKey &key, const QString &nightly = {})
 {
     const QString python = s.world.tools.home() + "/python3";
     QFile file(python);
@@ -58,10 +58,11 @@ void useRelease(WindowFixture &s, const ReleaseServer &server, const SigningKey 
     const QString base = server.base();
     const QString keyring = key.keyring();
     const QString fingerprint = key.fingerprint();
-    s.model->setUpdaterFactory([home, base, python, keyring, fingerprint](QObject *parent) {
+    s.model->setUpdaterFactory([home, base, nightly, python, keyring, fingerprint](QObject *parent) {
         YtDlpInstaller::Options options;
         options.home = home;
         options.release = base;
+        options.nightlyRelease = nightly;
         options.python = python;
         options.keyring = keyring;
         options.keyFingerprint = fingerprint;
@@ -241,6 +242,50 @@ private slots:
         QCOMPARE(readAll(target), before);
         QCOMPARE(bin.entryList(staged, QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(s.world.scheduler.pendingCount(), 0);
+    }
+
+    // The newest stable release fails twice with YouTube's change: the card
+    // offers the nightly builds, and its button takes them; the job goes on.
+    void nightlyBuildsOfferedAndTakenOnTheCard()
+    {
+        WindowFixture s;
+        QVERIFY(s.setVideo());
+        QVERIFY(s.world.tools.setDownloadLines(
+            "ERROR: [youtube] dQw4w9WgXcQ: Requested format is not available. Use --list-formats\n"));
+        QVERIFY(s.world.tools.setExitCode(1));
+        QVERIFY(s.open());
+        ReleaseServer stable;
+        stable.setLatest(QStringLiteral("2026.08.19")); // the one in use
+        ReleaseServer nightly;
+        QByteArray build = releasedYtDlp();
+        build.replace("echo 2026.09.01", "echo 2026.08.20.232944");
+        nightly.setRelease(build);
+        QVERIFY(m_key->signRelease(nightly));
+        useRelease(s, stable, *m_key, nightly.base());
+        QVERIFY(s.startDownload());
+        QTRY_VERIFY(QFileInfo::exists(QFileInfo(s.world.statePath()).absolutePath() + "/ytdlp-newest.json"));
+        QTRY_COMPARE(s.model->jobs().first().state, JobState::retrying);
+        BurbButton *button = s.window->urlCard()->installButton();
+        QVERIFY(button->text() != QStringLiteral("Взять ночную сборку yt-dlp"));
+
+        s.world.scheduler.advance(5);
+        QTRY_VERIFY(s.model->ytDlp().nightlyOffered);
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Взять ночную сборку yt-dlp"));
+        QCOMPARE(noticeLine(s)->fullText(),
+            QStringLiteral("Даже новейший yt-dlp 2026.08.19 не справляется с изменениями YouTube, а в ночной сборке "
+                           "исправление может уже быть — нажми «Взять ночную сборку yt-dlp»"));
+
+        QVERIFY(s.world.tools.setDownloadLines("[download] 100% of 10.00MiB in 00:00:01 at 10.00MiB/s\n"));
+        QVERIFY(s.world.tools.setExitCode(0));
+        QStringList shown;
+        clickInstall(s, shown);
+        const QString target = s.world.tools.binDir() + "/yt-dlp";
+        QTRY_COMPARE_WITH_TIMEOUT(s.model->jobs().first().state, JobState::finished, 60000);
+        QCOMPARE(readAll(target), build);
+        QCOMPARE(stable.requested(), QStringList{"latest"});
+        QCOMPARE(s.model->ytDlpChannel(), YtDlpChannel::nightly);
+        QTRY_VERIFY(!button->isVisible());
     }
 
     void unsignedReleaseIsRefusedOnTheCard()

@@ -347,6 +347,16 @@ void TestStatusText::notices_data()
         << ytdlp({YtDlpCheck::Problem::brokenBySite, "/bin/yt-dlp", old, newer})
         << "YouTube изменился, и этот yt-dlp с ним не справляется — вышел yt-dlp 2026.09.01"
         << "YouTube has changed and this yt-dlp can’t keep up — yt-dlp 2026.09.01 is out";
+    QTest::newRow("yt-dlp stale, a newer one out")
+        << ytdlp({YtDlpCheck::Problem::stale, "/bin/yt-dlp", old, newer})
+        << "yt-dlp давно не обновлялся (версия 2025.12.01) — вышел yt-dlp 2026.09.01"
+        << "yt-dlp hasn’t been updated in a while (version 2025.12.01) — yt-dlp 2026.09.01 is out";
+    YtDlpCheck newestFails{YtDlpCheck::Problem::brokenBySite, "/bin/yt-dlp", old, std::nullopt};
+    newestFails.nightlyOffered = true;
+    QTest::newRow("broken by YouTube, even the newest stable")
+        << ytdlp(newestFails)
+        << "Даже новейший yt-dlp 2025.12.01 не справляется с изменениями YouTube, а в ночной сборке исправление может уже быть"
+        << "Even the newest yt-dlp 2025.12.01 can’t keep up with YouTube’s changes; a nightly build may already have the fix";
 }
 
 void TestStatusText::notices()
