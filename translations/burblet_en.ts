@@ -689,6 +689,10 @@
         <source>Компьютер проснулся — продолжаю</source>
         <translation>The computer woke up — carrying on</translation>
     </message>
+    <message>
+        <source>В очереди — начнётся сама после текущей загрузки</source>
+        <translation>Queued — starts by itself after the current download</translation>
+    </message>
 </context>
 <context>
     <name>ToolWords</name>

@@ -54,6 +54,7 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
               m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder), m_deps.stallSeconds,
               m_deps.fileChores, &m_tree}),
+      m_queue(m_store, m_session),
       m_ownership(QFileInfo(m_deps.statePath).absolutePath() + QStringLiteral("/ytdlp-owner.json")),
       m_newestRelease(QFileInfo(m_deps.statePath).absolutePath() + QStringLiteral("/ytdlp-newest.json"))
 {
@@ -104,6 +105,10 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     });
     connect(&m_store, &JobStore::selectionChanged, this, [this] {
         emit selectedJobIDChanged();
+        announceDerived();
+    });
+    connect(&m_store, &JobStore::queueChanged, this, [this] {
+        emit queueChanged();
         announceDerived();
     });
     connect(&m_store, &JobStore::folderPathChanged, this, &BurbViewModel::folderPathChanged);
@@ -169,8 +174,13 @@ void BurbViewModel::begin()
         checkTools();
         m_store.releaseLoad(); // when already read, the resume begins in there
     }
-    if (!m_startupResumeID)
-        return; // none, or the list is still being read and begins then
+    if (!m_startupResumeID) {
+        // Nothing was left running: a queue the user did not stop goes on
+        // (the last run may have ended between two of its jobs).
+        if (m_store.isLoaded() && !m_deps.holdStartupResume)
+            m_queue.goOn();
+        return; // or the list is still being read and begins then
+    }
     const QUuid id = *m_startupResumeID;
     m_startupResumeID.reset();
     resume(id);
@@ -264,11 +274,95 @@ void BurbViewModel::resume(const QUuid &id)
 {
     if (!m_store.isLoaded())
         return; // no saved job is known before the list is in
+    if (m_session.isBusy()) {
+        m_session.resume(id); // which says why not
+        return;
+    }
+    // Started by the user, it leaves the line, and the queue goes on after it.
+    const JobStore::Batch batch(m_store);
+    m_store.dequeue(id);
+    m_queue.release();
     m_session.resume(id);
+}
+
+bool BurbViewModel::canQueue() const
+{
+    const std::optional<VideoInfo> &info = video();
+    if (!info || !isBusy() || !m_store.isLoaded() || !YouTubeURL::valid(m_url))
+        return false;
+    const std::optional<QUuid> job = jobForVideo(*info);
+    return !job || (m_session.runningID() != job && !m_store.isQueued(*job));
+}
+
+void BurbViewModel::queueVideo()
+{
+    if (!canQueue())
+        return;
+    const HeldAnnouncements held(*this);
+    const QUuid id = jobFor(m_url.trimmed(), *video());
+    m_store.select(id);
+    m_queue.add(id);
+}
+
+int BurbViewModel::queueVideos(const QList<std::pair<QString, VideoInfo>> &linksAndVideos)
+{
+    if (!m_store.isLoaded())
+        return 0;
+    const HeldAnnouncements held(*this);
+    const JobStore::Batch batch(m_store);
+    int added = 0;
+    for (const auto &[link, info] : linksAndVideos) {
+        if (!YouTubeURL::valid(link) || finishedHere(info.id))
+            continue;
+        const std::optional<QUuid> existing = jobForVideo(info);
+        if (existing && (m_session.runningID() == existing || m_store.isQueued(*existing)))
+            continue;
+        m_queue.add(jobFor(link, info));
+        ++added;
+    }
+    // Nothing runs: the list starts at once, as «Скачать видео» would.
+    if (added > 0 && !isBusy()) {
+        m_queue.release();
+        m_queue.goOn();
+    }
+    return added;
+}
+
+// The video's unfinished job in this folder, or a new one, saved.
+QUuid BurbViewModel::jobFor(const QString &link, const VideoInfo &info)
+{
+    if (const std::optional<QUuid> id = jobForVideo(info))
+        return *id;
+    const DownloadJob job = DownloadJob::create(
+        link, info, folderPath(), cookiesBrowser(), m_deps.scheduler->now(), NameLimit::of(folderPath()));
+    m_store.append(job);
+    m_store.persist();
+    return job.id;
+}
+
+bool BurbViewModel::finishedHere(const QString &videoID) const
+{
+    for (const DownloadJob &job : m_store.jobs()) {
+        if (job.videoID == videoID && job.folderPath == folderPath() && job.state == JobState::finished)
+            return true;
+    }
+    return false;
+}
+
+void BurbViewModel::unqueue(const QUuid &id)
+{
+    m_queue.remove(id);
+}
+
+void BurbViewModel::moveQueued(const QUuid &id, int by)
+{
+    m_queue.move(id, by);
 }
 
 void BurbViewModel::stopDownload()
 {
+    if (m_session.isBusy())
+        m_queue.hold();
     m_session.stop();
 }
 
@@ -302,7 +396,7 @@ bool BurbViewModel::canStartOver() const
 
 BurbViewModel::Enablements BurbViewModel::enablements() const
 {
-    return {canDownload(), canContinue(), canStop(), canStartOver()};
+    return {canDownload(), canContinue(), canStop(), canStartOver(), canQueue()};
 }
 
 void BurbViewModel::startSelectedOver()
@@ -568,6 +662,8 @@ void BurbViewModel::announceDerived()
         emit canStopChanged();
     if (now.startOver != before.startOver)
         emit canStartOverChanged();
+    if (now.queue != before.queue)
+        emit canQueueChanged();
 }
 
 // At start, before any link, and after an install: a missing, outdated or

@@ -21,6 +21,7 @@
 #include "controller/YtDlpUpdater.h"
 #include "controller/VersionProbe.h"
 #include "tools/YtDlpTree.h"
+#include "controller/JobQueue.h"
 #include "controller/Scheduler.h"
 #include "tools/ToolPaths.h"
 #include "model/VideoInfo.h"
@@ -188,8 +189,22 @@ public:
     // Removes the selected job's files and downloads it from nothing.
     void startSelectedOver();
 
+    // The queue: jobs waiting their turn, first to run first.
+    const QList<QUuid> &queue() const { return m_store.queue(); }
+    // The found video can be lined up behind the download that runs.
+    bool canQueue() const;
+    // Lines the found video up: its unfinished job in this folder, or a new one.
+    void queueVideo();
+    // Lines up `count` videos of a list at once; those already finished into
+    // this folder, or already queued or running, are skipped. Returns how
+    // many were added.
+    int queueVideos(const QList<std::pair<QString, VideoInfo>> &linksAndVideos);
+    void unqueue(const QUuid &id);
+    void moveQueued(const QUuid &id, int by);
+
     // Stop, and the user's other operations. A stop ends the download that
-    // runs; the window offers it only while that one is the selected job.
+    // runs (and the queue waits); the window offers it only while that one
+    // is the selected job.
     void stopDownload();
     void removeSelected();
     void chooseFolder();
@@ -216,6 +231,8 @@ signals:
     void ytDlpChanged();
     void installChanged();
     void canDownloadChanged();
+    void canQueueChanged();
+    void queueChanged();
     void canContinueChanged();
     void canStopChanged();
     void canStartOverChanged();
@@ -229,6 +246,8 @@ signals:
 private:
     void setNotice(const Notice &notice);
     void followVideo();
+    QUuid jobFor(const QString &link, const VideoInfo &info);
+    bool finishedHere(const QString &videoID) const;
     std::optional<QUuid> jobForVideo(const VideoInfo &video) const;
     void recoverInterrupted();
     void dropUnusableCookies();
@@ -245,6 +264,7 @@ private:
     YtDlpTree m_tree;
     LinkAnalyser m_analyser;
     DownloadSession m_session;
+    JobQueue m_queue;
 
     QString m_url;
     Notice m_notice;
@@ -280,7 +300,7 @@ private:
     bool m_announcedBusy = false;
     bool m_announcedSelectedIsRunning = false;
     struct Enablements {
-        bool download = false, resume = false, stop = false, startOver = false;
+        bool download = false, resume = false, stop = false, startOver = false, queue = false;
         bool operator==(const Enablements &) const = default;
     } m_announcedEnablements;
     Enablements enablements() const;

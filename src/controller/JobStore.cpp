@@ -40,7 +40,8 @@ JobStore::JobStore(QString statePath, const QString &defaultFolder, Scheduler *c
     connect(&m_writer, &StateWriter::written, this, &JobStore::written);
     // Whatever changes is unsaved until the next save; a job's change is
     // counted where it is made, since its announcement may wait for a batch.
-    for (auto changed : {&JobStore::jobsChanged, &JobStore::folderPathChanged, &JobStore::cookiesBrowserChanged})
+    for (auto changed : {&JobStore::jobsChanged, &JobStore::folderPathChanged, &JobStore::cookiesBrowserChanged,
+             &JobStore::queueChanged})
         connect(this, changed, this, [this] { m_changes += m_applyingLoad ? 0 : 1; });
     if (threading == StateWriter::Mode::inPlace) {
         apply(StateLoader::Loaded::read(m_statePath));
@@ -86,15 +87,21 @@ void JobStore::apply(StateLoader::Loaded loaded)
         m_cookiesBrowser = loaded.data->cookiesBrowser;
         emit cookiesBrowserChanged();
     }
-    if (!loaded.data->jobs.isEmpty()) {
+    const bool jobsRead = !loaded.data->jobs.isEmpty();
+    if (jobsRead) {
         const QList<DownloadJob> added = std::move(m_jobs);
         m_jobs = std::move(loaded.data->jobs);
         m_jobs.append(added);
         emit jobsChanged();
-        if (!m_selectedJobID) {
-            m_selectedJobID = m_jobs.last().id;
-            announceSelection();
-        }
+    }
+    if (!loaded.data->queue.isEmpty() || loaded.data->queueHeld) {
+        m_queue = loaded.data->queue + m_queue;
+        m_queueHeld = loaded.data->queueHeld;
+        emit queueChanged();
+    }
+    if (jobsRead && !m_selectedJobID) {
+        m_selectedJobID = m_jobs.last().id;
+        announceSelection();
     }
     m_applyingLoad = false;
     emit this->loaded();
@@ -191,8 +198,43 @@ void JobStore::append(const DownloadJob &job)
 
 void JobStore::remove(const QUuid &id)
 {
+    dequeue(id);
     if (m_jobs.removeIf([&id](const DownloadJob &job) { return job.id == id; }) > 0)
         emit jobsChanged();
+}
+
+void JobStore::enqueue(const QUuid &id)
+{
+    if (m_queue.contains(id) || !find(id))
+        return;
+    m_queue.append(id);
+    emit queueChanged();
+}
+
+void JobStore::dequeue(const QUuid &id)
+{
+    if (m_queue.removeAll(id) > 0)
+        emit queueChanged();
+}
+
+void JobStore::moveInQueue(const QUuid &id, int by)
+{
+    const qsizetype from = m_queue.indexOf(id);
+    if (from < 0)
+        return;
+    const qsizetype to = std::clamp<qsizetype>(from + by, 0, m_queue.size() - 1);
+    if (to == from)
+        return;
+    m_queue.move(from, to);
+    emit queueChanged();
+}
+
+void JobStore::setQueueHeld(bool held)
+{
+    if (held == m_queueHeld)
+        return;
+    m_queueHeld = held;
+    emit queueChanged();
 }
 
 bool JobStore::update(const QUuid &id, const std::function<void(DownloadJob &)> &change)
@@ -298,7 +340,7 @@ bool JobStore::persist()
     // inside submit, so the pair is noted first under the next number.
     m_inFlight.append({m_writer.submittedCount() + 1, m_changes});
     m_changesSubmitted = m_changes;
-    m_writer.submit(PersistedData{m_jobs, m_folderPath, m_cookiesBrowser}, m_statePath);
+    m_writer.submit(PersistedData{m_jobs, m_folderPath, m_cookiesBrowser, m_queue, m_queueHeld}, m_statePath);
     return m_writer.mode() == StateWriter::Mode::background || !m_saveError;
 }
 

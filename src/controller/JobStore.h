@@ -87,6 +87,19 @@ public:
     void setFolderPath(const QString &folder);
     void setCookiesBrowser(const QString &browser);
 
+    // The queue: paused jobs waiting their turn, first to run first. Each
+    // change announces itself (queueChanged) and saves nothing.
+    const QList<QUuid> &queue() const { return m_queue; }
+    bool isQueued(const QUuid &id) const { return m_queue.contains(id); }
+    // At the end; a job already queued stays where it is.
+    void enqueue(const QUuid &id);
+    void dequeue(const QUuid &id);
+    // Moves a queued job `by` places towards the front (negative) or the back.
+    void moveInQueue(const QUuid &id, int by);
+    // The user stopped: the queue waits until a job is started again.
+    bool queueHeld() const { return m_queueHeld; }
+    void setQueueHeld(bool held);
+
     // Pauses the job with the status (a rest) and saves; nothing when it is
     // gone. A mark of damaged partial files stays.
     void pause(const QUuid &id, const JobStatus &rest);
@@ -118,6 +131,7 @@ signals:
     void folderPathChanged();
     void cookiesBrowserChanged();
     void saveErrorChanged();
+    void queueChanged();
 
 private:
     void apply(StateLoader::Loaded loaded);
@@ -133,6 +147,8 @@ private:
     QList<DownloadJob> m_jobs;
     QString m_folderPath;
     QString m_cookiesBrowser;
+    QList<QUuid> m_queue;
+    bool m_queueHeld = false;
     std::optional<QUuid> m_selectedJobID;
     std::optional<QString> m_saveError;
     std::shared_ptr<ScheduledTask> m_saveRetry;

@@ -20,7 +20,7 @@ using Cause = JobStatus::Cause;
 using Part = JobStatus::Part;
 using FailureKind = YtDlpFailure::Kind;
 
-constexpr std::array<std::pair<Kind, QStringView>, 27> kindNames{{
+constexpr std::array<std::pair<Kind, QStringView>, 28> kindNames{{
     {Kind::none, u""},
     {Kind::waiting, u"waiting"},
     {Kind::connecting, u"connecting"},
@@ -48,6 +48,7 @@ constexpr std::array<std::pair<Kind, QStringView>, 27> kindNames{{
     {Kind::maybeNotAlone, u"maybeNotAlone"},
     {Kind::damaged, u"damaged"},
     {Kind::nameRefused, u"nameRefused"},
+    {Kind::queued, u"queued"},
 }};
 
 constexpr std::array<std::pair<Cause, QStringView>, 8> causeNames{{

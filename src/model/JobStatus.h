@@ -46,6 +46,7 @@ public:
         maybeNotAlone,     // no lock could show that this is the only running copy
         damaged,           // the same merge failure again: only starting over helps
         nameRefused,       // the folder refused the file's name as too long; detail(): yt-dlp's line
+        queued,            // waits its turn after the download that runs
     };
 
     // What brought an attempt or a restart about.

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSet>
 
 #include <array>
 #include <optional>
@@ -42,8 +43,36 @@ QByteArray PersistedData::toJson(const StatusWords &words) const
             out.append(',');
         jobs.at(i).appendJson(out, cached);
     }
-    out.append("]}");
+    out.append(']');
+    // Left out when there is none: a file without a queue stays as it was.
+    if (!queue.isEmpty()) {
+        out.append(",\"queue\":[");
+        for (qsizetype i = 0; i < queue.size(); ++i) {
+            if (i > 0)
+                out.append(',');
+            CompactJson::appendString(out, uuidText(queue.at(i)));
+        }
+        out.append(']');
+    }
+    if (queueHeld)
+        out.append(",\"queueHeld\":true");
+    out.append('}');
     return out;
+}
+
+void PersistedData::tidyQueue()
+{
+    QSet<QUuid> waiting;
+    for (const DownloadJob &job : std::as_const(jobs)) {
+        if (job.state == JobState::paused)
+            waiting.insert(job.id);
+    }
+    QList<QUuid> kept;
+    for (const QUuid &id : std::as_const(queue)) {
+        if (waiting.remove(id)) // once each, and only a paused job of the list
+            kept.append(id);
+    }
+    queue = kept;
 }
 
 Result<PersistedData> PersistedData::fromJson(const QByteArray &bytes)
@@ -90,6 +119,13 @@ Result<PersistedData> PersistedData::fromJsonViaDocument(const QByteArray &bytes
     else
         return Error::platform(
             QCoreApplication::translate("PersistedData", "Неверное поле cookiesBrowser в файле состояния."));
+    // What cannot be read reads as no queue: the jobs themselves are safe as paused.
+    for (const QJsonValue &id : root.value(QLatin1String("queue")).toArray()) {
+        if (const auto read = uuidFromText(id.toString()))
+            data.queue.append(*read);
+    }
+    data.tidyQueue();
+    data.queueHeld = root.value(QLatin1String("queueHeld")).toBool(false);
     return data;
 }
 

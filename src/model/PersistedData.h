@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 #include "model/DownloadJob.h"
 #include "model/Result.h"
@@ -14,6 +15,14 @@ struct PersistedData {
     QList<DownloadJob> jobs;
     QString folder;
     QString cookiesBrowser;
+    // Jobs waiting their turn, first to run first. Each is also in `jobs`,
+    // paused: a reader of the file before the queue sees paused jobs.
+    QList<QUuid> queue{};
+    // The user stopped: the queue waits until a job is started again.
+    bool queueHeld = false;
+
+    // Keeps in the queue only paused jobs of the list, each once.
+    void tidyQueue();
 
     // Compact UTF-8 JSON; `words` give each typed status its "lastMessage".
     QByteArray toJson(const StatusWords &words = {}) const;

@@ -174,6 +174,8 @@ public:
         bool jobs = false;
         bool folder = false;
         bool cookies = false;
+        bool queue = false;
+        bool held = false;
         const bool read = object([&](QByteArrayView name) {
             if (name == "jobs")
                 return !std::exchange(jobs, true) && jobList(data.jobs);
@@ -181,11 +183,16 @@ public:
                 return !std::exchange(folder, true) && string(data.folder);
             if (name == "cookiesBrowser")
                 return !std::exchange(cookies, true) && (takeNull() || string(data.cookiesBrowser));
+            if (name == "queue")
+                return !std::exchange(queue, true) && idList(data.queue);
+            if (name == "queueHeld")
+                return !std::exchange(held, true) && boolean(data.queueHeld);
             return false;
         });
         skipSpace();
         if (!read || m_p != m_end || !jobs || !folder)
             return std::nullopt;
+        data.tidyQueue();
         return data;
     }
 
@@ -203,6 +210,39 @@ private:
             return false;
         ++m_p;
         return true;
+    }
+
+    bool boolean(bool &out)
+    {
+        skipSpace();
+        for (const bool value : {true, false}) {
+            const QByteArrayView word = value ? "true" : "false";
+            if (m_end - m_p >= word.size() && std::memcmp(m_p, word.data(), size_t(word.size())) == 0) {
+                m_p += word.size();
+                out = value;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Job ids in their text form; anything else is left to QJsonDocument.
+    bool idList(QList<QUuid> &ids)
+    {
+        if (!take('['))
+            return false;
+        if (take(']'))
+            return true;
+        do {
+            QString text;
+            if (!string(text))
+                return false;
+            const auto id = uuidFromText(text);
+            if (!id)
+                return false;
+            ids.append(*id);
+        } while (take(','));
+        return take(']');
     }
 
     bool takeNull()

@@ -405,6 +405,8 @@ QString of(const JobStatus &s)
     case Kind::nameRefused:
         return QCoreApplication::translate("StatusText",
             "Папка не принимает такое длинное имя файла — загрузка остановлена. Выбери другую папку или продолжи позже.");
+    case Kind::queued:
+        return QCoreApplication::translate("StatusText", "В очереди — начнётся сама после текущей загрузки");
     }
     return {};
 }

@@ -40,6 +40,13 @@ QByteArray repeated(int count, int changed = -1, const QByteArray &from = {}, co
     return base.left(start) + jobs.join(',') + "]}";
 }
 
+// The sample's job paused, with `members` added at the root.
+QByteArray queued(const QByteArray &members)
+{
+    QByteArray bytes = with(R"("finished")", R"("paused")");
+    return bytes.replace(R"("videoID":"abc"}]})", R"("videoID":"abc"}],)" + members + "}");
+}
+
 // Bit for bit, so that -0 and 0 differ.
 bool sameNumbers(const PersistedData &a, const PersistedData &b)
 {
@@ -105,6 +112,9 @@ private slots:
     void agreesWithDocument();
     void writtenFilesScanned();
     void longHistoryHeldCompactly();
+    void queueReadAsFarAsItMakesSense_data();
+    void queueReadAsFarAsItMakesSense();
+    void fileWithoutQueueKeepsItsForm();
 };
 
 void TestStateFileScanner::agreesWithDocument_data()
@@ -142,6 +152,10 @@ void TestStateFileScanner::agreesWithDocument_data()
     QTest::newRow("exponent with plus") << with(R"("createdAt":765432109.875)", R"("createdAt":7.65e+8)") << true;
     QTest::newRow("negative attempts") << with(R"("attempts":2)", R"("attempts":-12)") << true;
     QTest::newRow("18-digit attempts") << with(R"("attempts":2)", R"("attempts":999999999999999999)") << true;
+    QTest::newRow("a queue") << queued(R"("queue":["6F9619FF-8B86-D011-B42D-00C04FC964FF"],"queueHeld":true)") << true;
+    QTest::newRow("a queue of a finished job")
+        << with(R"("videoID":"abc"}]})", R"("videoID":"abc"}],"queue":["6F9619FF-8B86-D011-B42D-00C04FC964FF"]})")
+        << true;
     QTest::newRow("16-digit whole date") << with(R"("createdAt":765432109.875)", R"("createdAt":9007199254740993)")
                                          << true;
 
@@ -155,6 +169,8 @@ void TestStateFileScanner::agreesWithDocument_data()
     QTest::newRow("many jobs, the last one bad") << repeated(9, 8, R"("finished")", R"("stopped")") << false;
     QTest::newRow("many jobs, the first one bad") << repeated(9, 0, R"("finished")", R"("stopped")") << false;
     QTest::newRow("many jobs, trailing comma") << repeated(9).replace("}]}", "},]}") << false;
+    QTest::newRow("a queue of numbers") << queued(R"("queue":[3,null])") << false;
+    QTest::newRow("a held queue in words") << queued(R"("queueHeld":"yes")") << false;
     QTest::newRow("unknown root key") << with(R"("folder":)", R"("extra":[1,{"a":null}],"folder":)") << false;
     QTest::newRow("unknown job key") << with(R"("attempts":2,)", R"("attempts":2,"extra":true,)") << false;
     QTest::newRow("repeated key") << with(R"("attempts":2,)", R"("attempts":2,"attempts":3,)") << false;
@@ -264,6 +280,51 @@ void TestStateFileScanner::longHistoryHeldCompactly()
             messages.insert(job.lastMessage.constData());
         QVERIFY2(messages.size() <= 2, qPrintable(QString::number(messages.size())));
     }
+}
+
+void TestStateFileScanner::queueReadAsFarAsItMakesSense_data()
+{
+    const QByteArray id = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("the paused job") << queued(R"("queue":[")" + id + R"("])") << 1 << false;
+    QTest::newRow("twice, and held") << queued(R"("queue":[")" + id + R"(",")" + id + R"("],"queueHeld":true)") << 1
+                                     << true;
+    QTest::newRow("a job not in the list")
+        << queued(R"("queue":["00000000-8B86-D011-B42D-00C04FC964FF"])") << 0 << false;
+    QTest::newRow("garbage") << queued(R"("queue":[3,"frog",{"a":1}],"queueHeld":"yes")") << 0 << false;
+    QTest::newRow("not a list") << queued(R"("queue":"frog")") << 0 << false;
+    QTest::newRow("finished") << with(R"("videoID":"abc"}]})", R"("videoID":"abc"}],"queue":[")" + id + R"("]})")
+                              << 0 << false;
+}
+
+// Whatever stands there, the jobs are read, and only a paused job of the
+// list is queued, once.
+void TestStateFileScanner::queueReadAsFarAsItMakesSense()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, queued);
+    QFETCH(bool, held);
+    const auto data = PersistedData::fromJson(bytes);
+    QVERIFY(data.ok());
+    QCOMPARE(data.value().jobs.size(), 1);
+    QCOMPARE(data.value().queue.size(), queued);
+    QCOMPARE(data.value().queueHeld, held);
+}
+
+// A file with no queue is written as before the queue, byte for byte; one
+// with a queue comes back the same.
+void TestStateFileScanner::fileWithoutQueueKeepsItsForm()
+{
+    const PersistedData plain = *StateFileScanner::scan(base);
+    QCOMPARE(plain.toJson(), base);
+    PersistedData lined = *StateFileScanner::scan(queued(R"("queue":["6F9619FF-8B86-D011-B42D-00C04FC964FF"])"));
+    lined.queueHeld = true;
+    const QByteArray written = lined.toJson();
+    QVERIFY(written.endsWith(R"("queue":["6F9619FF-8B86-D011-B42D-00C04FC964FF"],"queueHeld":true})"));
+    QCOMPARE(*StateFileScanner::scan(written), lined);
+    QCOMPARE(PersistedData::fromJsonViaDocument(written).value(), lined);
 }
 
 QTEST_GUILESS_MAIN(TestStateFileScanner)
