@@ -100,6 +100,7 @@ AppRun *E2eRig::launch(QString *error, const QString &networkProbe)
         app->setVariable(QStringLiteral("BURBLET_NETWORK_PROBE"), networkProbe);
     for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it)
         app->setVariable(it.key(), it.value());
+    app->setArguments(m_arguments);
     if (!app->start(error))
         return nullptr;
     m_apps.push_back(std::move(app));

@@ -52,6 +52,8 @@ public:
     // From the first audio byte on, the server sends this many bytes per second.
     void throttleAudio(qint64 bytesPerSecond) { m_audioThrottle = bytesPerSecond; }
 
+    // Arguments every later launch gives the app (a link, say).
+    void setArguments(const QStringList &arguments) { m_arguments = arguments; }
     // A variable every later launch passes to the app (BURBLET_YTDLP_RELEASE, say).
     void setVariable(const QString &name, const QString &value) { m_variables.insert(name, value); }
     // Starts the application; null (with the reason in `error`) on failure.
@@ -99,6 +101,7 @@ public:
 private:
     QString m_homeName;
     QHash<QString, QString> m_variables;
+    QStringList m_arguments;
     MediaFixture m_media;
     std::unique_ptr<MediaServer> m_server;
     std::unique_ptr<ToolHome> m_tools;
