@@ -46,6 +46,7 @@
 #include "controller/BurbViewModel.h"
 #include "ui/BurbWindow.h"
 #include "MediaFixtures.h"
+#include "PrivateBus.h"
 #include "MediaServer.h"
 #include "tools/ProcessRunner.h"
 #include "Processes.h"
@@ -352,6 +353,74 @@ int network(const QString &burblet, int runs, int outageSeconds)
             .arg(runs),
         QStringLiteral("%1 / %2").arg(m, 0, 'f', 2).arg(worst, 0, 'f', 2), QString::number(median(alone), 'f', 2),
         QStringLiteral("<= 2 every run"), int(app.size()) == runs && worst <= 2.0);
+    return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
+}
+
+// Seconds from the wake to the next media byte; -1 on failure. The machine
+// "sleeps" mid-download: every open connection goes dead (no answer, no
+// refusal) for `asleepSeconds`, then the server answers new ones again and
+// login1 (a stand-in on `bus`, when there is one) says the machine woke.
+double wakeOnce(Scene &scene, AppRun &run, int asleepSeconds, PrivateBus *bus)
+{
+    const qint64 total = scene.media.totalBytes;
+    scene.server->setThrottle(1024 * 1024);
+    if (bus)
+        run.setVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus->address());
+    QString error;
+    if (!run.start(&error)) {
+        say(QStringLiteral("  cannot start: ") + error);
+        return -1;
+    }
+    if (!pollUntil([&] { return scene.mediaBytes >= total / 4 || !run.isRunning(); }, 180000) || !run.isRunning()) {
+        say(QStringLiteral("  no download before the sleep"));
+        return -1;
+    }
+    if (bus)
+        bus->prepareForSleep(true);
+    scene.server->setSilent(true);
+    QThread::sleep(asleepSeconds);
+    scene.arm();
+    scene.server->setSilent(false);
+    const qint64 woke = nowNs();
+    if (bus)
+        bus->prepareForSleep(false);
+    if (!pollUntil([&] { return scene.firstMediaNs != 0; }, 180000)) {
+        say(QStringLiteral("  no media byte within 180 s of the wake"));
+        return -1;
+    }
+    return std::max<qint64>(0, scene.firstMediaNs - woke) / 1e9;
+}
+
+int wake(const QString &burblet, int runs, int asleepSeconds)
+{
+    say(QStringLiteral("wake from sleep: every connection dead for %1 s, a quarter into the download")
+            .arg(asleepSeconds));
+    SideBySide figures;
+    const bool ran = sideBySide(
+        runs,
+        [&](Scene &scene) {
+            PrivateBus bus;
+            if (!bus.start()) {
+                say(QStringLiteral("  no private bus with login1 (dbus-daemon)"));
+                return -1.0;
+            }
+            return wakeOnce(scene, scene.burblet(burblet, true), asleepSeconds, &bus);
+        },
+        [&](Scene &scene, const QStringList &arguments) {
+            return wakeOnce(scene, scene.ytDlp(arguments), asleepSeconds, nullptr);
+        },
+        2, QStringLiteral(" s"), figures);
+    if (!ran)
+        return 1;
+    const auto &[app, alone] = figures;
+    say(QStringLiteral("  burblet: %1 s; yt-dlp alone: %2 s").arg(list(app, 2), list(alone, 2)));
+    const double m = median(app);
+    const double worst = app.empty() ? -1 : *std::max_element(app.begin(), app.end());
+    row(QStringLiteral("wake after %1 s asleep to next media byte, s (median / worst of %2)")
+            .arg(asleepSeconds)
+            .arg(runs),
+        QStringLiteral("%1 / %2").arg(m, 0, 'f', 2).arg(worst, 0, 'f', 2), QString::number(median(alone), 'f', 2),
+        QStringLiteral("<= 3 every run"), int(app.size()) == runs && worst <= 3.0);
     return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
 }
 
@@ -1103,6 +1172,8 @@ int main(int argc, char **argv)
     auto number = [&](int at, int fallback) { return args.size() > at ? std::max(1, args.at(at).toInt()) : fallback; };
     if (mode == u"emit")
         return emitLines(args.value(2).toLongLong());
+    if (mode == u"wake")
+        return wake(args.value(2), number(3, 5), number(4, 30));
     if (mode == u"network")
         return network(args.value(2), number(3, 5), number(4, 30));
     if (mode == u"resume") {

@@ -37,6 +37,7 @@ part "$bench" resume "$burblet" 3
 part "$bench" clean "$burblet" 5
 part "$bench" writes "$burblet" 3 60
 part "$bench" network "$burblet" "$network_runs" 45
+part "$bench" wake "$burblet" "$network_runs" 30
 # yt-dlp's own retries (after 1, 3, 7, 15, 31 s…) happen to come 1 s after a
 # 30 s outage; 45 s falls between them and shows the app's part.
 part "$bench" network "$burblet" 3 30

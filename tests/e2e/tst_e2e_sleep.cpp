@@ -1,10 +1,7 @@
 #include <QtTest>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QProcess>
-
 #include "E2eRig.h"
+#include "PrivateBus.h"
 
 using namespace burb;
 using namespace burbtest;
@@ -21,49 +18,11 @@ private slots:
     void wakeRestartsFromThePartialFiles();
 };
 
-namespace {
-
-// A private bus daemon for the length of a test.
-class PrivateBus {
-public:
-    bool start()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
-            return false;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        return !m_address.isEmpty();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("burbtest-login1"));
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
-
-bool prepareForSleep(QDBusConnection &bus, bool sleeping)
-{
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
-    signal << sleeping;
-    return bus.send(signal);
-}
-
-} // namespace
 
 void TestE2eSleep::wakeRestartsFromThePartialFiles()
 {
     PrivateBus bus;
-    QVERIFY2(bus.start(), "dbus-daemon did not start");
-    QDBusConnection login = QDBusConnection::connectToBus(bus.address(), QStringLiteral("burbtest-login1"));
-    QVERIFY(login.isConnected());
-    QVERIFY(login.registerService(QStringLiteral("org.freedesktop.login1")));
+    QVERIFY2(bus.start(), "dbus-daemon did not start, or login1's name was not taken");
 
     E2eRig rig;
     const QString problem = rig.setUp(JobState::downloading);
@@ -80,12 +39,12 @@ void TestE2eSleep::wakeRestartsFromThePartialFiles()
     const QList<ProcessInfo> before = rig.downloaders();
     QCOMPARE(before.size(), 1);
 
-    QVERIFY(prepareForSleep(login, true));
+    QVERIFY(bus.prepareForSleep(true));
     rig.server().setSilent(true);
     QTest::qWait(30000);
     const qint64 servedAsleep = rig.server().bodyBytesServed();
     rig.server().setSilent(false);
-    QVERIFY(prepareForSleep(login, false));
+    QVERIFY(bus.prepareForSleep(false));
 
     // A new yt-dlp takes over from the one whose connections died.
     QVERIFY2(E2eRig::waitUntil(*app, [&] {
