@@ -107,6 +107,24 @@ AppRun *E2eRig::launch(QString *error, const QString &networkProbe)
     return m_apps.back().get();
 }
 
+AppRun *E2eRig::launchMidDownload(qint64 bytesPerSecond, double share, QString *why, const QString &networkProbe)
+{
+    m_server->setThrottle(bytesPerSecond);
+    AppRun *app = launch(why, networkProbe);
+    const qint64 wanted = qint64(share * double(m_media.totalBytes));
+    if (!app || !waitUntil(*app, [this, wanted] { return m_videoBytes > wanted; }, 180000, why))
+        return nullptr;
+    return app;
+}
+
+QString E2eRig::finishAndQuit(AppRun &app, int timeoutMs)
+{
+    QString why;
+    if (!waitForJob(app, [](const DownloadJob &job) { return job.state == JobState::finished; }, timeoutMs, &why))
+        return why;
+    return quitLeavingNothing(app);
+}
+
 QString E2eRig::savedMessage() const
 {
     QFile file(statePath());

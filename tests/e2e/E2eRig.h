@@ -59,6 +59,13 @@ public:
     // Starts the application; null (with the reason in `error`) on failure.
     AppRun *launch(QString *error, const QString &networkProbe = QString());
 
+    // Serves at `bytesPerSecond`, starts the app and waits until the video
+    // stream is past `share` of the media: a download under way. Null (with
+    // the reason in `why`) when that does not come.
+    AppRun *launchMidDownload(qint64 bytesPerSecond, double share, QString *why, const QString &networkProbe = {});
+    // Waits for the job to finish, then quits leaving nothing; the reason when not.
+    QString finishAndQuit(AppRun &app, int timeoutMs = 240000);
+
     // The job as the state file holds it now; no value when it does not parse.
     std::optional<burb::DownloadJob> savedJob() const;
     // The job's "lastMessage" as the file holds it.

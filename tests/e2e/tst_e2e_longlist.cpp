@@ -24,12 +24,9 @@ void TestE2eLongList::linkOfTheInterruptedJobJoinsIt()
     const QString problem = rig.setUp(JobState::downloading);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const qint64 total = rig.media().totalBytes;
-    rig.server().setThrottle(512 * 1024);
-    QString error;
-    AppRun *first = rig.launch(&error);
-    QVERIFY2(first, qPrintable(error));
     QString why;
-    QVERIFY2(E2eRig::waitUntil(*first, [&] { return rig.videoBytes() > total / 3; }, 180000, &why), qPrintable(why));
+    AppRun *first = rig.launchMidDownload(512 * 1024, 1.0 / 3, &why);
+    QVERIFY2(first, qPrintable(why));
     QVERIFY(first->sendSignal(SIGKILL));
     QVERIFY(first->waitForExit(10000));
 
@@ -58,12 +55,9 @@ void TestE2eLongList::linkOfTheInterruptedJobJoinsIt()
     rig.server().resetCounters();
     rig.server().setThrottle(0);
     rig.setArguments({interrupted.url});
-    AppRun *second = rig.launch(&error);
-    QVERIFY2(second, qPrintable(error));
-    QVERIFY2(rig.waitForJob(
-                 *second, [](const DownloadJob &job) { return job.state == JobState::finished; }, 400000, &why),
-        qPrintable(why));
-    const QString quit = rig.quitLeavingNothing(*second);
+    AppRun *second = rig.launch(&why);
+    QVERIFY2(second, qPrintable(why));
+    const QString quit = rig.finishAndQuit(*second, 400000);
     QVERIFY2(quit.isEmpty(), qPrintable(quit));
 
     const std::optional<PersistedData> after = StateStore::load(rig.statePath());

@@ -43,14 +43,9 @@ void TestE2eQueue::aKillLosesNoQueuedLink()
     const DownloadJob third = queuedCopy(rig.job(), 3);
     PersistedData data{{rig.job(), second, third}, rig.folder(), QStringLiteral("none"), {second.id, third.id}};
     QVERIFY(StateStore::save(data, rig.statePath()).ok());
-    const qint64 total = rig.media().totalBytes;
-    rig.server().setThrottle(512 * 1024);
-
-    QString error;
-    AppRun *first = rig.launch(&error);
-    QVERIFY2(first, qPrintable(error));
     QString why;
-    QVERIFY2(E2eRig::waitUntil(*first, [&] { return rig.videoBytes() > total / 4; }, 180000, &why), qPrintable(why));
+    AppRun *first = rig.launchMidDownload(512 * 1024, 0.25, &why);
+    QVERIFY2(first, qPrintable(why));
     QVERIFY(first->sendSignal(SIGKILL));
     QVERIFY(first->waitForExit(10000));
     const std::optional<PersistedData> atTheKill = StateStore::load(rig.statePath());
@@ -58,8 +53,8 @@ void TestE2eQueue::aKillLosesNoQueuedLink()
     QCOMPARE(atTheKill->queue, (QList<QUuid>{second.id, third.id}));
 
     rig.server().setThrottle(2 * 1024 * 1024);
-    AppRun *again = rig.launch(&error);
-    QVERIFY2(again, qPrintable(error));
+    AppRun *again = rig.launch(&why);
+    QVERIFY2(again, qPrintable(why));
     int most = 0;
     const bool allDone = E2eRig::waitUntil(
         *again,

@@ -27,15 +27,10 @@ void TestE2eSleep::wakeRestartsFromThePartialFiles()
     E2eRig rig;
     const QString problem = rig.setUp(JobState::downloading);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    const qint64 total = rig.media().totalBytes;
-    rig.server().setThrottle(512 * 1024);
-
     rig.setVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
-    QString error;
-    AppRun *app = rig.launch(&error, QStringLiteral("127.0.0.1:%1").arg(rig.server().port()));
-    QVERIFY2(app, qPrintable(error));
     QString why;
-    QVERIFY2(E2eRig::waitUntil(*app, [&] { return rig.videoBytes() > total / 4; }, 180000, &why), qPrintable(why));
+    AppRun *app = rig.launchMidDownload(512 * 1024, 0.25, &why, QStringLiteral("127.0.0.1:%1").arg(rig.server().port()));
+    QVERIFY2(app, qPrintable(why));
     const QList<ProcessInfo> before = rig.downloaders();
     QCOMPARE(before.size(), 1);
 
@@ -52,17 +47,14 @@ void TestE2eSleep::wakeRestartsFromThePartialFiles()
         return now.size() == 1 && now.first().pid != before.first().pid;
     }, 60000, &why), qPrintable(why));
     rig.server().setThrottle(0);
-    QVERIFY2(rig.waitForJob(
-                 *app, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000, &why),
-        qPrintable(why));
+    const QString quit = rig.finishAndQuit(*app);
+    QVERIFY2(quit.isEmpty(), qPrintable(quit));
     QVERIFY(rig.server().bodyBytesServed() > servedAsleep);
     const std::optional<DownloadJob> saved = rig.savedJob();
     QVERIFY(saved);
     QVERIFY2(saved->attempts >= 2, qPrintable(QString::number(saved->attempts)));
     const QString whole = rig.finishedWhole(1.6);
     QVERIFY2(whole.isEmpty(), qPrintable(whole));
-    const QString quit = rig.quitLeavingNothing(*app);
-    QVERIFY2(quit.isEmpty(), qPrintable(quit));
 }
 
 QTEST_GUILESS_MAIN(TestE2eSleep)

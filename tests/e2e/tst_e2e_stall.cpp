@@ -21,13 +21,9 @@ void TestE2eStall::aSilentServerIsLeftBehind()
     E2eRig rig;
     const QString problem = rig.setUp(JobState::downloading);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    const qint64 total = rig.media().totalBytes;
-    rig.server().setThrottle(512 * 1024);
-    QString error;
-    AppRun *app = rig.launch(&error);
-    QVERIFY2(app, qPrintable(error));
     QString why;
-    QVERIFY2(E2eRig::waitUntil(*app, [&] { return rig.videoBytes() > total / 4; }, 180000, &why), qPrintable(why));
+    AppRun *app = rig.launchMidDownload(512 * 1024, 0.25, &why);
+    QVERIFY2(app, qPrintable(why));
 
     rig.server().setSilent(true);
     QTest::qWait(1000);
@@ -36,13 +32,10 @@ void TestE2eStall::aSilentServerIsLeftBehind()
     QVERIFY2(E2eRig::waitUntil(*app, [&] { return rig.server().bodyBytesServed() > before; }, 70000, &why),
         qPrintable(why));
     rig.server().setThrottle(0);
-    QVERIFY2(rig.waitForJob(
-                 *app, [](const DownloadJob &job) { return job.state == JobState::finished; }, 240000, &why),
-        qPrintable(why));
+    const QString quit = rig.finishAndQuit(*app);
+    QVERIFY2(quit.isEmpty(), qPrintable(quit));
     const QString whole = rig.finishedWhole(1.6);
     QVERIFY2(whole.isEmpty(), qPrintable(whole));
-    const QString quit = rig.quitLeavingNothing(*app);
-    QVERIFY2(quit.isEmpty(), qPrintable(quit));
 }
 
 void TestE2eStall::aSteadySlowLinkIsNotRestarted()
@@ -55,17 +48,13 @@ void TestE2eStall::aSteadySlowLinkIsNotRestarted()
     QString error;
     AppRun *app = rig.launch(&error);
     QVERIFY2(app, qPrintable(error));
-    QString why;
-    QVERIFY2(rig.waitForJob(
-                 *app, [](const DownloadJob &job) { return job.state == JobState::finished; }, 400000, &why),
-        qPrintable(why));
+    const QString quit = rig.finishAndQuit(*app, 400000);
+    QVERIFY2(quit.isEmpty(), qPrintable(quit));
     const std::optional<DownloadJob> saved = rig.savedJob();
     QVERIFY(saved);
     QCOMPARE(saved->attempts, attemptsBefore + 1); // the one attempt at start, never restarted
     const QString whole = rig.finishedWhole(1.05);
     QVERIFY2(whole.isEmpty(), qPrintable(whole));
-    const QString quit = rig.quitLeavingNothing(*app);
-    QVERIFY2(quit.isEmpty(), qPrintable(quit));
 }
 
 QTEST_GUILESS_MAIN(TestE2eStall)
