@@ -331,6 +331,19 @@ bool sideBySide(int runs, const std::function<double(Scene &)> &withBurblet,
     return true;
 }
 
+// Prints both sides' seconds and their row: met when every run of the app
+// is within `limit`. 0 when every run of both sides gave a figure.
+int secondsRow(const QString &title, const SideBySide &figures, int runs, double limit)
+{
+    const auto &[app, alone] = figures;
+    say(QStringLiteral("  burblet: %1 s; yt-dlp alone: %2 s").arg(list(app, 2), list(alone, 2)));
+    const double worst = app.empty() ? -1 : *std::max_element(app.begin(), app.end());
+    row(title, QStringLiteral("%1 / %2").arg(median(app), 0, 'f', 2).arg(worst, 0, 'f', 2),
+        QString::number(median(alone), 'f', 2), QStringLiteral("<= %1 every run").arg(limit),
+        int(app.size()) == runs && worst <= limit);
+    return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
+}
+
 int network(const QString &burblet, int runs, int outageSeconds)
 {
     say(QStringLiteral("network return: the server refuses connections for %1 s, a quarter into the download")
@@ -344,16 +357,10 @@ int network(const QString &burblet, int runs, int outageSeconds)
         2, QStringLiteral(" s"), figures);
     if (!ran)
         return 1;
-    const auto &[app, alone] = figures;
-    say(QStringLiteral("  burblet: %1 s; yt-dlp alone: %2 s").arg(list(app, 2), list(alone, 2)));
-    const double m = median(app);
-    const double worst = app.empty() ? -1 : *std::max_element(app.begin(), app.end());
-    row(QStringLiteral("network return (%1 s outage) to next media byte, s (median / worst of %2)")
-            .arg(outageSeconds)
-            .arg(runs),
-        QStringLiteral("%1 / %2").arg(m, 0, 'f', 2).arg(worst, 0, 'f', 2), QString::number(median(alone), 'f', 2),
-        QStringLiteral("<= 2 every run"), int(app.size()) == runs && worst <= 2.0);
-    return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
+    return secondsRow(QStringLiteral("network return (%1 s outage) to next media byte, s (median / worst of %2)")
+                          .arg(outageSeconds)
+                          .arg(runs),
+        figures, runs, 2.0);
 }
 
 // Seconds from the wake to the next media byte; -1 on failure. The machine
@@ -412,16 +419,10 @@ int wake(const QString &burblet, int runs, int asleepSeconds)
         2, QStringLiteral(" s"), figures);
     if (!ran)
         return 1;
-    const auto &[app, alone] = figures;
-    say(QStringLiteral("  burblet: %1 s; yt-dlp alone: %2 s").arg(list(app, 2), list(alone, 2)));
-    const double m = median(app);
-    const double worst = app.empty() ? -1 : *std::max_element(app.begin(), app.end());
-    row(QStringLiteral("wake after %1 s asleep to next media byte, s (median / worst of %2)")
-            .arg(asleepSeconds)
-            .arg(runs),
-        QStringLiteral("%1 / %2").arg(m, 0, 'f', 2).arg(worst, 0, 'f', 2), QString::number(median(alone), 'f', 2),
-        QStringLiteral("<= 3 every run"), int(app.size()) == runs && worst <= 3.0);
-    return int(app.size()) == runs && int(alone.size()) == runs ? 0 : 1;
+    return secondsRow(QStringLiteral("wake after %1 s asleep to next media byte, s (median / worst of %2)")
+                          .arg(asleepSeconds)
+                          .arg(runs),
+        figures, runs, 3.0);
 }
 
 // ---- a clean download -----------------------------------------------------------
