@@ -98,18 +98,23 @@ void JobQueue::goOn()
         m_goOnPosted = false;
         if (m_store.queueHeld() || !m_store.isLoaded() || m_session.isBusy())
             return;
+        bool dropped = false;
         while (!m_store.queue().isEmpty()) {
             const QUuid next = m_store.queue().first();
             const DownloadJob *job = m_store.find(next);
             const JobStore::Batch batch(m_store);
             m_store.dequeue(next);
-            if (!job || job->state != JobState::paused)
+            if (!job || job->state != JobState::paused) {
+                dropped = true;
                 continue;
+            }
             // Its start saves the job as downloading and the queue without it, together.
             m_session.resume(next);
             return;
         }
-        m_store.persist();
+        // An empty queue at start is no reason to write the file.
+        if (dropped)
+            m_store.persist();
     });
 }
 
