@@ -103,7 +103,8 @@ QVariant BurbJobsModel::data(const QModelIndex &index, int role) const
             return QStringLiteral("%1, %2, %3, %4")
                 .arg(job->title, placeText(index.row() + 1), StatusText::of(*job),
                     BurbTheme::percentText(job->progress));
-        return QStringLiteral("%1, %2, %3").arg(job->title, StatusText::of(*job), BurbTheme::percentText(job->progress));
+        return QStringLiteral("%1, %2, %3")
+            .arg(job->title, StatusText::of(*job), BurbTheme::percentText(job->progress));
     case PlaceRole:
         return index.row() < m_queued ? index.row() + 1 : 0;
     case IdRole:

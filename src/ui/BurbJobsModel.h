@@ -48,7 +48,7 @@ private:
     // Rows are asked for by id thousands of times while the list lays out.
     QHash<QUuid, int> m_rows;
     QHash<QUuid, qsizetype> m_indexInJobs; // as of the last reload
-    int m_queued = 0; // the first rows, in the queue's order
+    int m_queued = 0;                      // the first rows, in the queue's order
     std::optional<QUuid> m_selected;
 };
 

@@ -122,7 +122,8 @@ void BurbWindow::addShortcuts()
     QLineEdit *field = m_urlCard->field();
     for (const QKeySequence &sequence : linkKeys)
         connect(new QShortcut(sequence, this), &QShortcut::activated, this, &BurbWindow::focusLink);
-    field->setToolTip(tr("Ссылка на видео (%1). Enter — скачать или поставить в очередь").arg(keys({linkKeys[0], linkKeys[1]})));
+    field->setToolTip(
+        tr("Ссылка на видео (%1). Enter — скачать или поставить в очередь").arg(keys({linkKeys[0], linkKeys[1]})));
     // Closing the window is quitting here: there is one window.
     connect(new QShortcut(quitKey, this), &QShortcut::activated, this, &QWidget::close);
     connect(new QShortcut(closeKey, this), &QShortcut::activated, this, &QWidget::close);

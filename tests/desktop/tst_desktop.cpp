@@ -353,11 +353,10 @@ void TestDesktop::threeLinksLinedUpByKeysFinishInTurn()
     QVERIFY2(Desktop::keys({QStringLiteral("ctrl+l")}, &why), qPrintable(why));
     QVERIFY2(Desktop::type(linkOf(ids[0]), &why), qPrintable(why));
     QVERIFY2(Desktop::keys({QStringLiteral("Return")}, &why), qPrintable(why));
-    QVERIFY2(d.waitForJobs(
-                 [](const QList<DownloadJob> &jobs) {
-                     return jobs.size() == 1 && jobs[0].state == JobState::downloading;
-                 },
-                 60000, &why),
+    QVERIFY2(
+        d.waitForJobs(
+            [](const QList<DownloadJob> &jobs) { return jobs.size() == 1 && jobs[0].state == JobState::downloading; },
+            60000, &why),
         qPrintable(why));
 
     for (qsizetype i = 1; i < ids.size(); ++i) {

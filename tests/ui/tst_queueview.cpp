@@ -162,7 +162,8 @@ void TestQueueView::theMainActionLinesUpWhileADownloadRuns()
     QVERIFY(shownText(f.window.get(), "notice") != NoticeText::of(Notice::of(Notice::Kind::stopFirst)));
     // The card shows the queued job; lining it up twice is not offered.
     QCOMPARE(f.model->selectedJobID(), queued);
-    QCOMPARE(shownText(f.window.get(), "jobMessage"), QStringLiteral("В очереди — начнётся сама после текущей загрузки"));
+    QCOMPARE(
+        shownText(f.window.get(), "jobMessage"), QStringLiteral("В очереди — начнётся сама после текущей загрузки"));
     QVERIFY(!download->isEnabled());
     QLabel *waiting = f.window->jobsStrip()->queuedLabel();
     QVERIFY(waiting->isVisibleTo(f.window.get()));
@@ -223,7 +224,8 @@ void TestQueueView::theSheetListsTheQueueFirstInItsOrder()
         const QRect r = f.sheet()->list()->visualRect(f.sheet()->list()->model()->index(row, 0));
         int green = 0;
         for (int x = r.left() + 12; x < r.left() + 30; ++x)
-            green += near(image.pixelColor(x, r.top() + (r.height() - BurbJobDelegate::rowGap) / 2), BurbTheme::green(), 60)
+            green += near(image.pixelColor(x, r.top() + (r.height() - BurbJobDelegate::rowGap) / 2), BurbTheme::green(),
+                         60)
                 ? 1
                 : 0;
         return green;
@@ -281,7 +283,8 @@ void TestQueueView::aQueuedJobMovesAndLeavesTheLine()
     QTest::mouseClick(f.sheet()->downButton(), Qt::LeftButton);
     QCOMPARE(f.model->queue(), (QList<QUuid>{b, d, c}));
     QCOMPARE(places(f).mid(0, 3), (QList<int>{1, 2, 3}));
-    QCOMPARE(titles(f).mid(0, 3), (QStringList{QStringLiteral("frogB"), QStringLiteral("frogD"), QStringLiteral("frogC")}));
+    QCOMPARE(
+        titles(f).mid(0, 3), (QStringList{QStringLiteral("frogB"), QStringLiteral("frogD"), QStringLiteral("frogC")}));
     QVERIFY(waitFor([&] { return f.world.saved() && f.world.saved()->queue == QList<QUuid>{b, d, c}; }));
     QVERIFY(f.sheet()->isVisible());
 
