@@ -167,8 +167,11 @@ void BurbProgressCard::syncButtons()
     const bool lining = m_model->isBusy();
     m_download->setTitle(lining ? tr("В очередь") : tr("Скачать видео"));
     m_download->setSymbolName(lining ? QStringLiteral("plus.circle.fill") : QStringLiteral("arrow.down.circle.fill"));
-    m_download->setToolTip(lining ? tr("Поставить видео в очередь после текущей загрузки (Enter в поле ссылки)")
-                                  : tr("Скачать видео (Enter в поле ссылки)"));
+    const QString tip = lining ? tr("Поставить видео в очередь после текущей загрузки (Enter в поле ссылки)")
+                               : tr("Скачать видео (Enter в поле ссылки)");
+    // Set only when it changes: each setting is news to assistive tools.
+    if (m_download->toolTip() != tip)
+        m_download->setToolTip(tip);
     const bool download = lining ? m_model->canQueue() : m_model->canDownload();
     const bool resume = m_model->canContinue();
     const bool stop = m_model->canStop();
