@@ -774,6 +774,13 @@
     </message>
 </context>
 <context>
+    <name>burb::BurbJobsModel</name>
+    <message>
+        <source>№ %1 в очереди</source>
+        <translation>#%1 in the queue</translation>
+    </message>
+</context>
+<context>
     <name>burb::BurbJobsSheet</name>
     <message>
         <source>Сохранённые задания</source>
@@ -803,6 +810,30 @@
         <source>Файлы на диске не удаляются (%1)</source>
         <translation>Files on disk are not deleted (%1)</translation>
     </message>
+    <message>
+        <source>Выше</source>
+        <translation>Earlier</translation>
+    </message>
+    <message>
+        <source>Начать это задание раньше (%1)</source>
+        <translation>Start this job sooner (%1)</translation>
+    </message>
+    <message>
+        <source>Ниже</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Начать это задание позже (%1)</source>
+        <translation>Start this job later (%1)</translation>
+    </message>
+    <message>
+        <source>Убрать из очереди</source>
+        <translation>Take out of the queue</translation>
+    </message>
+    <message>
+        <source>Задание останется в списке на паузе</source>
+        <translation>The job stays in the list, paused</translation>
+    </message>
 </context>
 <context>
     <name>burb::BurbJobsStrip</name>
@@ -829,6 +860,13 @@
     <message>
         <source>Задание не выбрано</source>
         <translation>No job picked</translation>
+    </message>
+    <message numerus="yes">
+        <source>В очереди: %n</source>
+        <translation>
+            <numerusform>Queued: %n</numerusform>
+            <numerusform>Queued: %n</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -890,6 +928,14 @@
     <message>
         <source>Сейчас скачивается другое задание — оно в строке внизу</source>
         <translation>Another job is downloading — it is in the strip below</translation>
+    </message>
+    <message>
+        <source>В очередь</source>
+        <translation>Queue</translation>
+    </message>
+    <message>
+        <source>Поставить видео в очередь после текущей загрузки (Enter в поле ссылки)</source>
+        <translation>Queue the video after the current download (Enter in the link field)</translation>
     </message>
 </context>
 <context>
@@ -968,8 +1014,8 @@
         <translation>Top quality. Unstoppable resuming. And bubbles.</translation>
     </message>
     <message>
-        <source>Ссылка на видео (%1). Enter — скачать</source>
-        <translation>Link to the video (%1). Enter downloads it</translation>
+        <source>Ссылка на видео (%1). Enter — скачать или поставить в очередь</source>
+        <translation>Link to the video (%1). Enter downloads or queues it</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,17 @@
     </message>
 </context>
 <context>
+    <name>burb::BurbJobsStrip</name>
+    <message numerus="yes">
+        <source>В очереди: %n</source>
+        <translation>
+            <numerusform>В очереди: %n</numerusform>
+            <numerusform>В очереди: %n</numerusform>
+            <numerusform>В очереди: %n</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>burb::BurbProgressCard</name>
     <message numerus="yes">
         <source>Неограниченные повторы • .part/.ytdl сохраняются • %n потоков фрагментов · авто</source>

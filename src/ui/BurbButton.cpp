@@ -38,6 +38,15 @@ void BurbButton::setTitle(const QString &title)
     update();
 }
 
+void BurbButton::setSymbolName(const QString &symbolName)
+{
+    if (symbolName == m_symbol)
+        return;
+    m_symbol = symbolName;
+    updateGeometry();
+    update();
+}
+
 void BurbButton::setToolTipText(const QString &tip)
 {
     setToolTip(tip);

@@ -21,6 +21,7 @@ public:
     Kind kind() const { return m_kind; }
     QString symbolName() const { return m_symbol; }
     void setTitle(const QString &title);
+    void setSymbolName(const QString &symbolName);
     void setToolTipText(const QString &tip);
 
     QSize sizeHint() const override;

@@ -220,8 +220,19 @@ void BurbJobDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const QRectF inner = rowRect.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding);
 
-    BurbTheme::drawSymbol(*painter, index.data(BurbJobsModel::StateSymbolRole).toString(), BurbTheme::green(),
-        QRectF(inner.left(), inner.center().y() - symbolSize / 2.0, symbolSize, symbolSize));
+    const QRectF symbolRect(inner.left(), inner.center().y() - symbolSize / 2.0, symbolSize, symbolSize);
+    // A queued job shows its place where the others show their state.
+    if (const int place = index.data(BurbJobsModel::PlaceRole).toInt(); place > 0) {
+        painter->setPen(QPen(BurbTheme::green(), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(symbolRect.adjusted(0.75, 0.75, -0.75, -0.75));
+        const QString number = QString::number(place);
+        painter->setFont(BurbTheme::font(number.size() < 3 ? 10 : 7, QFont::Bold));
+        painter->drawText(symbolRect.adjusted(-rowSpacing / 2.0, 0, rowSpacing / 2.0, 0), Qt::AlignCenter, number);
+    } else {
+        BurbTheme::drawSymbol(
+            *painter, index.data(BurbJobsModel::StateSymbolRole).toString(), BurbTheme::green(), symbolRect);
+    }
 
     const QString percent = index.data(BurbJobsModel::PercentRole).toString();
     painter->setFont(percentFont());

@@ -10,6 +10,7 @@ namespace burb {
 BurbJobsModel::BurbJobsModel(BurbViewModel *model, QObject *parent) : QAbstractListModel(parent), m_model(model)
 {
     connect(model, &BurbViewModel::jobsChanged, this, &BurbJobsModel::reload);
+    connect(model, &BurbViewModel::queueChanged, this, &BurbJobsModel::reload);
     connect(model, &BurbViewModel::jobChanged, this, &BurbJobsModel::rowChanged);
     connect(model, &BurbViewModel::selectedJobIDChanged, this, &BurbJobsModel::selectionChanged);
     reload();
@@ -20,10 +21,24 @@ void BurbJobsModel::reload()
     beginResetModel();
     m_ids.clear();
     m_rows.clear();
+    m_indexInJobs.clear();
     const auto &jobs = m_model->jobs();
     m_ids.reserve(jobs.size());
     m_rows.reserve(jobs.size());
+    m_indexInJobs.reserve(jobs.size());
+    for (qsizetype i = 0; i < jobs.size(); ++i)
+        m_indexInJobs.insert(jobs.at(i).id, i);
+    // What waits comes first, in the order it will run.
+    for (const QUuid &id : m_model->queue()) {
+        if (m_indexInJobs.contains(id) && !m_rows.contains(id)) {
+            m_rows.insert(id, int(m_ids.size()));
+            m_ids.append(id);
+        }
+    }
+    m_queued = int(m_ids.size());
     for (auto it = jobs.crbegin(); it != jobs.crend(); ++it) {
+        if (m_rows.contains(it->id))
+            continue;
         m_rows.insert(it->id, int(m_ids.size()));
         m_ids.append(it->id);
     }
@@ -50,15 +65,20 @@ void BurbJobsModel::selectionChanged()
 
 const DownloadJob *BurbJobsModel::jobAt(int row) const
 {
-    // The list is the controller's, newest last, as of the last reload.
+    // The list is the controller's as of the last reload.
     const auto &jobs = m_model->jobs();
-    const qsizetype at = jobs.size() - 1 - row;
+    const qsizetype at = m_indexInJobs.value(m_ids.at(row), -1);
     if (at >= 0 && at < jobs.size() && jobs.at(at).id == m_ids.at(row))
         return &jobs.at(at);
     // Changed without a reload: look the job up.
     const auto it
         = std::find_if(jobs.cbegin(), jobs.cend(), [&](const DownloadJob &job) { return job.id == m_ids.at(row); });
     return it == jobs.cend() ? nullptr : &*it;
+}
+
+QString BurbJobsModel::placeText(int place)
+{
+    return tr("№ %1 в очереди").arg(place);
 }
 
 int BurbJobsModel::rowCount(const QModelIndex &parent) const
@@ -79,7 +99,14 @@ QVariant BurbJobsModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return job->title;
     case Qt::AccessibleTextRole:
-        return QStringLiteral("%1, %2, %3").arg(job->title, StatusText::of(*job), BurbTheme::percentText(job->progress));
+        if (index.row() < m_queued)
+            return QStringLiteral("%1, %2, %3, %4")
+                .arg(job->title, placeText(index.row() + 1), StatusText::of(*job),
+                    BurbTheme::percentText(job->progress));
+        return QStringLiteral("%1, %2, %3")
+            .arg(job->title, StatusText::of(*job), BurbTheme::percentText(job->progress));
+    case PlaceRole:
+        return index.row() < m_queued ? index.row() + 1 : 0;
     case IdRole:
         return id;
     case MessageRole:

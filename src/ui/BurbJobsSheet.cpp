@@ -1,6 +1,7 @@
 #include "BurbJobsSheet.h"
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -78,6 +79,42 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     m_pages->addWidget(m_emptyPage);
     stack->addWidget(m_pages, 1);
 
+    // A queued job under the list's cursor can be moved or taken out of the line.
+    m_queueRow = new QWidget(this);
+    m_queueRow->setObjectName(QStringLiteral("queueRow"));
+    auto *queueLayout = new QHBoxLayout(m_queueRow);
+    queueLayout->setContentsMargins(0, 0, 0, 0);
+    m_queuePlace = makeLabel(QString(), BurbTheme::font(12, QFont::DemiBold), BurbTheme::green(), m_queueRow);
+    m_queuePlace->setObjectName(QStringLiteral("queuePlace"));
+    queueLayout->addWidget(m_queuePlace);
+    queueLayout->addStretch(1);
+    const QKeySequence upKey(Qt::CTRL | Qt::Key_Up);
+    const QKeySequence downKey(Qt::CTRL | Qt::Key_Down);
+    m_up = new BurbButton(BurbButton::Kind::outline, tr("Выше"), {}, m_queueRow);
+    m_up->setObjectName(QStringLiteral("queueUpButton"));
+    m_up->setToolTip(tr("Начать это задание раньше (%1)").arg(upKey.toString(QKeySequence::NativeText)));
+    m_down = new BurbButton(BurbButton::Kind::outline, tr("Ниже"), {}, m_queueRow);
+    m_down->setObjectName(QStringLiteral("queueDownButton"));
+    m_down->setToolTip(tr("Начать это задание позже (%1)").arg(downKey.toString(QKeySequence::NativeText)));
+    m_unqueue = new BurbButton(BurbButton::Kind::outline, tr("Убрать из очереди"), {}, m_queueRow);
+    m_unqueue->setObjectName(QStringLiteral("unqueueButton"));
+    m_unqueue->setToolTip(tr("Задание останется в списке на паузе"));
+    queueLayout->addWidget(m_up);
+    queueLayout->addWidget(m_down);
+    queueLayout->addWidget(m_unqueue);
+    stack->addWidget(m_queueRow);
+    connect(m_up, &QAbstractButton::clicked, this, [this] { moveTarget(-1); });
+    connect(m_down, &QAbstractButton::clicked, this, [this] { moveTarget(+1); });
+    connect(m_unqueue, &QAbstractButton::clicked, this, [this] {
+        if (const std::optional<QUuid> id = queuedTarget())
+            m_model->unqueue(*id);
+    });
+    for (auto [key, button] : {std::pair{upKey, m_up}, std::pair{downKey, m_down}})
+        connect(new QShortcut(key, this), &QShortcut::activated, button, [this, button] {
+            if (button->isVisibleTo(this) && button->isEnabled())
+                button->click();
+        });
+
     m_removeRow = new QWidget(this);
     auto *removeLayout = new QHBoxLayout(m_removeRow);
     removeLayout->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +146,61 @@ BurbJobsSheet::BurbJobsSheet(BurbViewModel *model, QWidget *parent) : QDialog(pa
     connect(model, &BurbViewModel::selectedJobChanged, this, &BurbJobsSheet::sync);
     connect(model, &BurbViewModel::selectedJobIDChanged, this, &BurbJobsSheet::sync);
     connect(model, &BurbViewModel::selectedIsRunningChanged, this, &BurbJobsSheet::sync);
+    connect(model, &BurbViewModel::queueChanged, this, &BurbJobsSheet::sync);
+    // A reset of the rows (a move in the queue, say) keeps the cursor on its job.
+    connect(m_jobs, &QAbstractItemModel::modelAboutToBeReset, this,
+        [this] { m_currentBeforeReset = m_jobs->idAt(m_list->currentIndex().row()); });
+    connect(m_jobs, &QAbstractItemModel::modelReset, this, [this] {
+        const int row = m_jobs->rowOf(m_currentBeforeReset);
+        if (row >= 0) {
+            m_list->setCurrentIndex(m_jobs->index(row));
+            m_list->scrollTo(m_jobs->index(row));
+        }
+        syncQueueRow();
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &BurbJobsSheet::syncQueueRow);
     sync();
+}
+
+std::optional<QUuid> BurbJobsSheet::queuedTarget() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid() || current.data(BurbJobsModel::PlaceRole).toInt() <= 0)
+        return std::nullopt;
+    return current.data(BurbJobsModel::IdRole).toUuid();
+}
+
+void BurbJobsSheet::moveTarget(int by)
+{
+    if (const std::optional<QUuid> id = queuedTarget())
+        m_model->moveQueued(*id, by);
+}
+
+void BurbJobsSheet::syncQueueRow()
+{
+    const QModelIndex current = m_list->currentIndex();
+    const int place = current.isValid() ? current.data(BurbJobsModel::PlaceRole).toInt() : 0;
+    const int waiting = int(m_model->queue().size());
+    m_queueRow->setVisible(place > 0);
+    if (place <= 0)
+        return;
+    m_queuePlace->setText(BurbJobsModel::placeText(place));
+    m_up->setEnabled(place > 1);
+    m_down->setEnabled(place < waiting);
+}
+
+void BurbJobsSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The cursor starts on the job the window shows.
+    if (const std::optional<QUuid> id = m_model->selectedJobID()) {
+        const int row = m_jobs->rowOf(*id);
+        if (row >= 0 && m_list->currentIndex().row() != row) {
+            m_list->setCurrentIndex(m_jobs->index(row));
+            m_list->scrollTo(m_jobs->index(row));
+        }
+    }
+    syncQueueRow();
 }
 
 bool BurbJobsSheet::showsEmptyText() const
@@ -121,6 +212,7 @@ void BurbJobsSheet::sync()
 {
     m_pages->setCurrentWidget(m_model->jobs().isEmpty() ? m_emptyPage : static_cast<QWidget *>(m_list));
     m_removeRow->setVisible(m_model->selectedJob().has_value() && !m_model->selectedIsRunning());
+    syncQueueRow();
 }
 
 void BurbJobsSheet::paintEvent(QPaintEvent *)

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QUuid>
 
+#include <optional>
+
+class QLabel;
 class QListView;
 class QStackedWidget;
 
@@ -21,6 +25,12 @@ public:
     BurbJobsModel *jobsModel() const { return m_jobs; }
     BurbButton *removeButton() const { return m_remove; }
     BurbButton *doneButton() const { return m_done; }
+    BurbButton *upButton() const { return m_up; }
+    BurbButton *downButton() const { return m_down; }
+    BurbButton *unqueueButton() const { return m_unqueue; }
+    // The queued job the queue's buttons act on: the list's current row
+    // (the keyboard's, or the job picked when the sheet opened), if queued.
+    std::optional<QUuid> queuedTarget() const;
     bool showsEmptyText() const;
 
 signals:
@@ -28,10 +38,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void reject() override;
 
 private:
     void sync();
+    void syncQueueRow();
+    void moveTarget(int by);
 
     BurbViewModel *m_model;
     BurbJobsModel *m_jobs;
@@ -41,6 +54,12 @@ private:
     QWidget *m_removeRow;
     BurbButton *m_remove;
     BurbButton *m_done;
+    QWidget *m_queueRow;
+    QLabel *m_queuePlace;
+    BurbButton *m_up;
+    BurbButton *m_down;
+    BurbButton *m_unqueue;
+    QUuid m_currentBeforeReset;
 };
 
 } // namespace burb

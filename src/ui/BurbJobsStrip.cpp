@@ -36,6 +36,9 @@ BurbJobsStrip::BurbJobsStrip(BurbViewModel *model, QWidget *parent)
     m_empty = makeLabel(tr("Заданий пока нет"), BurbTheme::font(12), BurbTheme::soft(), this);
     m_empty->setObjectName(QStringLiteral("stripEmpty"));
     row->addWidget(m_empty);
+    m_queued = makeLabel(QString(), BurbTheme::font(11, QFont::DemiBold), BurbTheme::green(), this);
+    m_queued->setObjectName(QStringLiteral("stripQueued"));
+    row->addWidget(m_queued);
     row->addItem(new QSpacerItem(6, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_showRunning = new BurbButton(BurbButton::Kind::outline, tr("Показать"), {}, this);
     m_showRunning->setObjectName(QStringLiteral("showRunningButton"));
@@ -55,6 +58,7 @@ BurbJobsStrip::BurbJobsStrip(BurbViewModel *model, QWidget *parent)
     connect(model, &BurbViewModel::selectedJobIDChanged, this, &BurbJobsStrip::sync);
     connect(model, &BurbViewModel::isBusyChanged, this, &BurbJobsStrip::sync);
     connect(model, &BurbViewModel::selectedIsRunningChanged, this, &BurbJobsStrip::sync);
+    connect(model, &BurbViewModel::queueChanged, this, &BurbJobsStrip::sync);
     // The running job's state changes while it is not the selected one.
     connect(model, &BurbViewModel::jobChanged, this, [this](const QUuid &id) {
         if (m_model->runningJobID() == id && !m_model->selectedIsRunning())
@@ -82,6 +86,10 @@ void BurbJobsStrip::sync()
     } else {
         m_empty->setText(m_model->jobs().isEmpty() ? tr("Заданий пока нет") : tr("Задание не выбрано"));
     }
+    const int waiting = int(m_model->queue().size());
+    m_queued->setVisible(waiting > 0);
+    if (waiting > 0)
+        m_queued->setText(tr("В очереди: %n", nullptr, waiting));
     m_button->setTitle(tr("Все задания (%1)…").arg(qint64(m_model->jobs().size())));
 }
 

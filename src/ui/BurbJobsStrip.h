@@ -12,13 +12,15 @@ class BurbText;
 class BurbViewModel;
 
 // The one-line strip under the progress card: the selected job, or, while
-// another job runs, that one, marked, with a button that shows it.
+// another job runs, that one, marked, with a button that shows it; and how
+// many jobs wait in the queue.
 class BurbJobsStrip : public BurbPanel {
     Q_OBJECT
 public:
     BurbJobsStrip(BurbViewModel *model, QWidget *parent = nullptr);
     BurbButton *allJobsButton() const { return m_button; }
     BurbButton *showRunningButton() const { return m_showRunning; }
+    QLabel *queuedLabel() const { return m_queued; }
 
 signals:
     void showJobsRequested();
@@ -32,6 +34,7 @@ private:
     BurbText *m_title;
     QLabel *m_state;
     QLabel *m_empty;
+    QLabel *m_queued;
     BurbButton *m_showRunning;
     BurbButton *m_button;
 };

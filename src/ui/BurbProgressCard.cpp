@@ -16,6 +16,18 @@
 
 namespace burb {
 
+namespace {
+// The button keeps one width under either of its words.
+int queueTitleWidth(BurbButton *button)
+{
+    const QString title = button->text();
+    button->setTitle(BurbProgressCard::tr("В очередь"));
+    const int width = button->sizeHint().width();
+    button->setTitle(title);
+    return width;
+}
+} // namespace
+
 BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : BurbCard(10, parent), m_model(model)
 {
     setObjectName(QStringLiteral("progressCard"));
@@ -51,6 +63,7 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     // The main action, also for Enter in the link field.
     m_download->setDefault(true);
     m_download->setToolTip(tr("Скачать видео (Enter в поле ссылки)"));
+    m_download->setMinimumWidth(std::max(m_download->sizeHint().width(), queueTitleWidth(m_download)));
     m_continue = new BurbButton(BurbButton::Kind::outline, tr("Продолжить"), QStringLiteral("arrow.clockwise"), this);
     m_continue->setObjectName(QStringLiteral("continueButton"));
     // Only for a job whose partial files are damaged beyond a retry.
@@ -76,7 +89,13 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     m_footnote->setObjectName(QStringLiteral("footnote"));
     stack()->addWidget(m_footnote);
 
-    connect(m_download, &QAbstractButton::clicked, model, &BurbViewModel::startNewOrResume);
+    // While a download runs, the main button lines the found video up instead.
+    connect(m_download, &QAbstractButton::clicked, this, [this] {
+        if (m_model->canDownload())
+            m_model->startNewOrResume();
+        else if (m_model->canQueue())
+            m_model->queueVideo();
+    });
     connect(m_continue, &QAbstractButton::clicked, model, &BurbViewModel::resumeSelected);
     connect(m_startOver, &QAbstractButton::clicked, model, &BurbViewModel::startSelectedOver);
     connect(m_stop, &QAbstractButton::clicked, model, &BurbViewModel::stopDownload);
@@ -94,6 +113,7 @@ BurbProgressCard::BurbProgressCard(BurbViewModel *model, QWidget *parent) : Burb
     connect(model, &BurbViewModel::canContinueChanged, m_pacer, &FramePacer::showNow);
     connect(model, &BurbViewModel::canStopChanged, m_pacer, &FramePacer::showNow);
     connect(model, &BurbViewModel::canStartOverChanged, m_pacer, &FramePacer::showNow);
+    connect(model, &BurbViewModel::canQueueChanged, m_pacer, &FramePacer::showNow);
     sync();
 }
 
@@ -143,7 +163,16 @@ void BurbProgressCard::sync()
 // to the next in line, which would be the folder.
 void BurbProgressCard::syncButtons()
 {
-    const bool download = m_model->canDownload();
+    // One button, two words: while a download runs it can only line up.
+    const bool lining = m_model->isBusy();
+    m_download->setTitle(lining ? tr("В очередь") : tr("Скачать видео"));
+    m_download->setSymbolName(lining ? QStringLiteral("plus.circle.fill") : QStringLiteral("arrow.down.circle.fill"));
+    const QString tip = lining ? tr("Поставить видео в очередь после текущей загрузки (Enter в поле ссылки)")
+                               : tr("Скачать видео (Enter в поле ссылки)");
+    // Set only when it changes: each setting is news to assistive tools.
+    if (m_download->toolTip() != tip)
+        m_download->setToolTip(tip);
+    const bool download = lining ? m_model->canQueue() : m_model->canDownload();
     const bool resume = m_model->canContinue();
     const bool stop = m_model->canStop();
     const bool startOver = m_model->canStartOver();

@@ -122,7 +122,8 @@ void BurbWindow::addShortcuts()
     QLineEdit *field = m_urlCard->field();
     for (const QKeySequence &sequence : linkKeys)
         connect(new QShortcut(sequence, this), &QShortcut::activated, this, &BurbWindow::focusLink);
-    field->setToolTip(tr("Ссылка на видео (%1). Enter — скачать").arg(keys({linkKeys[0], linkKeys[1]})));
+    field->setToolTip(
+        tr("Ссылка на видео (%1). Enter — скачать или поставить в очередь").arg(keys({linkKeys[0], linkKeys[1]})));
     // Closing the window is quitting here: there is one window.
     connect(new QShortcut(quitKey, this), &QShortcut::activated, this, &QWidget::close);
     connect(new QShortcut(closeKey, this), &QShortcut::activated, this, &QWidget::close);
@@ -132,6 +133,7 @@ void BurbWindow::addShortcuts()
     connect(m_model, &BurbViewModel::analysisChanged, this, &BurbWindow::downloadIfFound);
     connect(m_model, &BurbViewModel::videoChanged, this, &BurbWindow::downloadIfFound);
     connect(m_model, &BurbViewModel::canDownloadChanged, this, &BurbWindow::downloadIfFound);
+    connect(m_model, &BurbViewModel::canQueueChanged, this, &BurbWindow::downloadIfFound);
 }
 
 void BurbWindow::focusLink()
@@ -141,14 +143,14 @@ void BurbWindow::focusLink()
     field->selectAll();
 }
 
-// Enter in the link field is «Скачать видео»: at once when the video is
-// shown, or as soon as the link being read turns out to be one.
+// Enter in the link field is the main button: «Скачать видео», or «В
+// очередь» while a download runs; at once when the video is shown, or as
+// soon as the link being read turns out to be one.
 void BurbWindow::downloadOnEnter()
 {
-    auto *download = findChild<BurbButton *>(QStringLiteral("downloadButton"));
-    if (m_model->canDownload()) {
+    if (m_model->canDownload() || m_model->canQueue()) {
         m_downloadWhenFound = false;
-        download->click();
+        findChild<BurbButton *>(QStringLiteral("downloadButton"))->click();
         return;
     }
     const AnalysisState::Kind kind = m_model->analysis().kind;
@@ -165,7 +167,7 @@ void BurbWindow::downloadIfFound()
     if (kind == AnalysisState::Kind::found && !m_model->video())
         return; // the video follows
     m_downloadWhenFound = false;
-    if (m_model->canDownload())
+    if (m_model->canDownload() || m_model->canQueue())
         findChild<BurbButton *>(QStringLiteral("downloadButton"))->click();
 }
 

@@ -9,6 +9,8 @@
 
 #include "AppRun.h"
 #include "FakeTools.h"
+#include "Files.h"
+#include "Processes.h"
 #include "model/StateStore.h"
 
 using namespace burb;
@@ -49,18 +51,55 @@ struct Desktop {
         const std::optional<PersistedData> data = StateStore::load(statePath());
         return data ? data->jobs : QList<DownloadJob>{};
     }
+    QList<QUuid> queue() const
+    {
+        const std::optional<PersistedData> data = StateStore::load(statePath());
+        return data ? data->queue : QList<QUuid>{};
+    }
+
+    // The app in the test's home, on the test's X server; the bridge finds
+    // the accessibility bus through the test's session bus.
+    std::unique_ptr<AppRun> makeRun() const
+    {
+        auto run = std::make_unique<AppRun>(QStringLiteral(BURBLET_EXECUTABLE), tools.home());
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "LC_ALL", "LANGUAGE"})
+            if (qEnvironmentVariableIsSet(name))
+                run->setVariable(QString::fromLatin1(name), qEnvironmentVariable(name));
+        return run;
+    }
 
     bool start(QString *why)
     {
         tools.installAll();
-        app = std::make_unique<AppRun>(QStringLiteral(BURBLET_EXECUTABLE), tools.home());
-        // The window goes on the test's X server, and the bridge finds the
-        // accessibility bus through the test's session bus.
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
-                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "LC_ALL", "LANGUAGE"})
-            if (qEnvironmentVariableIsSet(name))
-                app->setVariable(QString::fromLatin1(name), qEnvironmentVariable(name));
+        app = makeRun();
         return app->start(why);
+    }
+
+    // `burblet link` started beside the running window: it hands the link
+    // over and ends.
+    bool handOver(const QString &link, QString *why) const
+    {
+        std::unique_ptr<AppRun> second = makeRun();
+        second->setArguments({link});
+        if (!second->start(why))
+            return false;
+        if (!second->waitForExit(30000) || !second->exitedNormally() || second->exitCode() != 0) {
+            *why = QStringLiteral("the second start did not hand over: ") + second->stderrText().right(2000);
+            return false;
+        }
+        return true;
+    }
+
+    // The stand-in yt-dlp has been asked about `link`, so the window holds it.
+    bool analysisAskedFor(const QString &link) const
+    {
+        for (int n = tools.calls(); n >= 1; --n) {
+            const QStringList arguments = tools.arguments(n);
+            if (arguments.contains(QStringLiteral("--dump-single-json")) && arguments.contains(link))
+                return true;
+        }
+        return false;
     }
 
     // Runs xdotool; false with its words when it fails.
@@ -200,6 +239,7 @@ class TestDesktop : public QObject {
     Q_OBJECT
 private slots:
     void keyboardAlone();
+    void threeLinksLinedUpByKeysFinishInTurn();
     void screenReaderHearsTheDownload();
 };
 
@@ -247,6 +287,122 @@ void TestDesktop::keyboardAlone()
     // Kept as running, so that the next start takes it up.
     QCOMPARE(rawValue(saved[1].state), rawValue(JobState::downloading));
     QVERIFY(d.tools.releaseDownloads());
+}
+
+// A download that answers each link's analysis from its own file, notes in
+// "order" when it starts and ends, and in "overlap" when another runs too.
+QString linedUpScenario()
+{
+    return QStringLiteral(R"SH(link=
+for a in "$@"; do case "$a" in https://*) link=$a;; esac; done
+id=${link##*[=/]}
+if [ -n "$analysis" ]; then
+  if [ -e "$base/video-$id.json" ]; then cat "$base/video-$id.json"; exit 0; fi
+  echo 'ERROR: no video'; exit 1
+fi
+mkdir "$base/running" 2>/dev/null || touch "$base/overlap"
+trap 'rmdir "$base/running"; exit 1' INT TERM
+echo "start $id" >> "$base/order"
+for p in 20 40 60 80 100; do
+  echo "[download]  $p.0% of   10.00MiB at  1.00MiB/s ETA 00:05"
+  sleep 0.2
+done
+while [ -e "$base/hold" ]; do sleep 0.05; done
+echo "end $id" >> "$base/order"
+rmdir "$base/running"
+write_output
+exit 0
+)SH");
+}
+
+// The queue by keys alone: while one download runs, three links come as
+// `burblet URL` to the open window and Enter lines each up; released, they
+// finish one after another with no further key, and no two yt-dlp
+// downloads ever run at once.
+void TestDesktop::threeLinksLinedUpByKeysFinishInTurn()
+{
+    Desktop d;
+    const QStringList ids{QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("aaaaaaaaaaa"), QStringLiteral("bbbbbbbbbbb"),
+        QStringLiteral("ccccccccccc")};
+    const auto linkOf = [](const QString &id) { return QStringLiteral("https://www.youtube.com/watch?v=") + id; };
+    for (const QString &id : ids)
+        QVERIFY(writeFile(d.tools.home() + QStringLiteral("/video-%1.json").arg(id),
+            videoJson(id, QStringLiteral("Лягушка ") + id).toUtf8()));
+    d.tools.setScenario(linedUpScenario());
+    QVERIFY(d.tools.holdDownloads());
+    QString why;
+    QVERIFY2(d.start(&why), qPrintable(why));
+
+    // Every yt-dlp download child of this home, sampled all along.
+    int most = 0;
+    QString seenTogether;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        QList<ProcessInfo> downloads = processesMentioning(d.tools.home());
+        downloads.removeIf([&](const ProcessInfo &process) {
+            return process.pid == d.app->pid() || !process.commandLine().contains(QLatin1String("yt-dlp"))
+                || !process.arguments.contains(QLatin1String("--paths"));
+        });
+        if (downloads.size() > 1 && seenTogether.isEmpty())
+            seenTogether = describe(downloads);
+        most = std::max(most, int(downloads.size()));
+    });
+    sampler.start(40);
+
+    QVERIFY2(d.focusWindow(&why), qPrintable(why));
+    QVERIFY2(Desktop::keys({QStringLiteral("ctrl+l")}, &why), qPrintable(why));
+    QVERIFY2(Desktop::type(linkOf(ids[0]), &why), qPrintable(why));
+    QVERIFY2(Desktop::keys({QStringLiteral("Return")}, &why), qPrintable(why));
+    QVERIFY2(
+        d.waitForJobs(
+            [](const QList<DownloadJob> &jobs) { return jobs.size() == 1 && jobs[0].state == JobState::downloading; },
+            60000, &why),
+        qPrintable(why));
+
+    for (qsizetype i = 1; i < ids.size(); ++i) {
+        const QString link = linkOf(ids[i]);
+        QVERIFY2(d.handOver(link, &why), qPrintable(why));
+        QVERIFY2(QTest::qWaitFor([&] { return d.analysisAskedFor(link); }, 60000),
+            qPrintable(QStringLiteral("the window never read ") + link));
+        QVERIFY2(d.focusWindow(&why), qPrintable(why));
+        QVERIFY2(Desktop::keys({QStringLiteral("ctrl+l"), QStringLiteral("Return")}, &why), qPrintable(why));
+        QVERIFY2(d.waitForJobs(
+                     [&](const QList<DownloadJob> &jobs) {
+                         const QList<QUuid> queue = d.queue();
+                         return queue.size() == i && std::any_of(jobs.begin(), jobs.end(), [&](const DownloadJob &job) {
+                             return job.url == link && queue.contains(job.id)
+                                 && job.status.kind() == JobStatus::Kind::queued;
+                         });
+                     },
+                     60000, &why),
+            qPrintable(why));
+    }
+    // Lined up while the first held: nothing else started meanwhile.
+    QCOMPARE(d.jobs().size(), 4);
+    QCOMPARE(QString::fromUtf8(readFile(d.tools.home() + QStringLiteral("/order"))).trimmed(),
+        QStringLiteral("start ") + ids[0]);
+
+    QVERIFY(d.tools.releaseDownloads());
+    QVERIFY2(d.waitForJobs(
+                 [&](const QList<DownloadJob> &jobs) {
+                     return jobs.size() == 4 && d.queue().isEmpty()
+                         && std::all_of(jobs.begin(), jobs.end(),
+                             [](const DownloadJob &job) { return job.state == JobState::finished; });
+                 },
+                 180000, &why),
+        qPrintable(why));
+    sampler.stop();
+    QStringList inTurn;
+    for (const QString &id : ids)
+        inTurn << QStringLiteral("start ") + id << QStringLiteral("end ") + id;
+    QCOMPARE(QString::fromUtf8(readFile(d.tools.home() + QStringLiteral("/order"))).trimmed().split(u'\n'), inTurn);
+    QVERIFY(!QFileInfo::exists(d.tools.home() + QStringLiteral("/overlap")));
+    QVERIFY2(most <= 1, qPrintable(seenTogether));
+    QCOMPARE(most, 1); // the sampler did see the downloads
+
+    QVERIFY2(Desktop::keys({QStringLiteral("ctrl+q")}, &why), qPrintable(why));
+    QVERIFY2(d.app->waitForExit(20000), "Ctrl+Q did not end the app");
+    QVERIFY2(d.app->sanitizerErrors().isEmpty(), qPrintable(d.app->sanitizerErrors()));
 }
 
 void TestDesktop::screenReaderHearsTheDownload()
