@@ -1,7 +1,7 @@
 // Renders the main window in six states into PNG files:
 //   burblet_screens <output folder>
 // empty.png, video.png (with a preview picture served from 127.0.0.1),
-// downloading.png (45 %, the kwa bubble up), sheet.png (three jobs),
+// downloading.png (45 %, the kwa bubble up), sheet.png (four jobs, two queued),
 // webp-preview.png (the preview as YouTube serves it, WebP) and
 // outdated-ytdlp.png (a yt-dlp too old, with the button that updates it).
 #include <QApplication>
@@ -197,7 +197,11 @@ int main(int argc, char **argv)
             QStringLiteral("dQw4w9WgXcQ"), JobState::paused, 0.455,
             JobStatus(JobStatus::Kind::stopped), now - 600, folder);
         data.jobs << makeJob(QStringLiteral("Пузырьки в аквариуме крупным планом"), QStringLiteral("z9y8x7w6v5u"),
-            JobState::paused, 0.0, JobStatus(JobStatus::Kind::waiting), now - 60, folder);
+            JobState::paused, 0.0, JobStatus(JobStatus::Kind::queued), now - 60, folder);
+        data.jobs << makeJob(QStringLiteral("Квакша на подоконнике: час дождя"), QStringLiteral("k1w2a3k4w5a"),
+            JobState::paused, 0.0, JobStatus(JobStatus::Kind::queued), now - 30, folder);
+        data.queue = {data.jobs[3].id, data.jobs[2].id}; // waiting their turn, in this order
+        data.queueHeld = true;                           // after a stop: they wait for a start
         if (!StateStore::save(data, statePath)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(statePath));
             return 1;
