@@ -1,6 +1,7 @@
 // Opens the saved-jobs sheet over a state file of 10,000 jobs several times
 // and prints the median time from the click to the sheet's first paint.
-//   burb_bench_sheet [jobs] [runs]
+//   burb_bench_sheet [jobs] [runs] [queued]
+// With `queued`, that many of the jobs wait in the queue.
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,8 +60,9 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int count = args.size() > 1 ? args.at(1).toInt() : 10000;
     const int runs = args.size() > 2 ? args.at(2).toInt() : 7;
-    if (count <= 0 || runs <= 0) {
-        std::fprintf(stderr, "usage: burb_bench_sheet [jobs] [runs]\n");
+    const int queued = args.size() > 3 ? args.at(3).toInt() : 0;
+    if (count <= 0 || runs <= 0 || queued < 0) {
+        std::fprintf(stderr, "usage: burb_bench_sheet [jobs] [runs] [queued]\n");
         return 2;
     }
     BurbTheme::apply();
@@ -73,6 +75,7 @@ int main(int argc, char **argv)
         if (job.state == JobState::downloading || job.state == JobState::retrying)
             job.state = JobState::paused;
     }
+    burbbench::lineUp(data, queued);
     const QString statePath = tools.root.filePath(QStringLiteral("state/state.json"));
     if (!StateStore::save(data, statePath)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(statePath));
@@ -119,7 +122,8 @@ int main(int argc, char **argv)
     }
 
     std::sort(times.begin(), times.end());
-    std::printf("%d jobs, sheet open to first paint, median of %d runs: %.1f ms (fastest %.1f, slowest %.1f)\n", count,
-        runs, times[times.size() / 2], times.front(), times.back());
+    std::printf("%d jobs (%d queued), sheet open to first paint, median of %d runs: %.1f ms (fastest %.1f, slowest "
+                "%.1f)\n",
+        count, queued, runs, times[times.size() / 2], times.front(), times.back());
     return 0;
 }
