@@ -1,9 +1,12 @@
 // Reads a list of videos with a stand-in yt-dlp whose flat listing prints it
-// (from a file, as one line) and lines them all up with one call, several
-// times; prints the medians: from the link to the list read (the pause in
-// typing included), and the call that queues them with its saves.
-//   burb_bench_playlist [videos] [runs]
-#include <QCoreApplication>
+// (from a file, as one line) and lines them all up with one click on
+// «Добавить все в очередь» in the window (offscreen), over a history of
+// `history` saved jobs, several times; prints the medians: from the link to
+// the list read (the pause in typing included), and the click with what it
+// sets off until the window is idle again.
+//   burb_bench_playlist [videos] [runs] [history]
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,10 +16,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchJobs.h"
 #include "BenchSupport.h"
 #include "controller/BurbViewModel.h"
 #include "controller/Scheduler.h"
 #include "model/StateStore.h"
+#include "ui/BurbTheme.h"
+#include "ui/BurbWindow.h"
 
 using namespace burb;
 
@@ -49,28 +55,45 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int videos = args.size() > 1 ? args.at(1).toInt() : 500;
     const int runs = args.size() > 2 ? args.at(2).toInt() : 7;
-    if (videos <= 0 || runs <= 0) {
-        std::fprintf(stderr, "usage: burb_bench_playlist [videos] [runs]\n");
+    const int history = args.size() > 3 ? args.at(3).toInt() : 10000;
+    if (videos <= 0 || runs <= 0 || history < 0) {
+        std::fprintf(stderr, "usage: burb_bench_playlist [videos] [runs] [history]\n");
         return 2;
     }
     const QByteArray json = flatList(videos);
     burbbench::FakeTools tools(json);
+    BurbTheme::apply();
+    PersistedData earlier = burbbench::makeJobs(history);
+    for (DownloadJob &job : earlier.jobs) {
+        if (job.state == JobState::downloading || job.state == JobState::retrying)
+            job.state = JobState::paused;
+    }
     RealScheduler scheduler;
     std::vector<double> listed, queued, saved;
     for (int run = 0; run < runs; ++run) {
         const QString statePath = tools.root.filePath(QStringLiteral("state-%1/state.json").arg(run));
+        if (!StateStore::save(earlier, statePath)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(statePath));
+            return 1;
+        }
         BurbDependencies deps;
         deps.scheduler = &scheduler;
         deps.statePath = statePath;
         deps.stateFileThreading = StateWriter::Mode::background; // as the app writes it
         deps.defaultFolder = tools.root.filePath(QStringLiteral("Downloads"));
         deps.toolContext = [&tools] { return tools.context(); };
+        deps.chooseFolder = [](const QString &) { return std::optional<QString>(); };
+        deps.openFolder = [](const QString &) {};
         BurbViewModel model(std::move(deps));
-        model.begin();
+        BurbWindow window(&model, &scheduler);
+        window.show();
+        burbbench::pump(300);
         if (!burbbench::waitUntil([&] { return model.listLoaded(); }, 10000)) {
             std::fprintf(stderr, "the list of jobs never loaded\n");
             return 1;
@@ -90,9 +113,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the list of %d was not read\n", videos);
             return 1;
         }
+        auto *button = window.findChild<QAbstractButton *>(QStringLiteral("queueListButton"));
+        burbbench::pump(100);
+        if (!button || !button->isEnabled()) {
+            std::fprintf(stderr, "no «Добавить все в очередь» to click\n");
+            return 1;
+        }
+        const qsizetype before = model.jobs().size();
         clock.restart();
-        const int added = model.queueList();
+        button->click();
+        QCoreApplication::processEvents(); // what the click set off, painted
         const double queuedMs = double(clock.nsecsElapsed()) / 1e6;
+        const int added = int(model.jobs().size() - before);
         // The first starts (nothing ran), the rest wait in the file.
         burbbench::waitUntil([&] { return model.isBusy(); }, 10000);
         if (added != videos || model.queue().size() != videos - 1) {
@@ -112,7 +144,8 @@ int main(int argc, char **argv)
         saved.push_back(savedMs);
     }
     std::printf("a flat listing of %d videos (%lld bytes), median of %d runs: link to list read %.0f ms with the "
-                "0.65 s pause (target < 5000 ms); the one call lining all up %.0f ms; then until the file holds them %.0f ms\n",
+                "0.65 s pause (target < 5000 ms); the one click lining all up %.0f ms; then until the file holds them %.0f ms\n",
         videos, qlonglong(json.size()), runs, median(listed), median(queued), median(saved));
+    std::printf("(over a history of %d saved jobs, in the window, offscreen)\n", history);
     return 0;
 }

@@ -4,7 +4,8 @@
 // animates, and its CPU once hidden or minimised.
 //   burb_bench_window <folder holding the two programs> [runs] [jobs [queued]]
 // With `jobs`, Burblet starts over a state file of that many (none running),
-// the last `queued` of them waiting in the queue.
+// the last `queued` of them waiting in the queue. BURB_BENCH_START_ONLY=1
+// measures the start and memory only.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -115,6 +116,10 @@ int main(int argc, char **argv)
     std::printf(
         "resident memory when idle (median of %d): burblet %.0f kB, minimal %.0f kB, ratio %.2f (target <= 2)\n", runs,
         br, mr, br / mr);
+
+    // The start alone, for comparing state files quickly.
+    if (qEnvironmentVariableIsSet("BURB_BENCH_START_ONLY"))
+        return bs > 0 && ms > 0 && br > 0 && mr > 0 ? 0 : 1;
 
     // Taken in turns, so that the machine's load falls on all three alike.
     // Long enough that one run's scheduling noise is small beside 0.5 %.
