@@ -109,7 +109,8 @@ void JobQueue::goOn()
             m_session.resume(next);
             return;
         }
-        m_store.persist();
+        // Only what was dropped from the line is saved: a start with an empty queue writes nothing.
+        m_store.persistChanges();
     });
 }
 
