@@ -144,7 +144,8 @@ int main(int argc, char **argv)
         saved.push_back(savedMs);
     }
     std::printf("a flat listing of %d videos (%lld bytes), median of %d runs: link to list read %.0f ms with the "
-                "0.65 s pause (target < 5000 ms); the one click lining all up %.0f ms; then until the file holds them %.0f ms\n",
+                "0.65 s pause (target < 5000 ms); the one click lining all up %.0f ms; then until the file holds them "
+                "%.0f ms\n",
         videos, qlonglong(json.size()), runs, median(listed), median(queued), median(saved));
     std::printf("(over a history of %d saved jobs, in the window, offscreen)\n", history);
     return 0;

@@ -106,9 +106,9 @@ void PlaylistReader::run(const QString &link, qint64 revision)
     auto buffers = std::make_shared<Buffers>();
     const QString cookies = m_in.cookiesBrowser ? m_in.cookiesBrowser() : QStringLiteral("none");
     const QStringList arguments = YtDlpCommand::playlist(link, cookies, ToolPaths::runtimeArgs(context));
-    const YtDlpTree::Launch launch
-        = m_in.tree ? m_in.tree->launch(check.path) : YtDlpTree::Launch{check.path, {}};
-    const auto started = startPosted(*runner, this, launch.program, launch.leading + arguments,
+    const YtDlpTree::Launch launch = m_in.tree ? m_in.tree->launch(check.path) : YtDlpTree::Launch{check.path, {}};
+    const auto started = startPosted(
+        *runner, this, launch.program, launch.leading + arguments,
         YtDlpCommand::environment(ToolPaths::environment(context)),
         [this, revision, buffers](const QString &text) { line(text, revision, *buffers); },
         [this, revision, buffers](const ProcessRunner::Exit &exit) { finished(exit, revision, *buffers); });

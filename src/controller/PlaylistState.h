@@ -12,12 +12,12 @@ namespace burb {
 // Where the reading of a list stands, as a value: the window words it.
 struct PlaylistState {
     enum class Kind : quint8 {
-        none,          // no list asked for
-        waiting,       // waiting for a pause in typing
-        reading,       // yt-dlp lists the videos
+        none,    // no list asked for
+        waiting, // waiting for a pause in typing
+        reading, // yt-dlp lists the videos
         found,
-        failed,        // failure: what yt-dlp said, when it said anything
-        launchFailed,  // launch: why yt-dlp could not be run
+        failed,       // failure: what yt-dlp said, when it said anything
+        launchFailed, // launch: why yt-dlp could not be run
         ytDlpMissing,
         ytDlpOutdated, // detail: the version found
     };

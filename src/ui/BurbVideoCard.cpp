@@ -128,7 +128,8 @@ void BurbVideoCard::sync()
     syncList();
     if (m_model->showsList()) {
         const auto &list = m_model->playlist();
-        m_title->setFullText(list ? (list->title.isEmpty() ? tr("Список без названия") : list->title) : tr("Список видео"));
+        m_title->setFullText(
+            list ? (list->title.isEmpty() ? tr("Список без названия") : list->title) : tr("Список видео"));
         m_title->setColour(list ? QColor(Qt::white) : BurbTheme::soft());
         m_channel->setFullText(list && !list->uploader.isEmpty() ? list->uploader : QStringLiteral("YouTube"));
         m_length->setVisible(false);

@@ -39,7 +39,7 @@ private:
     BurbText *m_title;
     BurbText *m_channel;
     BurbText *m_length;
-    BurbText *m_room; // the folder may be too small for the video
+    BurbText *m_room;  // the folder may be too small for the video
     QWidget *m_choice; // a video inside a list: the one or the list
     BurbButton *m_onlyVideo;
     BurbButton *m_wholeList;

@@ -36,9 +36,9 @@ bool answerList(ControllerRig &rig, const QString &json)
 {
     if (!writeFile(rig.tools.home() + "/list.json", json.toUtf8()))
         return false;
-    rig.tools.setScenario(
-        "if [ -n \"$listing\" ]; then cat \"$base/list.json\"; echo; exit 0; fi\n"
-        "echo '" + videoJson("frog0000001") + "'");
+    rig.tools.setScenario("if [ -n \"$listing\" ]; then cat \"$base/list.json\"; echo; exit 0; fi\n"
+                          "echo '"
+        + videoJson("frog0000001") + "'");
     return true;
 }
 
@@ -128,8 +128,8 @@ void TestPlaylistReader::outcomes_data()
     QTest::addColumn<std::optional<Failure>>("failure");
 
     const std::optional<Failure> none;
-    QTest::newRow("warning, then the list") << "echo 'WARNING: slow'\necho '" + flatListJson(listID, "Л", ids(2)) + "'"
-                                            << Kind::found << 2 << none;
+    QTest::newRow("warning, then the list")
+        << "echo 'WARNING: slow'\necho '" + flatListJson(listID, "Л", ids(2)) + "'" << Kind::found << 2 << none;
     QTest::newRow("an empty list") << "echo '" + flatListJson(listID, "Л", {}) + "'" << Kind::found << 0 << none;
     QTest::newRow("a private list") << "echo 'ERROR: [youtube:tab] " + listID
             + ": The playlist does not exist.' >&2\nexit 1"
@@ -138,12 +138,12 @@ void TestPlaylistReader::outcomes_data()
         << "echo 'ERROR: [youtube:tab] x: Unable to download webpage: <urlopen error [Errno -3] Temporary failure in "
            "name resolution>'\nexit 1"
         << Kind::failed << 0 << std::optional(Failure::network);
-    QTest::newRow("a single video's document") << "echo '" + videoJson("frog0000001") + "'" << Kind::failed << 0
-                                               << none;
+    QTest::newRow("a single video's document")
+        << "echo '" + videoJson("frog0000001") + "'" << Kind::failed << 0 << none;
     QTest::newRow("cut short") << "echo '{\"entries\":[{\"id\":\"a\"}'" << Kind::failed << 0 << none;
     QTest::newRow("silent success") << "exit 0" << Kind::failed << 0 << none;
-    QTest::newRow("good list but failure status") << "echo '" + flatListJson(listID, "Л", ids(2)) + "'\nexit 1"
-                                                  << Kind::failed << 0 << none;
+    QTest::newRow("good list but failure status")
+        << "echo '" + flatListJson(listID, "Л", ids(2)) + "'\nexit 1" << Kind::failed << 0 << none;
     QTest::newRow("killed by a signal") << "kill -9 $$" << Kind::failed << 0 << none;
 }
 

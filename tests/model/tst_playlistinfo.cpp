@@ -45,35 +45,56 @@ void TestPlaylistInfo::aListAsYtDlpPrintsIt()
 void TestPlaylistInfo::entries_data()
 {
     QTest::addColumn<QByteArray>("entry");
-    QTest::addColumn<QString>("id");    // empty: the entry is left out
+    QTest::addColumn<QString>("id"); // empty: the entry is left out
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("title"); // as a job would be named
 
     const QString watch = QStringLiteral("https://www.youtube.com/watch?v=");
-    QTest::newRow("bare id as the url (older yt-dlp)") << QByteArray(R"({"id":"abc","url":"abc","title":"T"})")
-                                                       << "abc" << watch + "abc" << "T";
-    QTest::newRow("no url") << QByteArray(R"({"id":"abc"})") << "abc" << watch + "abc" << "Видео abc";
-    QTest::newRow("url of another video") << QByteArray(R"({"id":"abc","url":"https://youtu.be/xyz"})") << "abc"
-                                          << watch + "abc" << "Видео abc";
+    QTest::newRow("bare id as the url (older yt-dlp)")
+        << QByteArray(R"({"id":"abc","url":"abc","title":"T"})") << "abc" << watch + "abc"
+        << "T";
+    QTest::newRow("no url") << QByteArray(R"({"id":"abc"})") << "abc" << watch + "abc"
+                            << "Видео abc";
+    QTest::newRow("url of another video")
+        << QByteArray(R"({"id":"abc","url":"https://youtu.be/xyz"})") << "abc" << watch + "abc"
+        << "Видео abc";
     QTest::newRow("url of another site") << QByteArray(R"({"id":"abc","url":"https://example.com/watch?v=abc"})")
-                                         << "abc" << watch + "abc" << "Видео abc";
+                                         << "abc" << watch + "abc"
+                                         << "Видео abc";
     QTest::newRow("short link of its own") << QByteArray(R"({"id":"abc","url":"https://youtu.be/abc"})") << "abc"
-                                           << "https://youtu.be/abc" << "Видео abc";
+                                           << "https://youtu.be/abc"
+                                           << "Видео abc";
     QTest::newRow("numeric title") << QByteArray(R"({"id":"abc","title":7})") << "abc" << watch + "abc"
                                    << "Видео abc";
     QTest::newRow("a list inside the list")
         << QByteArray(R"({"_type":"playlist","id":"PL2","url":"https://youtube.com/playlist?list=PL2"})") << ""
-        << "" << "";
-    QTest::newRow("a list's link as the url")
-        << QByteArray(R"({"_type":"url","id":"PL2","url":"https://youtube.com/playlist?list=PL2"})") << "" << ""
+        << ""
         << "";
-    QTest::newRow("no id") << QByteArray(R"({"url":"https://youtu.be/abc","title":"T"})") << "" << "" << "";
-    QTest::newRow("empty id") << QByteArray(R"({"id":""})") << "" << "" << "";
-    QTest::newRow("numeric id") << QByteArray(R"({"id":12345678901})") << "" << "" << "";
-    QTest::newRow("id that would change the link") << QByteArray(R"({"id":"abc&list=x"})") << "" << "" << "";
-    QTest::newRow("id with a slash") << QByteArray(R"({"id":"../abc"})") << "" << "" << "";
-    QTest::newRow("not an object") << QByteArray(R"("abc")") << "" << "" << "";
-    QTest::newRow("null") << QByteArray("null") << "" << "" << "";
+    QTest::newRow("a list's link as the url")
+        << QByteArray(R"({"_type":"url","id":"PL2","url":"https://youtube.com/playlist?list=PL2"})") << ""
+        << ""
+        << "";
+    QTest::newRow("no id") << QByteArray(R"({"url":"https://youtu.be/abc","title":"T"})") << ""
+                           << ""
+                           << "";
+    QTest::newRow("empty id") << QByteArray(R"({"id":""})") << ""
+                              << ""
+                              << "";
+    QTest::newRow("numeric id") << QByteArray(R"({"id":12345678901})") << ""
+                                << ""
+                                << "";
+    QTest::newRow("id that would change the link") << QByteArray(R"({"id":"abc&list=x"})") << ""
+                                                   << ""
+                                                   << "";
+    QTest::newRow("id with a slash") << QByteArray(R"({"id":"../abc"})") << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("not an object") << QByteArray(R"("abc")") << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("null") << QByteArray("null") << ""
+                          << ""
+                          << "";
 }
 
 // Each entry as the only one of a list.
