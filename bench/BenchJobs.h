@@ -5,6 +5,8 @@
 // heavy case). Seeded, so every run measures the same jobs.
 
 #include <QRandomGenerator>
+
+#include <algorithm>
 #include <QStringList>
 
 #include "model/FileName.h"
@@ -144,6 +146,21 @@ inline burb::PersistedData makeJobs(int count, Messages messages = Messages::lon
         data.jobs.append(job);
     }
     return data;
+}
+
+// The last `queued` jobs wait in the queue, as a list lined up at once leaves
+// them; held, as after the user's stop, so that none starts while measured.
+inline void lineUp(burb::PersistedData &data, int queued)
+{
+    const qsizetype first = std::max<qsizetype>(0, data.jobs.size() - queued);
+    for (qsizetype i = first; i < data.jobs.size(); ++i) {
+        burb::DownloadJob &job = data.jobs[i];
+        job.state = burb::JobState::paused;
+        job.progress = 0.0;
+        job.setStatus(burb::JobStatus(burb::JobStatus::Kind::queued));
+        data.queue.append(job.id);
+    }
+    data.queueHeld = queued > 0;
 }
 
 } // namespace burbbench

@@ -1,7 +1,7 @@
 // Opens the saved-jobs sheet over a state file of 10,000 jobs several times
 // and prints the median time from the click to the sheet's first paint.
 //   burb_bench_sheet [jobs] [runs] [queued]
-// With `queued`, that many paused jobs wait in a held queue (listed first).
+// With `queued`, that many of the jobs wait in the queue.
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -75,16 +75,7 @@ int main(int argc, char **argv)
         if (job.state == JobState::downloading || job.state == JobState::retrying)
             job.state = JobState::paused;
     }
-    // The queue as a stop leaves it: held, so that nothing starts.
-    for (DownloadJob &job : data.jobs) {
-        if (data.queue.size() >= queued)
-            break;
-        if (job.state != JobState::paused)
-            continue;
-        job.setStatus(JobStatus(JobStatus::Kind::queued));
-        data.queue.append(job.id);
-    }
-    data.queueHeld = !data.queue.isEmpty();
+    burbbench::lineUp(data, queued);
     const QString statePath = tools.root.filePath(QStringLiteral("state/state.json"));
     if (!StateStore::save(data, statePath)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(statePath));
@@ -131,8 +122,8 @@ int main(int argc, char **argv)
     }
 
     std::sort(times.begin(), times.end());
-    std::printf("%d jobs (%lld queued), sheet open to first paint, median of %d runs: %.1f ms (fastest %.1f, slowest "
+    std::printf("%d jobs (%d queued), sheet open to first paint, median of %d runs: %.1f ms (fastest %.1f, slowest "
                 "%.1f)\n",
-        count, qlonglong(data.queue.size()), runs, times[times.size() / 2], times.front(), times.back());
+        count, queued, runs, times[times.size() / 2], times.front(), times.back());
     return 0;
 }

@@ -2,7 +2,10 @@
 // and prints: time from start to the first painted window, resident memory
 // of the idle window, the CPU the idle window uses while the gauge
 // animates, and its CPU once hidden or minimised.
-//   burb_bench_window <folder holding the two programs> [runs]
+//   burb_bench_window <folder holding the two programs> [runs] [jobs [queued]]
+// With `jobs`, Burblet starts over a state file of that many (none running),
+// the last `queued` of them waiting in the queue. BURB_BENCH_START_ONLY=1
+// measures the start and memory only.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,6 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include "BenchJobs.h"
+#include "model/StateStore.h"
 
 namespace {
 
@@ -72,6 +78,23 @@ int main(int argc, char **argv)
     const QString burblet = folder + QStringLiteral("/burb_bench_burblet_window");
     const QString minimal = folder + QStringLiteral("/burb_bench_minimal_window");
     QTemporaryDir home;
+    const int jobs = argc > 3 ? std::max(0, atoi(argv[3])) : 0;
+    const int queued = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
+    if (jobs > 0) {
+        burb::PersistedData data = burbbench::makeJobs(jobs);
+        for (burb::DownloadJob &job : data.jobs) {
+            if (job.state == burb::JobState::downloading || job.state == burb::JobState::retrying)
+                job.state = burb::JobState::paused;
+        }
+        burbbench::lineUp(data, queued);
+        // Where the child, with XDG_DATA_HOME below, looks for it.
+        const QString state = home.filePath(QStringLiteral("data/BurbletMaravel/state.json"));
+        if (!burb::StateStore::save(data, state)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(state));
+            return 1;
+        }
+        std::printf("state file: %d jobs, %d queued\n", jobs, queued);
+    }
 
     // One unmeasured start of each warms the file cache.
     const int frameMs = runOnce(burblet, home, 0).frameMs;
@@ -93,6 +116,10 @@ int main(int argc, char **argv)
     std::printf(
         "resident memory when idle (median of %d): burblet %.0f kB, minimal %.0f kB, ratio %.2f (target <= 2)\n", runs,
         br, mr, br / mr);
+
+    // The start alone, for comparing state files quickly.
+    if (qEnvironmentVariableIsSet("BURB_BENCH_START_ONLY"))
+        return bs > 0 && ms > 0 && br > 0 && mr > 0 ? 0 : 1;
 
     // Taken in turns, so that the machine's load falls on all three alike.
     // Long enough that one run's scheduling noise is small beside 0.5 %.

@@ -278,6 +278,48 @@
         <source>Жду новой попытки: %1</source>
         <translation>Waiting for the next attempt: %1</translation>
     </message>
+    <message>
+        <source>Это ссылка на список видео</source>
+        <translation>This is a link to a list of videos</translation>
+    </message>
+    <message>
+        <source>Подготовка к чтению списка…</source>
+        <translation>Getting ready to read the list…</translation>
+    </message>
+    <message>
+        <source>Читаю список видео…</source>
+        <translation>Reading the list of videos…</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать список: %1</source>
+        <translation>Could not read the list: %1</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать список. Проверь интернет, ссылку или доступ YouTube.</source>
+        <translation>Could not read the list. Check the internet connection, the link or access to YouTube.</translation>
+    </message>
+    <message>
+        <source>В списке нет видео</source>
+        <translation>The list has no videos</translation>
+    </message>
+    <message numerus="yes">
+        <source>В списке %n роликов</source>
+        <translation>
+            <numerusform>%n video in the list</numerusform>
+            <numerusform>%n videos in the list</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Всё из списка уже скачано в эту папку или ждёт в очереди</source>
+        <translation>Everything in the list is already downloaded to this folder or waiting in the queue</translation>
+    </message>
+    <message numerus="yes">
+        <source>В очередь добавлено %n роликов</source>
+        <translation>
+            <numerusform>%n video added to the queue</numerusform>
+            <numerusform>%n videos added to the queue</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PersistedData</name>
@@ -1001,6 +1043,26 @@
     <message>
         <source>В папке свободно %1, а ролику нужно около %2 — освободи место, иначе загрузка остановится и подождёт его</source>
         <translation>The folder has %1 free and the video needs about %2 — free some space, or the download will stop and wait for it</translation>
+    </message>
+    <message>
+        <source>Только это видео</source>
+        <translation>Only this video</translation>
+    </message>
+    <message>
+        <source>Весь список</source>
+        <translation>The whole list</translation>
+    </message>
+    <message>
+        <source>Добавить все в очередь</source>
+        <translation>Add all to the queue</translation>
+    </message>
+    <message>
+        <source>Список без названия</source>
+        <translation>Untitled list</translation>
+    </message>
+    <message>
+        <source>Список видео</source>
+        <translation>List of videos</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="ru_RU">
 <context>
+    <name>NoticeText</name>
+    <message numerus="yes">
+        <source>В списке %n роликов</source>
+        <translation>
+            <numerusform>В списке %n ролик</numerusform>
+            <numerusform>В списке %n ролика</numerusform>
+            <numerusform>В списке %n роликов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>В очередь добавлено %n роликов</source>
+        <translation>
+            <numerusform>В очередь добавлен %n ролик</numerusform>
+            <numerusform>В очередь добавлено %n ролика</numerusform>
+            <numerusform>В очередь добавлено %n роликов</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SpokenText</name>
     <message numerus="yes">
         <source>%n процентов</source>

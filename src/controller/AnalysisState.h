@@ -15,6 +15,7 @@ struct AnalysisState {
     enum class Kind : quint8 {
         invitation,    // the field is empty
         awaitingLink,  // the text is not a link to one YouTube video
+        listLink,      // the link is a list page: the list is read instead (PlaylistReader)
         preparing,     // waiting for a pause in typing
         reading,       // yt-dlp reads the video's details
         found,

@@ -50,6 +50,8 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
       m_versions(m_deps.versionMemoryPath, m_deps.fileChores), m_tree(m_deps.ytDlpTreeFolder),
       m_analyser(
           {m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions, &m_tree}),
+      m_playlist(
+          {m_deps.scheduler, m_deps.toolContext, [this] { return m_store.cookiesBrowser(); }, &m_versions, &m_tree}),
       m_session(m_store,
           {m_deps.scheduler, m_deps.toolContext, m_deps.childGroupPath, &m_versions, m_deps.networkWatch,
               m_deps.networkProbe, m_deps.freeBytes, folderOrDownloads(m_deps.defaultFolder), m_deps.stallSeconds,
@@ -94,6 +96,11 @@ BurbViewModel::BurbViewModel(BurbDependencies dependencies, QObject *parent)
     connect(&m_analyser, &LinkAnalyser::ytDlpMissingChanged, this, &BurbViewModel::updateYtDlpNotice);
     connect(&m_analyser, &LinkAnalyser::stateChanged, this, &BurbViewModel::analysisChanged);
     connect(&m_analyser, &LinkAnalyser::analyzingChanged, this, &BurbViewModel::analyzingChanged);
+    connect(&m_playlist, &PlaylistReader::playlistChanged, this, [this] {
+        emit playlistChanged();
+        announceDerived();
+    });
+    connect(&m_playlist, &PlaylistReader::stateChanged, this, &BurbViewModel::playlistStateChanged);
 
     connect(&m_store, &JobStore::jobsChanged, this, [this] {
         emit jobsChanged();
@@ -191,6 +198,7 @@ void BurbViewModel::begin()
 void BurbViewModel::shutdown()
 {
     m_analyser.shutdown();
+    m_playlist.shutdown();
     m_session.shutdown();
     m_store.finishLoading(); // what the user added meanwhile joins the list
     m_store.persistChanges();
@@ -199,7 +207,58 @@ void BurbViewModel::shutdown()
 
 void BurbViewModel::scheduleAnalysis()
 {
+    const HeldAnnouncements held(*this);
     m_analyser.schedule(m_url);
+    // Each new link starts with its video; the list of a video is read only when asked for.
+    if (m_wholeList) {
+        m_wholeList = false;
+        emit wholeListChosenChanged();
+    }
+    const YouTubeURL::Link link = YouTubeURL::classify(m_url);
+    if (link.kind == YouTubeURL::Link::Kind::playlist)
+        m_playlist.schedule(link.listLink());
+    else
+        m_playlist.clear();
+}
+
+bool BurbViewModel::offersListChoice() const
+{
+    return YouTubeURL::classify(m_url).kind == YouTubeURL::Link::Kind::videoInList;
+}
+
+bool BurbViewModel::showsList() const
+{
+    return m_wholeList || YouTubeURL::classify(m_url).kind == YouTubeURL::Link::Kind::playlist;
+}
+
+void BurbViewModel::chooseWholeList(bool whole)
+{
+    const YouTubeURL::Link link = YouTubeURL::classify(m_url);
+    if (link.kind != YouTubeURL::Link::Kind::videoInList || whole == m_wholeList)
+        return;
+    const HeldAnnouncements held(*this);
+    m_wholeList = whole;
+    if (whole)
+        m_playlist.read(link.listLink());
+    else
+        m_playlist.clear();
+    emit wholeListChosenChanged();
+}
+
+bool BurbViewModel::canQueueList() const
+{
+    return showsList() && playlist() && !playlist()->entries.isEmpty() && m_store.isLoaded();
+}
+
+int BurbViewModel::queueList()
+{
+    if (!canQueueList())
+        return 0;
+    QList<std::pair<QString, VideoInfo>> videos;
+    videos.reserve(playlist()->entries.size());
+    for (const PlaylistEntry &entry : playlist()->entries)
+        videos.append({entry.url, entry.video()});
+    return queueVideos(videos);
 }
 
 void BurbViewModel::startNewOrResume()
@@ -288,7 +347,7 @@ void BurbViewModel::resume(const QUuid &id)
 bool BurbViewModel::canQueue() const
 {
     const std::optional<VideoInfo> &info = video();
-    if (!info || !isBusy() || !m_store.isLoaded() || !YouTubeURL::valid(m_url))
+    if (!info || m_wholeList || !isBusy() || !m_store.isLoaded() || !YouTubeURL::valid(m_url))
         return false;
     const std::optional<QUuid> job = jobForVideo(*info);
     return !job || (m_session.runningID() != job && !m_store.isQueued(*job));
@@ -396,7 +455,7 @@ bool BurbViewModel::canStartOver() const
 
 BurbViewModel::Enablements BurbViewModel::enablements() const
 {
-    return {canDownload(), canContinue(), canStop(), canStartOver(), canQueue()};
+    return {canDownload(), canContinue(), canStop(), canStartOver(), canQueue(), canQueueList()};
 }
 
 void BurbViewModel::startSelectedOver()
@@ -664,6 +723,8 @@ void BurbViewModel::announceDerived()
         emit canStartOverChanged();
     if (now.queue != before.queue)
         emit canQueueChanged();
+    if (now.queueList != before.queueList)
+        emit canQueueListChanged();
 }
 
 // At start, before any link, and after an install: a missing, outdated or

@@ -15,6 +15,7 @@
 #include "controller/JobStore.h"
 #include "controller/LinkAnalyser.h"
 #include "controller/NewestRelease.h"
+#include "controller/PlaylistReader.h"
 #include "controller/Notice.h"
 #include "controller/YtDlpCheck.h"
 #include "controller/YtDlpOwnership.h"
@@ -148,7 +149,7 @@ public:
     // What the buttons may do now; each announces its own change.
     // Nothing starts before the saved list is in: a download asked for
     // earlier could miss the saved job for the same video.
-    bool canDownload() const { return video().has_value() && !isBusy() && m_store.isLoaded(); }
+    bool canDownload() const { return video().has_value() && !m_wholeList && !isBusy() && m_store.isLoaded(); }
     bool listLoaded() const { return m_store.isLoaded(); }
     // The list is still read after this long: the window says so.
     static constexpr double loadingWordAfter = 0.5;
@@ -202,6 +203,22 @@ public:
     void unqueue(const QUuid &id);
     void moveQueued(const QUuid &id, int by);
 
+    // A list: a list page's link, or the whole list chosen for a video shown
+    // inside one, is read with yt-dlp's flat listing.
+    const std::optional<PlaylistInfo> &playlist() const { return m_playlist.playlist(); }
+    const PlaylistState &playlistState() const { return m_playlist.state(); }
+    // The link shows a video inside a list: the user picks the one or the list.
+    bool offersListChoice() const;
+    // The list is what the link stands for now: a list page, or the whole list chosen.
+    bool showsList() const;
+    bool wholeListChosen() const { return m_wholeList; }
+    // For a video inside a list: true reads the list, false goes back to the video.
+    void chooseWholeList(bool whole);
+    // The list's videos can be lined up with one click.
+    bool canQueueList() const;
+    // Lines up every video of the list (as queueVideos); returns how many were added.
+    int queueList();
+
     // Stop, and the user's other operations. A stop ends the download that
     // runs (and the queue waits); the window offers it only while that one
     // is the selected job.
@@ -232,6 +249,10 @@ signals:
     void installChanged();
     void canDownloadChanged();
     void canQueueChanged();
+    void playlistChanged();
+    void playlistStateChanged();
+    void wholeListChosenChanged();
+    void canQueueListChanged();
     void queueChanged();
     void canContinueChanged();
     void canStopChanged();
@@ -263,6 +284,8 @@ private:
     VersionProbe m_versions;
     YtDlpTree m_tree;
     LinkAnalyser m_analyser;
+    PlaylistReader m_playlist;
+    bool m_wholeList = false;
     DownloadSession m_session;
     JobQueue m_queue;
 
@@ -300,7 +323,7 @@ private:
     bool m_announcedBusy = false;
     bool m_announcedSelectedIsRunning = false;
     struct Enablements {
-        bool download = false, resume = false, stop = false, startOver = false, queue = false;
+        bool download = false, resume = false, stop = false, startOver = false, queue = false, queueList = false;
         bool operator==(const Enablements &) const = default;
     } m_announcedEnablements;
     Enablements enablements() const;

@@ -59,7 +59,8 @@ void LinkAnalyser::schedule(const QString &url)
         return;
     }
     if (!YouTubeURL::valid(link)) {
-        setState(stateOf(AnalysisState::Kind::awaitingLink));
+        const bool list = YouTubeURL::classify(link).kind == YouTubeURL::Link::Kind::playlist;
+        setState(stateOf(list ? AnalysisState::Kind::listLink : AnalysisState::Kind::awaitingLink));
         return;
     }
     setState(stateOf(AnalysisState::Kind::preparing));

@@ -107,6 +107,19 @@ QStringList analysis(const QString &link, const QString &cookiesBrowser, const Q
     return args;
 }
 
+QStringList playlist(const QString &link, const QString &cookiesBrowser, const QStringList &runtimeArgs)
+{
+    // Both the oldest yt-dlp in use (2023.03.04) and the newest know these.
+    QStringList args{QStringLiteral("--ignore-config"), QStringLiteral("--yes-playlist"),
+        QStringLiteral("--flat-playlist"), QStringLiteral("--dump-single-json"), QStringLiteral("--skip-download"),
+        QStringLiteral("--no-warnings")};
+    args += runtime(runtimeArgs);
+    if (const QString cookies = CookieBrowsers::usableOrNone(cookiesBrowser); cookies != u"none")
+        args << QStringLiteral("--cookies-from-browser") << cookies;
+    args << QStringLiteral("--") << link;
+    return args;
+}
+
 QProcessEnvironment environment(QProcessEnvironment base)
 {
     base.insert(QString::fromUtf16(dollarVariable), QStringLiteral("$"));

@@ -31,6 +31,10 @@ QStringList download(const DownloadJob &job, const QStringList &runtimeArgs);
 // audio, nothing downloaded; the link last after "--".
 QStringList analysis(const QString &link, const QString &cookiesBrowser, const QStringList &runtimeArgs);
 
+// The flat listing of a list: one JSON document of its name and videos, none
+// of them read further; the link last after "--".
+QStringList playlist(const QString &link, const QString &cookiesBrowser, const QStringList &runtimeArgs);
+
 // The environment the download runs in: `base` plus the "$" variable.
 QProcessEnvironment environment(QProcessEnvironment base);
 

@@ -183,9 +183,30 @@ struct ProcessRunner::Run {
             if (onLine)
                 onLine(trimmedWhere(QString::fromUtf8(line), isNewlineCharacter));
         }
-        // A line without end must not grow without bound.
-        if (pending.size() > maxPartialLine)
+        // A line without end must not grow without bound. The piece ends
+        // before a character the read cut in two; its bytes wait for the rest.
+        if (pending.size() > maxPartialLine) {
+            const qsizetype whole = wholeCharacters(pending);
+            const QByteArray rest = pending.mid(whole);
+            pending.truncate(whole);
             deliverRemainder();
+            pending = rest;
+        }
+    }
+
+    // How many leading bytes of `bytes` end with a whole UTF-8 character.
+    static qsizetype wholeCharacters(const QByteArray &bytes)
+    {
+        const qsizetype end = bytes.size();
+        qsizetype lead = end;
+        // A character is at most 4 bytes: a lead byte and up to 3 that continue it.
+        while (lead > 0 && end - lead < 4 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead == 0)
+            return end;
+        const uchar first = uchar(bytes[lead - 1]);
+        const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        return end - (lead - 1) < length ? lead - 1 : end;
     }
 
     void deliverRemainder()

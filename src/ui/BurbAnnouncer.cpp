@@ -26,6 +26,7 @@ bool worthSaying(AnalysisState::Kind kind)
         return true;
     case Kind::invitation:
     case Kind::awaitingLink:
+    case Kind::listLink:
     case Kind::preparing:
     case Kind::reading:
         return false;

@@ -83,7 +83,8 @@ QColor BurbButton::labelColour() const
 {
     if (m_kind == Kind::green)
         return BurbTheme::greenButtonText();
-    return isDown() ? BurbTheme::green() : QColor(Qt::white);
+    // A checked outline button is the choice made among its fellows.
+    return isDown() || isChecked() ? BurbTheme::green() : QColor(Qt::white);
 }
 
 qreal BurbButton::drawOpacity() const
@@ -104,7 +105,7 @@ void BurbButton::paintEvent(QPaintEvent *)
     if (m_kind == Kind::green)
         BurbTheme::paintPanel(p, r, 9, BurbTheme::green(), Qt::transparent, 0);
     else
-        BurbTheme::paintPanel(p, r, 9, BurbTheme::inset(), BurbTheme::edge(), 1);
+        BurbTheme::paintPanel(p, r, 9, BurbTheme::inset(), isChecked() ? BurbTheme::green() : BurbTheme::edge(), 1);
 
     const QColor colour = labelColour();
     const QFontMetrics fm(font());

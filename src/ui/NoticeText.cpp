@@ -63,6 +63,8 @@ QString of(const AnalysisState &analysis)
         return QCoreApplication::translate("NoticeText", "Вставь ссылку на YouTube — сведения появятся автоматически.");
     case Kind::awaitingLink:
         return QCoreApplication::translate("NoticeText", "Ожидаю правильную ссылку на отдельное видео YouTube…");
+    case Kind::listLink:
+        return QCoreApplication::translate("NoticeText", "Это ссылка на список видео");
     case Kind::preparing:
         return QCoreApplication::translate("NoticeText", "Подготовка анализа…");
     case Kind::reading:
@@ -82,6 +84,48 @@ QString of(const AnalysisState &analysis)
         return ToolWords::outdated(analysis.detail);
     }
     return {};
+}
+
+QString of(const PlaylistState &state)
+{
+    using Kind = PlaylistState::Kind;
+    switch (state.kind) {
+    case Kind::none:
+    case Kind::found:
+        return {};
+    case Kind::waiting:
+        return QCoreApplication::translate("NoticeText", "Подготовка к чтению списка…");
+    case Kind::reading:
+        return QCoreApplication::translate("NoticeText", "Читаю список видео…");
+    case Kind::failed:
+        if (state.failure)
+            return QCoreApplication::translate("NoticeText", "Не удалось прочитать список: %1")
+                .arg(FailureWords::reasonOrLine(*state.failure));
+        return QCoreApplication::translate(
+            "NoticeText", "Не удалось прочитать список. Проверь интернет, ссылку или доступ YouTube.");
+    case Kind::launchFailed:
+        return QCoreApplication::translate("NoticeText", "Не удалось запустить yt-dlp: %1")
+            .arg(ToolWords::launchWhy(state.launch.kind, state.launch.platformText));
+    case Kind::ytDlpMissing:
+        return ToolWords::missingWithHelp(QStringLiteral("yt-dlp"));
+    case Kind::ytDlpOutdated:
+        return ToolWords::outdated(state.detail);
+    }
+    return {};
+}
+
+QString listSize(int videos)
+{
+    if (videos == 0)
+        return QCoreApplication::translate("NoticeText", "В списке нет видео");
+    return QCoreApplication::translate("NoticeText", "В списке %n роликов", nullptr, videos);
+}
+
+QString listQueued(int added)
+{
+    if (added == 0)
+        return QCoreApplication::translate("NoticeText", "Всё из списка уже скачано в эту папку или ждёт в очереди");
+    return QCoreApplication::translate("NoticeText", "В очередь добавлено %n роликов", nullptr, added);
 }
 
 QString of(const YtDlpCheck &check)

@@ -88,6 +88,7 @@ private slots:
     void orderAndRemovalAreSaved();
     void aRestartGoesOnWithTheQueue();
     void aListSkipsWhatIsDoneOrLinedUp();
+    void aListOf500IsQueuedWithOneCall();
 };
 
 // Three links added while a download runs: each starts by itself after the
@@ -250,6 +251,80 @@ void TestQueue::aListSkipsWhatIsDoneOrLinedUp()
     QVERIFY(rig.release());
     QTRY_COMPARE(rig.stateOf("frogE"), JobState::finished);
     QVERIFY(!rig.overlapped());
+}
+
+// The acceptance: a stand-in's flat listing of 500 videos is read and lined
+// up with one call, behind the download that runs; the file holds all of
+// them in the list's order, but for those already finished into this folder.
+void TestQueue::aListOf500IsQueuedWithOneCall()
+{
+    ControllerRig c;
+    c.tools.installAll();
+    QStringList ids;
+    for (int i = 1; i <= 500; ++i)
+        ids << QStringLiteral("frog%1").arg(i, 7, 10, QLatin1Char('0'));
+    const auto finished = [&](const QString &id, const QString &folder) {
+        DownloadJob job = DownloadJob::create(
+            "https://youtu.be/" + id, VideoInfo{id, "Готово " + id, "U", {}, {}, {}}, folder, "none", 800000000.0);
+        job.state = JobState::finished;
+        job.progress = 1.0;
+        job.status = JobStatus(JobStatus::Kind::finished);
+        return job;
+    };
+    PersistedData before;
+    before.folder = c.defaultFolder();
+    before.cookiesBrowser = "none";
+    for (const int n : {1, 250, 500})
+        before.jobs << finished(ids[n - 1], c.defaultFolder());
+    before.jobs << finished(ids[99], c.tempPath() + "/elsewhere"); // another folder's: lined up anew
+    c.save(before);
+    BurbViewModel &vm = c.make();
+    vm.begin();
+    QTRY_VERIFY(vm.listLoaded());
+
+    QVERIFY(writeFile(c.tools.home() + "/hold", "1"));
+    QVERIFY(writeFile(c.tools.home() + "/list.json", flatListJson("PLfrogs", "Пятьсот лягушек", ids).toUtf8()));
+    c.tools.setScenario("if [ -n \"$listing\" ]; then cat \"$base/list.json\"; echo; exit 0; fi\n" + download);
+    QVERIFY(analyse(c, "https://youtu.be/running0001", videoJson("running0001")));
+    vm.startNewOrResume();
+    QTRY_VERIFY(vm.isBusy());
+
+    vm.setUrl("https://www.youtube.com/playlist?list=PLfrogs");
+    vm.scheduleAnalysis();
+    c.scheduler.advance(0.65);
+    QTRY_COMPARE(vm.playlistState().kind, PlaylistState::Kind::found);
+    QCOMPARE(vm.playlist()->entries.size(), 500);
+    QCOMPARE(vm.queueList(), 497);
+
+    QStringList expected = ids;
+    for (const int n : {500, 250, 1})
+        expected.removeAt(n - 1);
+    const PersistedData saved = *c.saved();
+    QHash<QUuid, const DownloadJob *> byID;
+    for (const DownloadJob &job : saved.jobs)
+        byID.insert(job.id, &job);
+    QStringList queued;
+    for (const QUuid &id : saved.queue) {
+        const DownloadJob *job = byID.value(id);
+        QVERIFY(job);
+        QCOMPARE(job->state, JobState::paused);
+        QCOMPARE(job->status.kind(), JobStatus::Kind::queued);
+        QCOMPARE(job->folderPath, c.defaultFolder());
+        queued << job->videoID;
+    }
+    QCOMPARE(queued, expected);
+    QCOMPARE(saved.jobs.size(), 4 + 1 + 497);
+    QCOMPARE(vm.queue(), saved.queue);
+    const DownloadJob *second = byID.value(saved.queue.first());
+    QCOMPARE(second->title, "Лягушка «frog0000002» поёт");
+    QCOMPARE(second->url, "https://www.youtube.com/watch?v=frog0000002");
+
+    // A second click adds nothing: every one waits already.
+    QCOMPARE(vm.queueList(), 0);
+    QCOMPARE(c.saved()->queue.size(), 497);
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
+    QCOMPARE(c.saved()->queue.size(), 497);
 }
 
 QTEST_GUILESS_MAIN(TestQueue)

@@ -9,6 +9,10 @@ class TestYouTubeURL : public QObject {
 private slots:
     void links_data();
     void links();
+    void kinds_data();
+    void kinds();
+    void listLinks_data();
+    void listLinks();
 };
 
 void TestYouTubeURL::links_data()
@@ -80,6 +84,96 @@ void TestYouTubeURL::links()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(YouTubeURL::valid(text), valid);
+    // The typed reading agrees with the single-video rule on every text.
+    const auto kind = YouTubeURL::classify(text).kind;
+    QCOMPARE(kind == YouTubeURL::Link::Kind::video || kind == YouTubeURL::Link::Kind::videoInList, valid);
+}
+
+void TestYouTubeURL::kinds_data()
+{
+    using Kind = YouTubeURL::Link::Kind;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("videoID");
+    QTest::addColumn<QString>("listID");
+
+    const QString list = QStringLiteral("PLrAXtmErZgOeiKm4sgNOknGvNjby9efdf");
+    QTest::newRow("list page") << "https://www.youtube.com/playlist?list=" + list << Kind::playlist << "" << list;
+    QTest::newRow("list page, spaces around") << " https://youtube.com/playlist?list=" + list + "\n"
+                                               << Kind::playlist << "" << list;
+    QTest::newRow("list page on music") << "https://music.youtube.com/playlist?list=" + list << Kind::playlist << ""
+                                        << list;
+    QTest::newRow("list page, other items first") << "https://youtube.com/playlist?si=x&list=" + list
+                                                  << Kind::playlist << "" << list;
+    QTest::newRow("list page, empty list then one") << "https://youtube.com/playlist?list=&list=" + list
+                                                    << Kind::playlist << "" << list;
+    QTest::newRow("list page without list") << "https://youtube.com/playlist" << Kind::none << "" << "";
+    QTest::newRow("list page, empty list") << "https://youtube.com/playlist?list=" << Kind::none << "" << "";
+    QTest::newRow("list page, id with a slash") << "https://youtube.com/playlist?list=PL1/../x" << Kind::none << ""
+                                                << "";
+    QTest::newRow("list page, id with a space") << "https://youtube.com/playlist?list=PL%201" << Kind::none << ""
+                                                << "";
+    QTest::newRow("list page, id with an ampersand")
+        << "https://youtube.com/playlist?list=PL1%26v%3Dx" << Kind::none << "" << "";
+    QTest::newRow("list page, id far too long") << "https://youtube.com/playlist?list=" + QString(200, 'a')
+                                                << Kind::none << "" << "";
+    QTest::newRow("list page in capitals") << "https://youtube.com/Playlist?list=" + list << Kind::none << "" << "";
+    QTest::newRow("list page elsewhere") << "https://example.com/playlist?list=" + list << Kind::none << "" << "";
+    QTest::newRow("list page, no scheme") << "youtube.com/playlist?list=" + list << Kind::none << "" << "";
+    QTest::newRow("list page pasted onto a list page")
+        << "https://youtube.com/playlist?list=PL1https://youtube.com/playlist?list=PL2" << Kind::none << "" << "";
+    QTest::newRow("video") << "https://www.youtube.com/watch?v=dQw4w9WgXcQ" << Kind::video << "dQw4w9WgXcQ" << "";
+    QTest::newRow("video in a list") << "https://www.youtube.com/watch?v=dQw4w9WgXcQ&list=" + list + "&index=3"
+                                     << Kind::videoInList << "dQw4w9WgXcQ" << list;
+    QTest::newRow("list before the video") << "https://youtube.com/watch?list=" + list + "&v=abc"
+                                           << Kind::videoInList << "abc" << list;
+    QTest::newRow("video, garbage list") << "https://youtube.com/watch?v=abc&list=a%22b" << Kind::video << "abc"
+                                         << "";
+    QTest::newRow("video, empty list") << "https://youtube.com/watch?v=abc&list=" << Kind::video << "abc" << "";
+    QTest::newRow("only a list on watch") << "https://youtube.com/watch?list=" + list << Kind::none << "" << "";
+    QTest::newRow("short link in a list") << "https://youtu.be/abc?list=" + list << Kind::videoInList << "abc"
+                                          << list;
+    QTest::newRow("short link, deeper path") << "https://youtu.be/abc/def" << Kind::video << "abc" << "";
+    QTest::newRow("shorts in a list") << "https://youtube.com/shorts/xyz?list=" + list << Kind::videoInList << "xyz"
+                                      << list;
+    QTest::newRow("mix") << "https://www.youtube.com/watch?v=abc&list=RDabc&start_radio=1" << Kind::videoInList
+                         << "abc" << "RDabc";
+}
+
+void TestYouTubeURL::kinds()
+{
+    QFETCH(QString, text);
+    QFETCH(YouTubeURL::Link::Kind, kind);
+    QFETCH(QString, videoID);
+    QFETCH(QString, listID);
+    const YouTubeURL::Link link = YouTubeURL::classify(text);
+    QCOMPARE(link.kind, kind);
+    QCOMPARE(link.videoID, videoID);
+    QCOMPARE(link.listID, listID);
+}
+
+void TestYouTubeURL::listLinks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("listLink");
+    QTest::newRow("list page, made plain") << "https://music.youtube.com/playlist?si=q&list=PL1"
+                                           << "https://www.youtube.com/playlist?list=PL1";
+    QTest::newRow("video in a list keeps the video (a mix needs it)")
+        << "https://youtu.be/abc?list=RDabc&t=5" << "https://www.youtube.com/watch?v=abc&list=RDabc";
+    QTest::newRow("a video id that is no plain id") << "https://youtu.be/a%26b?list=PL1"
+                                                   << "https://www.youtube.com/playlist?list=PL1";
+    QTest::newRow("no list") << "https://youtu.be/abc" << "";
+    QTest::newRow("no link") << "frogs" << "";
+}
+
+void TestYouTubeURL::listLinks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, listLink);
+    const QString made = YouTubeURL::classify(text).listLink();
+    QCOMPARE(made, listLink);
+    if (!made.isEmpty()) // what yt-dlp is given reads back as the same list
+        QCOMPARE(YouTubeURL::classify(made).listID, YouTubeURL::classify(text).listID);
 }
 
 QTEST_GUILESS_MAIN(TestYouTubeURL)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include "model/StateStore.h"
@@ -40,10 +41,10 @@ n=$(( $(cat "$base/calls" 2>/dev/null || echo 0) + 1 ))
 # The arguments are complete before the call counts: tests read them once counted.
 for a in "$@"; do printf '%s\0' "$a"; done > "$base/args-$n"
 echo "$n" > "$base/calls"
-paths=; out=; prev=; analysis=
+paths=; out=; prev=; analysis=; listing=
 for a in "$@"; do
   case "$prev" in --paths) paths=$a;; --output) out=$a;; esac
-  case "$a" in --dump-single-json) analysis=1;; esac
+  case "$a" in --dump-single-json) analysis=1;; --flat-playlist) listing=1;; esac
   prev=$a
 done
 # Writes the finished file a download names (decoding the "$" and "%" escapes).
@@ -211,6 +212,22 @@ QString videoJson(const QString &id, const QString &title, qint64 bytes, const Q
         {QStringLiteral("filesize_approx"), bytes}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         json.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
+QString flatListJson(const QString &listID, const QString &title, const QStringList &videoIDs)
+{
+    QJsonArray entries;
+    for (const QString &id : videoIDs) {
+        entries.append(QJsonObject{{QStringLiteral("_type"), QStringLiteral("url")},
+            {QStringLiteral("ie_key"), QStringLiteral("Youtube")}, {QStringLiteral("id"), id},
+            {QStringLiteral("url"), QStringLiteral("https://www.youtube.com/watch?v=") + id},
+            {QStringLiteral("title"), QStringLiteral("Лягушка «%1» поёт").arg(id)},
+            {QStringLiteral("channel"), QStringLiteral("Пруд")}, {QStringLiteral("duration"), 61.0}});
+    }
+    const QJsonObject json{{QStringLiteral("_type"), QStringLiteral("playlist")}, {QStringLiteral("id"), listID},
+        {QStringLiteral("title"), title}, {QStringLiteral("uploader"), QStringLiteral("Квак")},
+        {QStringLiteral("playlist_count"), qint64(videoIDs.size())}, {QStringLiteral("entries"), entries}};
     return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 

@@ -26,7 +26,8 @@ namespace burbtest {
 //   run_download        prints the download lines, waits while downloads are
 //                       held, exits with the set status (0 if none) and on
 //                       success leaves the finished file.
-// $analysis is non-empty in a run that is the metadata query.
+// $analysis is non-empty in a run that is the metadata query (or a list's
+// flat listing, which also sets $listing).
 class FakeTools {
 public:
     FakeTools();
@@ -124,5 +125,9 @@ private:
 // fields or replaces them (a null value stays null).
 QString videoJson(const QString &id = QStringLiteral("dQw4w9WgXcQ"), const QString &title = QStringLiteral("Лягушки"),
     qint64 bytes = 1000, const QJsonObject &extra = {});
+
+// A list as yt-dlp's flat listing prints it, on one line: entries of the
+// given videos, each titled in Cyrillic.
+QString flatListJson(const QString &listID, const QString &title, const QStringList &videoIDs);
 
 } // namespace burbtest

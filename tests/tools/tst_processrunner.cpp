@@ -109,6 +109,7 @@ private slots:
     void lines_data();
     void lines();
     void overlongLineFlushedUntrimmed();
+    void overlongLineKeepsCharactersWhole();
     void environmentArgumentsAndInheritance_data();
     void environmentArgumentsAndInheritance();
 
@@ -221,6 +222,29 @@ sys.stdout.buffer.write(b"tail\r\n")
     QVERIFY(piece.endsWith(QLatin1Char('\r')));
     QCOMPARE(piece.count(QLatin1Char('x')), 99998);
     QCOMPARE(capture->lines.at(1), QStringLiteral("tail"));
+}
+
+// A long line of Cyrillic (a list's titles) written in two parts, the first
+// ending inside a character: the pieces join up to the text as written.
+void TestProcessRunner::overlongLineKeepsCharactersWhole()
+{
+    const QByteArray body = R"(exec /usr/bin/python3 -c '
+import sys, time
+text = ("ква" * 20000).encode()
+sys.stdout.buffer.write(text[:70001])
+sys.stdout.flush()
+time.sleep(1.0)
+sys.stdout.buffer.write(text[70001:] + b"\n")
+')";
+    const QString script = writeScript(QStringLiteral("cyrillic.sh"), body);
+    auto capture = std::make_shared<Capture>();
+    ProcessRunner runner;
+    QVERIFY(startCapturing(runner, script, {}, capture).launched());
+    QTRY_COMPARE_WITH_TIMEOUT(capture->finishes, 1, 20000);
+    QVERIFY(capture->lines.size() >= 2); // it did come in pieces
+    const QString joined = capture->lines.join(QString());
+    QVERIFY(!joined.contains(QChar(QChar::ReplacementCharacter)));
+    QCOMPARE(joined, QStringLiteral("ква").repeated(20000));
 }
 
 void TestProcessRunner::environmentArgumentsAndInheritance_data()
