@@ -376,9 +376,12 @@ int BurbViewModel::queueVideos(const QList<std::pair<QString, VideoInfo>> &links
         const std::optional<QUuid> existing = jobForVideo(info);
         if (existing && (m_session.runningID() == existing || m_store.isQueued(*existing)))
             continue;
-        m_queue.add(jobFor(link, info));
+        m_queue.add(jobFor(link, info, false), false);
         ++added;
     }
+    // One save for the whole list: a long history is not copied once per video.
+    if (added > 0)
+        m_store.persist();
     // Nothing runs: the list starts at once, as «Скачать видео» would.
     if (added > 0 && !isBusy()) {
         m_queue.release();
@@ -387,15 +390,16 @@ int BurbViewModel::queueVideos(const QList<std::pair<QString, VideoInfo>> &links
     return added;
 }
 
-// The video's unfinished job in this folder, or a new one, saved.
-QUuid BurbViewModel::jobFor(const QString &link, const VideoInfo &info)
+// The video's unfinished job in this folder, or a new one (saved when `save`).
+QUuid BurbViewModel::jobFor(const QString &link, const VideoInfo &info, bool save)
 {
     if (const std::optional<QUuid> id = jobForVideo(info))
         return *id;
     const DownloadJob job = DownloadJob::create(
         link, info, folderPath(), cookiesBrowser(), m_deps.scheduler->now(), NameLimit::of(folderPath()));
     m_store.append(job);
-    m_store.persist();
+    if (save)
+        m_store.persist();
     return job.id;
 }
 

@@ -267,7 +267,7 @@ signals:
 private:
     void setNotice(const Notice &notice);
     void followVideo();
-    QUuid jobFor(const QString &link, const VideoInfo &info);
+    QUuid jobFor(const QString &link, const VideoInfo &info, bool save = true);
     bool finishedHere(const QString &videoID) const;
     std::optional<QUuid> jobForVideo(const VideoInfo &video) const;
     void recoverInterrupted();

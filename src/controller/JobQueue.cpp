@@ -29,7 +29,7 @@ bool JobQueue::passesAfter(const JobStatus &status)
     }
 }
 
-void JobQueue::add(const QUuid &id)
+void JobQueue::add(const QUuid &id, bool save)
 {
     const DownloadJob *job = m_store.find(id);
     if (!job || job->state == JobState::finished || m_session.runningID() == id)
@@ -40,7 +40,8 @@ void JobQueue::add(const QUuid &id)
         j.setStatus(JobStatus(JobStatus::Kind::queued));
     });
     m_store.enqueue(id);
-    m_store.persist();
+    if (save)
+        m_store.persist();
 }
 
 void JobQueue::remove(const QUuid &id)

@@ -23,8 +23,9 @@ class JobQueue : public QObject {
 public:
     JobQueue(JobStore &store, DownloadSession &session, QObject *parent = nullptr);
 
-    // Lines a paused job up at the end, saved at once.
-    void add(const QUuid &id);
+    // Lines a paused job up at the end, saved at once unless `save` is false
+    // (the caller saves once for many).
+    void add(const QUuid &id, bool save = true);
     // Takes it out of the line; it stays a paused job.
     void remove(const QUuid &id);
     // Towards the front (negative) or the back, saved at once.
