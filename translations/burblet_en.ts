@@ -320,6 +320,10 @@
             <numerusform>%n videos added to the queue</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Ролик найден — можно поставить в очередь</source>
+        <translation>Video found — it can be queued</translation>
+    </message>
 </context>
 <context>
     <name>PersistedData</name>

@@ -79,6 +79,7 @@ void JobQueue::phaseChanged()
 {
     if (m_session.isBusy()) {
         m_ran = m_session.runningID();
+        makeWay();
         return;
     }
     const std::optional<QUuid> ran = std::exchange(m_ran, std::nullopt);
@@ -87,6 +88,31 @@ void JobQueue::phaseChanged()
     const bool passes = !job || job->state == JobState::finished || passesAfter(job->status);
     if (ran && passes)
         goOn();
+}
+
+// A video that is unavailable (private, removed, not in this country) is
+// this video's own cause, yet it waits half an hour between tries: it goes
+// to the back of the line and the next one starts; alone, it keeps its pace.
+void JobQueue::makeWay()
+{
+    if (m_session.phase() != DownloadSession::Phase::waitingForRetry || m_store.queue().isEmpty()
+        || m_store.queueHeld() || m_makingWay)
+        return;
+    const DownloadJob *job = m_session.runningID() ? m_store.find(*m_session.runningID()) : nullptr;
+    if (!job || job->status.kind() != JobStatus::Kind::retrying
+        || job->status.failure().kind != YtDlpFailure::Kind::unavailable)
+        return;
+    m_makingWay = true;
+    const QUuid id = job->id;
+    QTimer::singleShot(0, this, [this, id] {
+        m_makingWay = false;
+        if (m_session.phase() != DownloadSession::Phase::waitingForRetry || m_session.runningID() != id
+            || m_store.queue().isEmpty() || m_store.queueHeld())
+            return;
+        m_session.stop();
+        add(id);
+        goOn();
+    });
 }
 
 void JobQueue::goOn()

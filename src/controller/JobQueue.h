@@ -43,11 +43,13 @@ public:
 
 private:
     void phaseChanged();
+    void makeWay();
 
     JobStore &m_store;
     DownloadSession &m_session;
     std::optional<QUuid> m_ran; // the job of the session's last run
     bool m_goOnPosted = false;
+    bool m_makingWay = false;
 };
 
 } // namespace burb

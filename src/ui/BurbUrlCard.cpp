@@ -166,6 +166,7 @@ BurbUrlCard::BurbUrlCard(BurbViewModel *model, QWidget *parent) : BurbCard(8, pa
     connect(model, &BurbViewModel::videoChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::analysisChanged, this, &BurbUrlCard::syncStatus);
     connect(model, &BurbViewModel::ytDlpChanged, this, &BurbUrlCard::syncStatus);
+    connect(model, &BurbViewModel::canQueueChanged, this, &BurbUrlCard::syncStatus);
     syncField();
     syncStatus();
 }
@@ -190,7 +191,10 @@ void BurbUrlCard::syncStatus()
         m_statusSymbol->setSymbol(QStringLiteral("checkmark.circle.fill"), BurbTheme::green());
     else
         m_statusSymbol->setSymbol(QStringLiteral("info.circle"), BurbTheme::soft());
-    const QString analysis = NoticeText::of(m_model->analysis());
+    // While another download runs, the found video is one to line up.
+    const QString analysis = m_model->analysis().kind == AnalysisState::Kind::found && m_model->canQueue()
+        ? NoticeText::foundToQueue()
+        : NoticeText::of(m_model->analysis());
     m_message->setFullText(analysis);
     const QString notice = NoticeText::of(m_model->ytDlp());
     const bool showNotice = !notice.isEmpty() && notice != analysis;

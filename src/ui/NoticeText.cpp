@@ -55,6 +55,11 @@ QString of(const Notice &notice)
     return {};
 }
 
+QString foundToQueue()
+{
+    return QCoreApplication::translate("NoticeText", "Ролик найден — можно поставить в очередь");
+}
+
 QString of(const AnalysisState &analysis)
 {
     using Kind = AnalysisState::Kind;

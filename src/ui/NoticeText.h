@@ -15,6 +15,8 @@ namespace burb::NoticeText {
 
 QString of(const Notice &notice);
 QString of(const AnalysisState &analysis);
+// A video found while another download runs.
+QString foundToQueue();
 // Empty when there is nothing to say about the yt-dlp found.
 QString of(const YtDlpCheck &check);
 QString of(const InstallOutcome &outcome);

@@ -88,6 +88,7 @@ private slots:
     void orderAndRemovalAreSaved();
     void aRestartGoesOnWithTheQueue();
     void aListSkipsWhatIsDoneOrLinedUp();
+    void anUnavailableVideoMakesWay();
     void aListOf500IsQueuedWithOneCall();
 };
 
@@ -325,6 +326,28 @@ void TestQueue::aListOf500IsQueuedWithOneCall()
     vm.stopDownload();
     QTRY_VERIFY(!vm.isBusy());
     QCOMPARE(c.saved()->queue.size(), 497);
+}
+
+// A removed video waits half an hour between tries; behind it, the queue
+// would wait as long. It goes to the back of the line instead.
+void TestQueue::anUnavailableVideoMakesWay()
+{
+    Rig rig;
+    BurbViewModel &vm = rig.start();
+    QVERIFY(rig.hold());
+    QVERIFY(rig.add("frogA"));
+    rig.endRun(rig.controller.tools.calls(),
+        "echo 'ERROR: [youtube] frogA: This video has been removed by the uploader'\nexit 1");
+    QVERIFY(rig.add("frogB"));
+    QVERIFY(rig.release());
+    QTRY_COMPARE(rig.stateOf("frogB"), JobState::finished);
+    QVERIFY(!rig.overlapped());
+    // Back in the line, A is tried again after B (and, come back, finishes).
+    QTRY_COMPARE(rig.stateOf("frogA"), JobState::finished);
+    QVERIFY(vm.queue().isEmpty());
+    QVERIFY(!rig.overlapped());
+    vm.stopDownload();
+    QTRY_VERIFY(!vm.isBusy());
 }
 
 QTEST_GUILESS_MAIN(TestQueue)

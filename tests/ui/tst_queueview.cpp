@@ -143,6 +143,8 @@ void TestQueueView::theMainActionLinesUpWhileADownloadRuns()
         QCOMPARE(download->text(), QStringLiteral("В очередь"));
         QVERIFY2(download->toolTip().contains(QStringLiteral("Enter")), qPrintable(download->toolTip()));
         QCOMPARE(QAccessible::queryAccessibleInterface(download)->text(QAccessible::Name), QStringLiteral("В очередь"));
+        // The line under the link says what the button does now.
+        QCOMPARE(shownText(f.window.get(), "analysisMessage"), QStringLiteral("Ролик найден — можно поставить в очередь"));
     }
     if (how == u"click")
         QTest::mouseClick(download, Qt::LeftButton);
