@@ -1,5 +1,7 @@
 #include "LinkAnalyser.h"
 
+#include "controller/YtDlpQuery.h"
+
 #include "controller/PostedRun.h"
 #include "model/YouTubeURL.h"
 #include "controller/YtDlpCheck.h"
@@ -18,11 +20,6 @@ AnalysisState stateOf(AnalysisState::Kind kind)
     return state;
 }
 } // namespace
-
-struct LinkAnalyser::Buffers {
-    QString json;                      // every line from the first one starting with "{"
-    std::optional<YtDlpFailure> error; // the latest error yt-dlp gave
-};
 
 LinkAnalyser::LinkAnalyser(Inputs inputs, QObject *parent)
     : QObject(parent), m_in(std::move(inputs))
@@ -107,14 +104,12 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     }
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
-    auto buffers = std::make_shared<Buffers>();
+    auto buffers = std::make_shared<YtDlpQueryOutput>();
 
     const QString cookies = m_in.cookiesBrowser ? m_in.cookiesBrowser() : QStringLiteral("none");
     const QStringList arguments = YtDlpCommand::analysis(link, cookies, ToolPaths::runtimeArgs(context));
 
-    const YtDlpTree::Launch launch = m_in.tree ? m_in.tree->launch(ytdlp) : YtDlpTree::Launch{ytdlp, {}};
-    const auto started = startPosted(*runner, this, launch.program, launch.leading + arguments,
-        YtDlpCommand::environment(ToolPaths::environment(context)),
+    const auto started = startYtDlpQuery(*runner, this, m_in.tree, ytdlp, arguments, context,
         [this, revision, buffers](const QString &text) { line(text, revision, *buffers); },
         [this, revision, buffers](const ProcessRunner::Exit &exit) { finished(exit, revision, *buffers); });
     if (!started.launched()) {
@@ -126,20 +121,13 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     }
 }
 
-void LinkAnalyser::line(const QString &text, qint64 revision, Buffers &buffers)
+void LinkAnalyser::line(const QString &text, qint64 revision, YtDlpQueryOutput &buffers)
 {
-    if (revision != m_revision)
-        return;
-    if (text.startsWith(QLatin1Char('{')) || !buffers.json.isEmpty()) {
-        buffers.json += text;
-        return;
-    }
-    const YtDlpEvent event = YtDlpOutput::classify(text);
-    if (event.kind == YtDlpEvent::Kind::error)
-        buffers.error = event.failure;
+    if (revision == m_revision)
+        buffers.take(text);
 }
 
-void LinkAnalyser::finished(const ProcessRunner::Exit &exit, qint64 revision, const Buffers &buffers)
+void LinkAnalyser::finished(const ProcessRunner::Exit &exit, qint64 revision, const YtDlpQueryOutput &buffers)
 {
     if (revision != m_revision)
         return;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "controller/AnalysisState.h"
+#include "controller/YtDlpQuery.h"
 #include "tools/ProcessRunner.h"
 #include "controller/Scheduler.h"
 #include "tools/ToolPaths.h"
@@ -52,7 +53,6 @@ signals:
     void ytDlpMissingChanged();
 
 private:
-    struct Buffers;
     void analyze(const QString &link, qint64 revision);
     // The analysis waiting for yt-dlp's version, if any.
     struct Waiting {
@@ -61,8 +61,8 @@ private:
         QString ytdlp;
     };
     std::optional<Waiting> m_waiting;
-    void line(const QString &text, qint64 revision, Buffers &buffers);
-    void finished(const ProcessRunner::Exit &exit, qint64 revision, const Buffers &buffers);
+    void line(const QString &text, qint64 revision, YtDlpQueryOutput &buffers);
+    void finished(const ProcessRunner::Exit &exit, qint64 revision, const YtDlpQueryOutput &buffers);
     void setVideo(const std::optional<VideoInfo> &video);
     void setState(const AnalysisState &state);
     void setAnalyzing(bool analyzing);

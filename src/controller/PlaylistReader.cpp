@@ -1,5 +1,7 @@
 #include "PlaylistReader.h"
 
+#include "controller/YtDlpQuery.h"
+
 #include "controller/PostedRun.h"
 #include "controller/YtDlpCheck.h"
 #include "controller/YtDlpCommand.h"
@@ -15,11 +17,6 @@ PlaylistState stateOf(PlaylistState::Kind kind)
     return state;
 }
 } // namespace
-
-struct PlaylistReader::Buffers {
-    QString json;                      // every line from the first one starting with "{"
-    std::optional<YtDlpFailure> error; // the latest error yt-dlp gave
-};
 
 PlaylistReader::PlaylistReader(Inputs inputs, QObject *parent) : QObject(parent), m_in(std::move(inputs))
 {
@@ -103,13 +100,10 @@ void PlaylistReader::run(const QString &link, qint64 revision)
     }
     auto runner = std::make_shared<ProcessRunner>();
     m_runner = runner;
-    auto buffers = std::make_shared<Buffers>();
+    auto buffers = std::make_shared<YtDlpQueryOutput>();
     const QString cookies = m_in.cookiesBrowser ? m_in.cookiesBrowser() : QStringLiteral("none");
     const QStringList arguments = YtDlpCommand::playlist(link, cookies, ToolPaths::runtimeArgs(context));
-    const YtDlpTree::Launch launch = m_in.tree ? m_in.tree->launch(check.path) : YtDlpTree::Launch{check.path, {}};
-    const auto started = startPosted(
-        *runner, this, launch.program, launch.leading + arguments,
-        YtDlpCommand::environment(ToolPaths::environment(context)),
+    const auto started = startYtDlpQuery(*runner, this, m_in.tree, check.path, arguments, context,
         [this, revision, buffers](const QString &text) { line(text, revision, *buffers); },
         [this, revision, buffers](const ProcessRunner::Exit &exit) { finished(exit, revision, *buffers); });
     if (!started.launched()) {
@@ -120,21 +114,13 @@ void PlaylistReader::run(const QString &link, qint64 revision)
     }
 }
 
-void PlaylistReader::line(const QString &text, qint64 revision, Buffers &buffers)
+void PlaylistReader::line(const QString &text, qint64 revision, YtDlpQueryOutput &buffers)
 {
-    if (revision != m_revision)
-        return;
-    // A long list is one long line, which may come in pieces.
-    if (text.startsWith(QLatin1Char('{')) || !buffers.json.isEmpty()) {
-        buffers.json += text;
-        return;
-    }
-    const YtDlpEvent event = YtDlpOutput::classify(text);
-    if (event.kind == YtDlpEvent::Kind::error)
-        buffers.error = event.failure;
+    if (revision == m_revision)
+        buffers.take(text);
 }
 
-void PlaylistReader::finished(const ProcessRunner::Exit &exit, qint64 revision, const Buffers &buffers)
+void PlaylistReader::finished(const ProcessRunner::Exit &exit, qint64 revision, const YtDlpQueryOutput &buffers)
 {
     if (revision != m_revision)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controller/YtDlpQuery.h"
+
 #include <QObject>
 #include <QString>
 
@@ -55,7 +57,6 @@ signals:
     void stateChanged();
 
 private:
-    struct Buffers;
     struct Waiting {
         QString link;
         qint64 revision = 0;
@@ -63,8 +64,8 @@ private:
     };
     qint64 restart(const QString &link);
     void run(const QString &link, qint64 revision);
-    void line(const QString &text, qint64 revision, Buffers &buffers);
-    void finished(const ProcessRunner::Exit &exit, qint64 revision, const Buffers &buffers);
+    void line(const QString &text, qint64 revision, YtDlpQueryOutput &buffers);
+    void finished(const ProcessRunner::Exit &exit, qint64 revision, const YtDlpQueryOutput &buffers);
     void setPlaylist(const std::optional<PlaylistInfo> &playlist);
     void setState(const PlaylistState &state);
 
