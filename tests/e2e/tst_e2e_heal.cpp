@@ -202,7 +202,9 @@ private slots:
         QCOMPARE(stagedIn(s.rig.tools().binDir()), QStringList());
         const std::optional<DownloadJob> job = s.rig.savedJob();
         QVERIFY(job);
-        QCOMPARE(job->state, JobState::retrying);
+        // Still trying with the old yt-dlp: between attempts, or in the next one.
+        QVERIFY2(job->state == JobState::retrying || job->state == JobState::downloading,
+            qPrintable(rawValue(job->state)));
         QCOMPARE(QFileInfo(s.rig.outputFile()).exists(), false);
         const QString quit = s.rig.quitLeavingNothing(*app);
         QVERIFY2(quit.isEmpty(), qPrintable(quit));
