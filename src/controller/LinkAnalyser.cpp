@@ -25,28 +25,17 @@ LinkAnalyser::LinkAnalyser(Inputs inputs, QObject *parent)
     : QObject(parent), m_in(std::move(inputs))
 {
     Q_ASSERT(m_in.scheduler);
-    if (m_in.versions) {
-        connect(m_in.versions, &VersionProbe::probed, this, [this](const QString &path) {
-            if (!m_waiting || m_waiting->ytdlp != path)
-                return;
-            const Waiting waiting = *m_waiting;
-            m_waiting.reset();
-            if (waiting.revision == m_revision)
-                analyze(waiting.link, waiting.revision);
-        });
-    }
+    m_waiting.listen(m_in.versions, this, [this](const QString &link, qint64 revision) {
+        if (revision == m_revision)
+            analyze(link, revision);
+    });
 }
 
 void LinkAnalyser::schedule(const QString &url)
 {
     const qint64 revision = ++m_revision;
-    m_waiting.reset();
-    if (m_debounce)
-        m_debounce->cancel();
-    if (m_runner) {
-        m_runner->stop();
-        m_runner.reset();
-    }
+    m_waiting.clear();
+    endQuestion(m_debounce, m_runner);
     setVideo(std::nullopt);
     setAnalyzing(false);
 
@@ -91,7 +80,7 @@ void LinkAnalyser::analyze(const QString &link, qint64 revision)
     setState(stateOf(AnalysisState::Kind::reading));
     // An old yt-dlp refuses the command line; say so instead of failing.
     if (check.problem == YtDlpCheck::Problem::unprobed) {
-        m_waiting = Waiting{link, revision, ytdlp};
+        m_waiting.wait(link, revision, ytdlp);
         m_in.versions->probe(ytdlp, YtDlpCommand::environment(ToolPaths::environment(context)));
         return;
     }

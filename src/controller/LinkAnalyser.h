@@ -54,13 +54,7 @@ signals:
 
 private:
     void analyze(const QString &link, qint64 revision);
-    // The analysis waiting for yt-dlp's version, if any.
-    struct Waiting {
-        QString link;
-        qint64 revision = 0;
-        QString ytdlp;
-    };
-    std::optional<Waiting> m_waiting;
+    YtDlpVersionWait m_waiting; // the analysis waiting for yt-dlp's version
     void line(const QString &text, qint64 revision, YtDlpQueryOutput &buffers);
     void finished(const ProcessRunner::Exit &exit, qint64 revision, const YtDlpQueryOutput &buffers);
     void setVideo(const std::optional<VideoInfo> &video);

@@ -21,28 +21,17 @@ PlaylistState stateOf(PlaylistState::Kind kind)
 PlaylistReader::PlaylistReader(Inputs inputs, QObject *parent) : QObject(parent), m_in(std::move(inputs))
 {
     Q_ASSERT(m_in.scheduler);
-    if (m_in.versions) {
-        connect(m_in.versions, &VersionProbe::probed, this, [this](const QString &path) {
-            if (!m_waiting || m_waiting->ytdlp != path)
-                return;
-            const Waiting waiting = *m_waiting;
-            m_waiting.reset();
-            if (waiting.revision == m_revision)
-                run(waiting.link, waiting.revision);
-        });
-    }
+    m_waiting.listen(m_in.versions, this, [this](const QString &link, qint64 revision) {
+        if (revision == m_revision)
+            run(link, revision);
+    });
 }
 
 qint64 PlaylistReader::restart(const QString &link)
 {
     const qint64 revision = ++m_revision;
-    m_waiting.reset();
-    if (m_debounce)
-        m_debounce->cancel();
-    if (m_runner) {
-        m_runner->stop();
-        m_runner.reset();
-    }
+    m_waiting.clear();
+    endQuestion(m_debounce, m_runner);
     m_link = link;
     setPlaylist(std::nullopt);
     return revision;
@@ -88,7 +77,7 @@ void PlaylistReader::run(const QString &link, qint64 revision)
     }
     setState(stateOf(PlaylistState::Kind::reading));
     if (check.problem == YtDlpCheck::Problem::unprobed) {
-        m_waiting = Waiting{link, revision, check.path};
+        m_waiting.wait(link, revision, check.path);
         m_in.versions->probe(check.path, YtDlpCommand::environment(ToolPaths::environment(context)));
         return;
     }

@@ -57,11 +57,6 @@ signals:
     void stateChanged();
 
 private:
-    struct Waiting {
-        QString link;
-        qint64 revision = 0;
-        QString ytdlp;
-    };
     qint64 restart(const QString &link);
     void run(const QString &link, qint64 revision);
     void line(const QString &text, qint64 revision, YtDlpQueryOutput &buffers);
@@ -73,7 +68,7 @@ private:
     std::optional<PlaylistInfo> m_playlist;
     PlaylistState m_state;
     QString m_link;
-    std::optional<Waiting> m_waiting; // the reading waiting for yt-dlp's version
+    YtDlpVersionWait m_waiting; // the reading waiting for yt-dlp's version
     std::shared_ptr<ScheduledTask> m_debounce;
     std::shared_ptr<ProcessRunner> m_runner;
     qint64 m_revision = 0;

@@ -1,10 +1,34 @@
 #include "YtDlpQuery.h"
 
 #include "controller/PostedRun.h"
+#include "controller/Scheduler.h"
+#include "controller/VersionProbe.h"
 #include "controller/YtDlpCommand.h"
 #include "model/YtDlpOutput.h"
 
 namespace burb {
+
+void YtDlpVersionWait::listen(VersionProbe *versions, QObject *context, Ask ask)
+{
+    if (!versions)
+        return;
+    QObject::connect(versions, &VersionProbe::probed, context, [this, ask = std::move(ask)](const QString &path) {
+        if (!m_waiting || m_waiting->ytdlp != path)
+            return;
+        const Waiting waiting = *std::exchange(m_waiting, std::nullopt);
+        ask(waiting.link, waiting.revision);
+    });
+}
+
+void endQuestion(std::shared_ptr<ScheduledTask> &pause, std::shared_ptr<ProcessRunner> &runner)
+{
+    if (pause)
+        pause->cancel();
+    if (runner) {
+        runner->stop();
+        runner.reset();
+    }
+}
 
 void YtDlpQueryOutput::take(const QString &line)
 {
